@@ -1,0 +1,56 @@
+# Small functions that keep the folder CMake files short: a folder's sources
+# are found by globbing, so adding a class means adding its two files.
+
+# kv_library(NAME DIR <folder> [EXCLUDE <regex>] [LINK <targets...>])
+# Builds a static library from every .cpp below <folder>, leaving out the
+# widgets/ subfolder (which has a library of its own) and anything matching EXCLUDE.
+function(kv_library name)
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/widgets/")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+endfunction()
+
+# kv_widget_library(NAME DIR <folder> [LINK <targets...>])
+# Builds the widget half of a folder from <folder>/widgets.
+function(kv_widget_library name)
+  cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/widgets/*.cpp ${ARG_DIR}/widgets/*.h)
+  if(NOT sources)
+    set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK} Qt6::Widgets)
+endfunction()
+
+# kv_tests(FOLDER <name> [GUI] LINK <targets...>)
+# One test program per source folder, from tests/<name>/*.cpp (and, with GUI,
+# tests/<name>/widgets/*.cpp with a QApplication on the offscreen platform).
+function(kv_tests)
+  cmake_parse_arguments(ARG "GUI" "FOLDER" "LINK" ${ARGN})
+  if(ARG_GUI)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/widgets/*.cpp)
+    set(exe test_${ARG_FOLDER}_widgets)
+    set(main kv_testmain_gui)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp)
+    set(exe test_${ARG_FOLDER})
+    set(main kv_testmain_core)
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
+  add_dependencies(${exe} kv_resources)
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+endfunction()

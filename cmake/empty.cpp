@@ -1,0 +1,1 @@
+// Stands in for a library half that has no sources yet.

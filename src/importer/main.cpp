@@ -1,0 +1,10 @@
+#include <QApplication>
+
+// The program opens and closes cleanly; its windows arrive with their parts.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Gathermere"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvane Gathermere"));
+    return 0;
+}

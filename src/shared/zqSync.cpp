@@ -1,0 +1,21 @@
+#include "shared/zqSync.h"
+
+namespace korvane {
+
+TSyncObj *SyncObj = nullptr;
+
+namespace {
+TFormList g_formList;
+} // namespace
+
+TFormList *FormList = &g_formList;
+
+int TFormList::Remove(QObject *form)
+{
+    const int index = IndexOf(form);
+    if (index >= 0)
+        m_items.removeAt(index);
+    return index;
+}
+
+} // namespace korvane
