@@ -7,7 +7,16 @@
 function(kv_library name)
   cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/widgets/")
+  # Only the folder's own widgets/ subfolder is left out, whatever the path
+  # above the source tree is called.
+  set(kept)
+  foreach(f ${sources})
+    file(RELATIVE_PATH rel ${ARG_DIR} ${f})
+    if(NOT rel MATCHES "^widgets/")
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  set(sources ${kept})
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
