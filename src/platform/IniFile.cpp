@@ -329,4 +329,42 @@ bool TIniFile::DeleteKey(const QString &section, const QString &ident)
     });
 }
 
+bool TIniFile::ReplaceSection(const QString &section, const QList<QPair<QString, QString>> &values)
+{
+    if (!ValidSection(section))
+        return false;
+    QStringList body;
+    for (const auto &[ident, value] : values) {
+        if (!ValidIdent(ident) || HasLineBreak(value))
+            return false;
+        body.append(ident + QLatin1Char('=') + value);
+    }
+    return Update([&](QStringList &lines) {
+        const QStringList before = lines;
+        qsizetype insertAt = -1;
+        for (TSectionRange range = FindSection(lines, section); range.Header >= 0;
+             range = FindSection(lines, section, range.Header)) {
+            if (insertAt < 0)
+                insertAt = range.Header;
+            lines.remove(range.Header, range.End - range.Header);
+        }
+        if (body.isEmpty())
+            return lines != before;
+        QStringList block;
+        block.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        block.append(body);
+        if (insertAt < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines.append(QString());
+            lines.append(block);
+        } else {
+            if (insertAt < lines.size())
+                block.append(QString()); // keep the blank line before the next section
+            for (qsizetype i = 0; i < block.size(); ++i)
+                lines.insert(insertAt + i, block.at(i));
+        }
+        return lines != before;
+    });
+}
+
 } // namespace korvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +46,10 @@ public:
 
     bool EraseSection(const QString &section);
     bool DeleteKey(const QString &section, const QString &ident);
+    // Replaces the whole content of a section with the given keys in one
+    // update of the file (an empty list erases the section), so a reader sees
+    // either the old list or the new one.
+    bool ReplaceSection(const QString &section, const QList<QPair<QString, QString>> &values);
 
     // Parses file bytes into lines (UTF-8, an optional byte-order mark, LF or
     // CR LF endings). Exposed for the fuzz target.
