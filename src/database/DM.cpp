@@ -1,0 +1,99 @@
+#include "database/DM.h"
+
+#include "database/CatalogueSchema.h"
+#include "database/DataBaseVersion.h"
+#include "database/PreparedFile.h"
+#include "platform/SpecialFolders.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+namespace korvane {
+
+TDM *DM = nullptr;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDM, "korvane.catalogue")
+
+QString DefaultCommonFolder()
+{
+    const QString folder = SpecialFolders::CommonFolder();
+    // When it cannot be made, keep its path so that the failure shows as a copy failure.
+    return folder.isEmpty() ? SpecialFolders::DataHome() + QStringLiteral("/Korvane/Common") : folder;
+}
+
+} // namespace
+
+TDM::TDM() : TDM(DefaultCommonFolder(), SpecialFolders::ProgramFolder()) {}
+
+TDM::TDM(const QString &commonFolder, const QString &programFolder)
+    : m_commonFolder(QDir::cleanPath(commonFolder)),
+      m_programFolder(QDir::cleanPath(programFolder)),
+      m_archDatabase(QStringLiteral("Korvane"))
+{
+    AfterConstruction();
+}
+
+TDM::~TDM()
+{
+    // The open-safe list is freed here, before the connection closes.
+    m_archDatabase.Close();
+}
+
+void TDM::AfterConstruction()
+{
+    m_catalogueCopied = false;
+    QDir().mkpath(m_commonFolder);
+    m_target = m_commonFolder + QLatin1Char('/') + QLatin1String(k_CatalogueFileName);
+    const QString source = m_programFolder + QLatin1Char('/') + QLatin1String(k_CatalogueFileName);
+
+    QString detail;
+    switch (TPreparedFile::Install(source, m_target, &detail)) {
+    case TPreparedFile::prFound:
+        break;
+    case TPreparedFile::prCopied:
+        m_catalogueCopied = true;
+        break;
+    case TPreparedFile::prSourceMissing:
+        qCWarning(lcDM).noquote() << "no catalogue at" << m_target << "and none at" << source;
+        m_openResult = orDatabaseFileNotExists;
+        m_errorMessage = QStringLiteral("Error. Database file not exists");
+        return;
+    case TPreparedFile::prFailed:
+        qCWarning(lcDM).noquote() << "cannot copy the prepared catalogue:" << detail;
+        m_openResult = orCannotCreateDatabaseFile;
+        m_errorMessage = QStringLiteral("Error. Can not create database file");
+        return;
+    }
+
+    // A file that is not a catalogue is refused as it is; it may be the
+    // user's data, so it is never overwritten or repaired here.
+    if (!m_archDatabase.Open(m_target, CatalogueSchema::CatalogueTableNames())) {
+        qCWarning(lcDM).noquote() << "cannot open the catalogue" << m_target << m_archDatabase.LastError();
+        m_openResult = orCannotOpenDatabaseFile;
+        m_errorMessage = QStringLiteral("Error. Can not open database file\n%1\n%2")
+                             .arg(QDir::toNativeSeparators(m_target), m_archDatabase.LastError());
+        return;
+    }
+    m_openResult = orOpened;
+    UpgradeDatabase();
+    if (!CatalogueSchema::EnsureCatalogueIndexes(m_archDatabase))
+        qCWarning(lcDM).noquote() << "cannot create the catalogue's indexes:" << m_archDatabase.LastError();
+    CreateOpenSafeList();
+}
+
+void TDM::UpgradeDatabase()
+{
+    if (!m_archDatabase.IsConnected())
+        return;
+    TDataBaseVersion version(&m_archDatabase);
+    version.CheckVersion();
+}
+
+void TDM::CreateOpenSafeList()
+{
+    // The list of open safes is created here once its class joins the program.
+}
+
+} // namespace korvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "database/DbConnection.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace korvane {
+
+// The main program's data module: finds the catalogue "korvane.dat" in the
+// common folder (copying the prepared empty one from beside the program when
+// it is missing), connects to it, brings its schema up to date and owns the
+// list of open safes. One instance, the global DM, made before any window or
+// thread; the importer makes one too.
+//
+// The opening sequence runs in the constructor. It shows nothing itself: when
+// IsOpen() is false the program shows ErrorMessage() and ends.
+class TDM
+{
+public:
+    enum TOpenResult {
+        orOpened,
+        orDatabaseFileNotExists,  // no catalogue and no prepared file beside the program
+        orCannotCreateDatabaseFile, // the prepared file could not be copied
+        orCannotOpenDatabaseFile  // the file is not a catalogue or cannot be opened
+    };
+
+    static constexpr const char *k_CatalogueFileName = "korvane.dat";
+
+    // The user's common folder and the program's own folder.
+    TDM();
+    // The same with the two folders given (tests).
+    TDM(const QString &commonFolder, const QString &programFolder);
+    ~TDM();
+    TDM(const TDM &) = delete;
+    TDM &operator=(const TDM &) = delete;
+
+    TOpenResult OpenResult() const { return m_openResult; }
+    bool IsOpen() const { return m_openResult == orOpened; }
+    // The text to show when the opening failed; the two known failures use
+    // the system's own messages.
+    QString ErrorMessage() const { return m_errorMessage; }
+
+    // True when this start copied the prepared catalogue into the common
+    // folder (the main window then seeds the default excluded folders).
+    bool CatalogueCopied() const { return m_catalogueCopied; }
+    QString CatalogueFileName() const { return m_target; }
+    QString CommonFolder() const { return m_commonFolder; }
+
+    // The main thread's connection ("Korvane"). Other threads open their own
+    // connection to CatalogueFileName().
+    TDbConnection *ArchDatabase() { return &m_archDatabase; }
+
+    // Brings the schema version up to date when connected.
+    void UpgradeDatabase();
+
+private:
+    void AfterConstruction();
+    void CreateOpenSafeList();
+
+    QString m_commonFolder;
+    QString m_programFolder;
+    QString m_target;
+    TOpenResult m_openResult = orCannotOpenDatabaseFile;
+    QString m_errorMessage;
+    bool m_catalogueCopied = false;
+    TDbConnection m_archDatabase;
+
+    // The list of open safes lives here: created by CreateOpenSafeList() at
+    // the end of a successful opening and freed by the destructor; a failed
+    // opening leaves it absent. (Member to be added with the list's class.)
+};
+
+extern TDM *DM;
+
+} // namespace korvane
