@@ -1,0 +1,409 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/SpecialFolders.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace korvane {
+
+namespace {
+
+// Other processes may hold the write lock for a moment; waiting this long
+// before giving up covers any honest writer.
+constexpr int k_BusyTimeoutMs = 10000;
+
+const char *const k_Schema =
+    "CREATE TABLE IF NOT EXISTS REG_KEYS ("
+    " PATH TEXT NOT NULL PRIMARY KEY COLLATE NOCASE);"
+    "CREATE TABLE IF NOT EXISTS REG_VALUES ("
+    " PATH TEXT NOT NULL COLLATE NOCASE,"
+    " NAME TEXT NOT NULL COLLATE NOCASE,"
+    " TYPE INTEGER NOT NULL,"
+    " DATA,"
+    " PRIMARY KEY (PATH, NAME));";
+
+// A key itself or any key below it, compared literally (no LIKE wildcards).
+const char *const k_SubtreeCondition =
+    "(PATH = :P COLLATE NOCASE OR (length(PATH) > length(:P) AND"
+    " substr(PATH, 1, length(:P) + 1) = :P || '\\' COLLATE NOCASE))";
+
+class TStatement
+{
+public:
+    TStatement(sqlite3 *db, const QByteArray &sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw ERegistryException(std::string("Registry store: ") + sqlite3_errmsg(db));
+    }
+    ~TStatement() { sqlite3_finalize(m_stmt); }
+    TStatement(const TStatement &) = delete;
+    TStatement &operator=(const TStatement &) = delete;
+
+    void Bind(const char *name, const QString &value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_stmt, Index(name), utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(const char *name, qint64 value) { sqlite3_bind_int64(m_stmt, Index(name), value); }
+
+    // True while a row is there; throws on an error.
+    bool Next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw ERegistryException(std::string("Registry store: ") + sqlite3_errmsg(m_db));
+    }
+    void Run() { Next(); }
+
+    int ColumnType(int column) const { return sqlite3_column_type(m_stmt, column); }
+    qint64 Int(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString Text(int column) const
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+    }
+
+private:
+    int Index(const char *name) const
+    {
+        const int index = sqlite3_bind_parameter_index(m_stmt, name);
+        if (index == 0)
+            throw ERegistryException(std::string("Registry store: no parameter ") + name);
+        return index;
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+void Exec(sqlite3 *db, const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw ERegistryException("Registry store: " + text);
+    }
+}
+
+// BEGIN IMMEDIATE takes the write lock up front, so two processes never both
+// read-then-write and deadlock; rolled back unless committed.
+class TTransaction
+{
+public:
+    explicit TTransaction(sqlite3 *db)
+        : m_db(db)
+    {
+        Exec(db, "BEGIN IMMEDIATE");
+    }
+    ~TTransaction()
+    {
+        if (!m_committed)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+
+    void Commit()
+    {
+        Exec(m_db, "COMMIT");
+        m_committed = true;
+    }
+
+private:
+    sqlite3 *m_db;
+    bool m_committed = false;
+};
+
+} // namespace
+
+TRegistry::TRegistry()
+    : TRegistry(DefaultStoreFile())
+{
+}
+
+TRegistry::TRegistry(const QString &storeFile)
+    : m_file(storeFile)
+{
+}
+
+TRegistry::~TRegistry()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+QString TRegistry::DefaultStoreFile()
+{
+    const QString folder = SpecialFolders::ConfigFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/registry.db");
+}
+
+bool TRegistry::Connect()
+{
+    if (m_db)
+        return true;
+    if (m_connectFailed || m_file.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(m_file);
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_connectFailed = true;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, k_BusyTimeoutMs);
+    try {
+        Exec(m_db, "PRAGMA journal_mode=WAL");
+        Exec(m_db, "PRAGMA synchronous=NORMAL");
+        TTransaction transaction(m_db);
+        Exec(m_db, k_Schema);
+        transaction.Commit();
+    } catch (const ERegistryException &) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_connectFailed = true;
+        return false;
+    }
+    return true;
+}
+
+QString TRegistry::Resolve(const QString &key) const
+{
+    const bool absolute = key.startsWith(QLatin1Char('\\'));
+    QString joined = absolute || m_currentPath.isEmpty() ? key : m_currentPath + QLatin1Char('\\') + key;
+    // Empty parts ("a\\b", a leading or trailing "\") name no key of their own.
+    return joined.split(QLatin1Char('\\'), Qt::SkipEmptyParts).join(QLatin1Char('\\'));
+}
+
+bool TRegistry::KeyRowExists(const QString &path)
+{
+    if (path.isEmpty())
+        return true; // the root of the tree
+    TStatement query(m_db, "SELECT 1 FROM REG_KEYS WHERE PATH = :P");
+    query.Bind(":P", path);
+    return query.Next();
+}
+
+void TRegistry::CreateKeyRows(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString &part : parts) {
+        prefix = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
+        TStatement insert(m_db, "INSERT OR IGNORE INTO REG_KEYS (PATH) VALUES (:P)");
+        insert.Bind(":P", prefix);
+        insert.Run();
+    }
+}
+
+bool TRegistry::OpenKey(const QString &key, bool canCreate)
+{
+    if (!Connect())
+        return false;
+    const QString path = Resolve(key);
+    try {
+        if (canCreate) {
+            TTransaction transaction(m_db);
+            CreateKeyRows(path);
+            transaction.Commit();
+        } else if (!KeyRowExists(path)) {
+            return false;
+        }
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    m_currentPath = path;
+    m_hasCurrentKey = true;
+    m_readOnly = false;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString &key)
+{
+    if (!OpenKey(key, false))
+        return false;
+    m_readOnly = true;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    m_currentPath.clear();
+    m_hasCurrentKey = false;
+    m_readOnly = false;
+}
+
+bool TRegistry::KeyExists(const QString &key)
+{
+    if (!Connect())
+        return false;
+    try {
+        return KeyRowExists(Resolve(key));
+    } catch (const ERegistryException &) {
+        return false;
+    }
+}
+
+bool TRegistry::DeleteKey(const QString &key)
+{
+    if (!Connect())
+        return false;
+    const QString path = Resolve(key);
+    if (path.isEmpty())
+        return false; // the root stays
+    try {
+        TTransaction transaction(m_db);
+        if (!KeyRowExists(path))
+            return false;
+        TStatement values(m_db, QByteArray("DELETE FROM REG_VALUES WHERE ") + k_SubtreeCondition);
+        values.Bind(":P", path);
+        values.Run();
+        TStatement keys(m_db, QByteArray("DELETE FROM REG_KEYS WHERE ") + k_SubtreeCondition);
+        keys.Bind(":P", path);
+        keys.Run();
+        transaction.Commit();
+    } catch (const ERegistryException &) {
+        return false;
+    }
+    if (m_hasCurrentKey && (m_currentPath.compare(path, Qt::CaseInsensitive) == 0 ||
+                            m_currentPath.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive)))
+        CloseKey();
+    return true;
+}
+
+void TRegistry::RequireKey(const char *operation) const
+{
+    if (!m_hasCurrentKey || !m_db)
+        throw ERegistryException(std::string(operation) + ": no key is open");
+}
+
+TRegistry::TDataType TRegistry::GetDataType(const QString &name)
+{
+    RequireKey("GetDataType");
+    TStatement query(m_db, "SELECT TYPE FROM REG_VALUES WHERE PATH = :P AND NAME = :N");
+    query.Bind(":P", m_currentPath);
+    query.Bind(":N", name);
+    if (!query.Next())
+        return rdUnknown;
+    const qint64 type = query.Int(0);
+    return type == rdString ? rdString : type == rdInteger ? rdInteger : rdUnknown;
+}
+
+bool TRegistry::ValueExists(const QString &name)
+{
+    RequireKey("ValueExists");
+    TStatement query(m_db, "SELECT 1 FROM REG_VALUES WHERE PATH = :P AND NAME = :N");
+    query.Bind(":P", m_currentPath);
+    query.Bind(":N", name);
+    return query.Next();
+}
+
+QString TRegistry::ReadString(const QString &name)
+{
+    RequireKey("ReadString");
+    TStatement query(m_db, "SELECT TYPE, DATA FROM REG_VALUES WHERE PATH = :P AND NAME = :N");
+    query.Bind(":P", m_currentPath);
+    query.Bind(":N", name);
+    if (!query.Next())
+        return QString();
+    if (query.Int(0) != rdString)
+        throw ERegistryException("Invalid data type for '" + name.toStdString() + "'");
+    return query.Text(1);
+}
+
+int TRegistry::ReadInteger(const QString &name)
+{
+    RequireKey("ReadInteger");
+    TStatement query(m_db, "SELECT TYPE, DATA FROM REG_VALUES WHERE PATH = :P AND NAME = :N");
+    query.Bind(":P", m_currentPath);
+    query.Bind(":N", name);
+    if (!query.Next() || query.Int(0) != rdInteger)
+        throw ERegistryException("Invalid data type for '" + name.toStdString() + "'");
+    return static_cast<int>(static_cast<quint32>(query.Int(1)));
+}
+
+bool TRegistry::ReadBool(const QString &name)
+{
+    return ReadInteger(name) != 0;
+}
+
+void TRegistry::WriteString(const QString &name, const QString &value)
+{
+    RequireKey("WriteString");
+    if (m_readOnly)
+        throw ERegistryException("Failed to set data for '" + name.toStdString() + "': key opened read-only");
+    TTransaction transaction(m_db);
+    CreateKeyRows(m_currentPath); // another process may have deleted the key meanwhile
+    TStatement write(m_db, "INSERT OR REPLACE INTO REG_VALUES (PATH, NAME, TYPE, DATA) VALUES (:P, :N, 1, :D)");
+    write.Bind(":P", m_currentPath);
+    write.Bind(":N", name);
+    write.Bind(":D", value);
+    write.Run();
+    transaction.Commit();
+}
+
+void TRegistry::WriteInteger(const QString &name, int value)
+{
+    RequireKey("WriteInteger");
+    if (m_readOnly)
+        throw ERegistryException("Failed to set data for '" + name.toStdString() + "': key opened read-only");
+    TTransaction transaction(m_db);
+    CreateKeyRows(m_currentPath);
+    TStatement write(m_db, "INSERT OR REPLACE INTO REG_VALUES (PATH, NAME, TYPE, DATA) VALUES (:P, :N, 4, :D)");
+    write.Bind(":P", m_currentPath);
+    write.Bind(":N", name);
+    write.Bind(":D", static_cast<qint64>(value));
+    write.Run();
+    transaction.Commit();
+}
+
+void TRegistry::WriteBool(const QString &name, bool value)
+{
+    WriteInteger(name, value ? 1 : 0);
+}
+
+bool TRegistry::DeleteValue(const QString &name)
+{
+    RequireKey("DeleteValue");
+    TStatement erase(m_db, "DELETE FROM REG_VALUES WHERE PATH = :P AND NAME = :N");
+    erase.Bind(":P", m_currentPath);
+    erase.Bind(":N", name);
+    erase.Run();
+    return sqlite3_changes(m_db) > 0;
+}
+
+QStringList TRegistry::GetValueNames()
+{
+    RequireKey("GetValueNames");
+    TStatement query(m_db, "SELECT NAME FROM REG_VALUES WHERE PATH = :P ORDER BY NAME");
+    query.Bind(":P", m_currentPath);
+    QStringList names;
+    while (query.Next())
+        names.append(query.Text(0));
+    return names;
+}
+
+QStringList TRegistry::GetKeyNames()
+{
+    RequireKey("GetKeyNames");
+    const QString prefix = m_currentPath.isEmpty() ? QString() : m_currentPath + QLatin1Char('\\');
+    TStatement query(m_db, "SELECT PATH FROM REG_KEYS WHERE length(PATH) > length(:Q) AND"
+                           " substr(PATH, 1, length(:Q)) = :Q COLLATE NOCASE ORDER BY PATH");
+    query.Bind(":Q", prefix);
+    QStringList names;
+    while (query.Next()) {
+        const QString rest = query.Text(0).mid(prefix.size());
+        if (!rest.contains(QLatin1Char('\\')))
+            names.append(rest);
+    }
+    return names;
+}
+
+} // namespace korvane

@@ -1,0 +1,138 @@
+#include "platform/RegistryStore.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+constexpr int k_ValuesPerProcess = 60;
+const QString k_Key = QStringLiteral("\\SOFTWARE\\Korvane\\Quillstead\\Settings\\ColorScheme");
+
+} // namespace
+
+// Writes its values one transaction at a time while the parent does the same.
+KV_TEST_CHILD(RegistryWriter)
+{
+    TRegistry registry;
+    if (!registry.OpenKey(QStringLiteral("\\Shared"), true))
+        return 1;
+    try {
+        for (int i = 0; i < k_ValuesPerProcess; ++i)
+            registry.WriteInteger(args.value(0) + QString::number(i), i);
+    } catch (const ERegistryException &) {
+        return 2;
+    }
+    return 0;
+}
+
+TEST(RegistryStore, KeysAreCreatedWithTheirParentsAndMatchWithoutCase)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry;
+    EXPECT_FALSE(registry.OpenKey(k_Key, false));
+    EXPECT_FALSE(registry.HasCurrentKey());
+    ASSERT_TRUE(registry.OpenKey(k_Key, true));
+    EXPECT_EQ(registry.CurrentPath(), QStringLiteral("SOFTWARE\\Korvane\\Quillstead\\Settings\\ColorScheme"));
+    EXPECT_TRUE(QFileInfo::exists(env.ConfigHome() + QStringLiteral("/Korvane/registry.db")));
+
+    EXPECT_TRUE(registry.KeyExists(QStringLiteral("\\SOFTWARE\\Korvane")));
+    EXPECT_TRUE(registry.KeyExists(QStringLiteral("\\software\\KORVANE\\quillstead\\settings\\colorscheme")));
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\SOFTWARE\\Korvane\\Quill")));
+
+    // A path without a leading "\" is below the current key.
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\SOFTWARE\\Korvane"), false));
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("Quillstead\\Settings"), false));
+    EXPECT_EQ(registry.CurrentPath(), QStringLiteral("SOFTWARE\\Korvane\\Quillstead\\Settings"));
+    EXPECT_EQ(registry.GetKeyNames(), QStringList({"ColorScheme"}));
+    // A failed open leaves the current key as it was.
+    EXPECT_FALSE(registry.OpenKey(QStringLiteral("Missing"), false));
+    EXPECT_EQ(registry.CurrentPath(), QStringLiteral("SOFTWARE\\Korvane\\Quillstead\\Settings"));
+}
+
+TEST(RegistryStore, ValuesAndTheirTypes)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(k_Key, true));
+    EXPECT_FALSE(registry.ValueExists(QString()));
+    EXPECT_EQ(registry.ReadString(QString()), QString()); // a missing text reads empty
+    EXPECT_THROW(registry.ReadInteger(QString()), ERegistryException);
+
+    registry.WriteInteger(QString(), -1);
+    registry.WriteString(QStringLiteral("Path"), QStringLiteral("/home/ann/Größe"));
+    EXPECT_EQ(registry.GetDataType(QString()), TRegistry::rdInteger);
+    EXPECT_EQ(registry.ReadInteger(QString()), -1);
+    EXPECT_EQ(registry.ReadString(QStringLiteral("path")), QStringLiteral("/home/ann/Größe"));
+    EXPECT_THROW(registry.ReadString(QString()), ERegistryException);
+    EXPECT_THROW(registry.ReadInteger(QStringLiteral("Path")), ERegistryException);
+    EXPECT_EQ(registry.GetValueNames(), QStringList({"", "Path"}));
+
+    // Rewriting changes the type with the value.
+    registry.WriteString(QString(), QStringLiteral("text"));
+    EXPECT_EQ(registry.ReadString(QString()), QStringLiteral("text"));
+    EXPECT_TRUE(registry.DeleteValue(QStringLiteral("Path")));
+    EXPECT_FALSE(registry.DeleteValue(QStringLiteral("Path")));
+    EXPECT_FALSE(registry.ValueExists(QStringLiteral("Path")));
+
+    TRegistry other; // a second connection sees the committed values
+    ASSERT_TRUE(other.OpenKeyReadOnly(k_Key));
+    EXPECT_EQ(other.ReadString(QString()), QStringLiteral("text"));
+    EXPECT_THROW(other.WriteString(QString(), QStringLiteral("x")), ERegistryException);
+    other.CloseKey();
+    EXPECT_THROW(other.ReadString(QString()), ERegistryException); // no key open
+}
+
+TEST(RegistryStore, DeleteKeyTakesTheSubtreeOnly)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry;
+    for (const char *key : {"\\A\\B_C", "\\A\\B_C\\D", "\\A\\BxC", "\\A\\B_CD", "\\A\\B%"}) {
+        ASSERT_TRUE(registry.OpenKey(QString::fromUtf8(key), true));
+        registry.WriteString(QString(), QString::fromUtf8(key));
+    }
+    EXPECT_TRUE(registry.DeleteKey(QStringLiteral("\\a\\b_c")));
+    EXPECT_FALSE(registry.HasCurrentKey() && registry.CurrentPath().startsWith("A\\B_C\\"));
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\A\\B_C")));
+    EXPECT_FALSE(registry.KeyExists(QStringLiteral("\\A\\B_C\\D")));
+    for (const char *kept : {"\\A\\BxC", "\\A\\B_CD", "\\A\\B%"}) {
+        ASSERT_TRUE(registry.OpenKey(QString::fromUtf8(kept), false)) << kept;
+        EXPECT_EQ(registry.ReadString(QString()), QString::fromUtf8(kept));
+    }
+    EXPECT_FALSE(registry.DeleteKey(QStringLiteral("\\A\\B_C")));
+    EXPECT_FALSE(registry.DeleteKey(QStringLiteral("\\")));
+
+    // Writing to a key that another object deleted brings it back.
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKey(QStringLiteral("\\A\\BxC"), false));
+    ASSERT_TRUE(registry.DeleteKey(QStringLiteral("\\A\\BxC")));
+    other.WriteInteger(QStringLiteral("n"), 5);
+    EXPECT_TRUE(registry.KeyExists(QStringLiteral("\\A\\BxC")));
+}
+
+TEST(RegistryStore, UnusableStoreFailsQuietlyOnOpen)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry(test::MakeTempFolder() + QStringLiteral("/missing/folder/registry.db"));
+    EXPECT_FALSE(registry.OpenKey(k_Key, true));
+    EXPECT_FALSE(registry.KeyExists(k_Key));
+    EXPECT_THROW(registry.WriteInteger(QString(), 1), ERegistryException);
+}
+
+TEST(RegistryStore, TwoProcessesWriteAtOnce)
+{
+    test::ScopedEnvironment env;
+    const qint64 child = test::StartChild(QStringLiteral("RegistryWriter"), {QStringLiteral("child")});
+    ASSERT_GT(child, 0);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(QStringLiteral("\\Shared"), true));
+    for (int i = 0; i < k_ValuesPerProcess; ++i)
+        registry.WriteInteger(QStringLiteral("parent") + QString::number(i), i);
+    ASSERT_EQ(test::WaitChild(child), 0);
+    EXPECT_EQ(registry.GetValueNames().size(), 2 * k_ValuesPerProcess);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("child59")), 59);
+}
