@@ -95,8 +95,8 @@ bool WriteAll(int fd, const QByteArray &data, TClock::time_point deadline)
 {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = send(fd, data.constData() + done, static_cast<size_t>(data.size() - done),
-                               MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            send(fd, data.constData() + done, static_cast<size_t>(data.size() - done), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += n;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -216,7 +216,9 @@ private:
     static void RemoveStale(const QString &address)
     {
         const QByteArray native = QFile::encodeName(address);
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid())
             unlink(native.constData());
     }
@@ -228,7 +230,9 @@ private:
 bool IsOwnSocket(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid();
 }
 
@@ -291,8 +295,8 @@ bool TMessagePort::Listen()
         return false;
     }
     static std::atomic<int> s_sequence{0};
-    const QString stem = folder + QLatin1Char('/') + QString::number(getpid()) + QLatin1Char('-')
-                         + QString::number(++s_sequence);
+    const QString stem =
+        folder + QLatin1Char('/') + QString::number(getpid()) + QLatin1Char('-') + QString::number(++s_sequence);
     const QString address = stem + k_Suffix;
     const QString temporary = stem + QStringLiteral(".new");
     sockaddr_un addr{};
@@ -312,7 +316,9 @@ bool TMessagePort::Listen()
     ok = ok && chmod(nativeTemporary.constData(), 0600) == 0;
     ok = ok && listen(fd, 64) == 0;
     ok = ok && rename(nativeTemporary.constData(), nativeAddress.constData()) == 0;
-    struct stat st{};
+    struct stat st
+    {
+    };
     ok = ok && lstat(nativeAddress.constData(), &st) == 0;
     if (!ok) {
         qWarning("message port %s: %s", nativeAddress.constData(), strerror(errno));
@@ -344,7 +350,9 @@ void TMessagePort::Close()
     // takes it for stale while it is still ours; and only our own socket,
     // never a file that has since replaced it.
     const QByteArray native = QFile::encodeName(m_address);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (lstat(native.constData(), &st) == 0 && st.st_ino == m_inode)
         unlink(native.constData());
     close(m_fd);
@@ -367,26 +375,32 @@ void TMessagePort::AcceptPending()
             continue; // the connection closes with its object
         }
         connection->Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(connection->Notifier.get(), &QSocketNotifier::activated, this, [this, fd] { ReadFrom(fd); });
+        // Connections are known by a serial number, never by their
+        // descriptor, which the next connection may reuse.
+        const quint64 id = ++m_nextConnection;
+        connect(connection->Notifier.get(), &QSocketNotifier::activated, this, [this, id] { ReadFrom(id); });
         connection->IdleTimer = std::make_unique<QTimer>();
         connection->IdleTimer->setSingleShot(true);
-        connect(connection->IdleTimer.get(), &QTimer::timeout, this, [this, fd] { Drop(fd); });
+        // Dropped from the event loop, not from inside the timer's own signal.
+        connect(
+            connection->IdleTimer.get(), &QTimer::timeout, this, [this, id] { Drop(id); }, Qt::QueuedConnection);
         connection->IdleTimer->start(k_IdleConnectionMs);
-        m_connections[fd] = std::move(connection);
+        m_connections[id] = std::move(connection);
     }
 }
 
-void TMessagePort::Drop(int fd)
+void TMessagePort::Drop(quint64 id)
 {
-    m_connections.erase(fd);
+    m_connections.erase(id);
 }
 
-void TMessagePort::ReadFrom(int fd)
+void TMessagePort::ReadFrom(quint64 id)
 {
-    const auto it = m_connections.find(fd);
+    const auto it = m_connections.find(id);
     if (it == m_connections.end())
         return;
     TConnection &connection = *it->second;
+    const int fd = connection.Fd;
     char buffer[8192];
     bool ended = false; // the peer closed its end (or the connection failed)
     for (;;) {
@@ -403,11 +417,11 @@ void TMessagePort::ReadFrom(int fd)
         break;
     }
     const QByteArray &data = connection.Buffer;
-    const bool whole = data.size() >= k_HeaderSize
-                       && data.size() >= k_HeaderSize + static_cast<qsizetype>(qFromLittleEndian<quint32>(
-                                                            data.constData() + 28));
+    const bool whole =
+        data.size() >= k_HeaderSize &&
+        data.size() >= k_HeaderSize + static_cast<qsizetype>(qFromLittleEndian<quint32>(data.constData() + 28));
     if (!whole && ended) {
-        Drop(fd); // it will never be complete
+        Drop(id); // it will never be complete
         return;
     }
     if (data.size() < k_HeaderSize)
@@ -415,10 +429,10 @@ void TMessagePort::ReadFrom(int fd)
     const char *p = data.constData();
     const quint8 kind = static_cast<quint8>(p[4]);
     const quint32 textLength = qFromLittleEndian<quint32>(p + 28);
-    if (qFromLittleEndian<quint32>(p) != k_Magic || kind > kindIdentify
-        || textLength > static_cast<quint32>(k_MaxTextBytes)) {
+    if (qFromLittleEndian<quint32>(p) != k_Magic || kind > kindIdentify ||
+        textLength > static_cast<quint32>(k_MaxTextBytes)) {
         qWarning("message port %s: malformed request dropped", qPrintable(m_address));
-        Drop(fd);
+        Drop(id);
         return;
     }
     if (data.size() < k_HeaderSize + static_cast<qsizetype>(textLength))
@@ -469,8 +483,8 @@ QList<TPortInfo> TMessagePort::EnumeratePorts(int timeoutMs)
     const QString folder = SpecialFolders::RuntimeFolder();
     if (folder.isEmpty())
         return ports;
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*") + k_Suffix}, QDir::System | QDir::Files,
-                                                     QDir::Name);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*") + k_Suffix}, QDir::System | QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QString address = folder + QLatin1Char('/') + name;
         {
@@ -491,8 +505,8 @@ QList<TPortInfo> TMessagePort::EnumeratePorts(int timeoutMs)
         TPortInfo info;
         info.Address = address;
         info.Pid = client.Pid();
-        if (!WriteAll(client.Fd(), EncodeRequest(kindIdentify, 0, 0, 0, {}), deadline)
-            || !ReadText(client.Fd(), info.ClassName, deadline) || !ReadText(client.Fd(), info.Title, deadline))
+        if (!WriteAll(client.Fd(), EncodeRequest(kindIdentify, 0, 0, 0, {}), deadline) ||
+            !ReadText(client.Fd(), info.ClassName, deadline) || !ReadText(client.Fd(), info.Title, deadline))
             continue;
         ports.append(info);
     }
@@ -524,8 +538,8 @@ bool TMessagePort::Post(const QString &address, quint32 number, qint64 wParam, q
         return false;
     const auto deadline = TClock::now() + std::chrono::milliseconds(k_DefaultSendTimeoutMs);
     TClientSocket client;
-    return client.Connect(address, deadline, true)
-           && WriteAll(client.Fd(), EncodeRequest(kindPost, number, wParam, lParam, utf8), deadline);
+    return client.Connect(address, deadline, true) &&
+           WriteAll(client.Fd(), EncodeRequest(kindPost, number, wParam, lParam, utf8), deadline);
 }
 
 std::optional<qint64> TMessagePort::Send(const QString &address, quint32 number, qint64 wParam, qint64 lParam,
@@ -540,8 +554,8 @@ std::optional<qint64> TMessagePort::Send(const QString &address, quint32 number,
     }
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     TClientSocket client;
-    if (!client.Connect(address, deadline, true)
-        || !WriteAll(client.Fd(), EncodeRequest(kindSend, number, wParam, lParam, utf8), deadline))
+    if (!client.Connect(address, deadline, true) ||
+        !WriteAll(client.Fd(), EncodeRequest(kindSend, number, wParam, lParam, utf8), deadline))
         return std::nullopt;
     char bytes[8];
     if (!ReadExactly(client.Fd(), bytes, sizeof(bytes), deadline))

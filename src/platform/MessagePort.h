@@ -97,8 +97,8 @@ private:
     struct TConnection;
 
     void AcceptPending();
-    void ReadFrom(int fd);
-    void Drop(int fd);
+    void ReadFrom(quint64 id);
+    void Drop(quint64 id);
     qint64 Dispatch(const TPortMessage &message);
 
     QString m_className;
@@ -107,7 +107,8 @@ private:
     int m_fd = -1;
     quint64 m_inode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::map<int, std::unique_ptr<TConnection>> m_connections;
+    std::map<quint64, std::unique_ptr<TConnection>> m_connections;
+    quint64 m_nextConnection = 0;
     THandler m_handler;
 };
 

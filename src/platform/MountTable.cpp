@@ -124,10 +124,10 @@ QByteArray TMountTable::DecodeEscapes(const QByteArray &field)
 bool TMountTable::IsDriveFileSystem(const QString &type)
 {
     static const QSet<QString> k_Types = {
-        QStringLiteral("ext2"),  QStringLiteral("ext3"),    QStringLiteral("ext4"),    QStringLiteral("btrfs"),
-        QStringLiteral("xfs"),   QStringLiteral("f2fs"),    QStringLiteral("vfat"),    QStringLiteral("exfat"),
-        QStringLiteral("ntfs"),  QStringLiteral("ntfs3"),   QStringLiteral("fuseblk"), QStringLiteral("iso9660"),
-        QStringLiteral("udf"),   QStringLiteral("hfsplus"),
+        QStringLiteral("ext2"), QStringLiteral("ext3"),    QStringLiteral("ext4"),    QStringLiteral("btrfs"),
+        QStringLiteral("xfs"),  QStringLiteral("f2fs"),    QStringLiteral("vfat"),    QStringLiteral("exfat"),
+        QStringLiteral("ntfs"), QStringLiteral("ntfs3"),   QStringLiteral("fuseblk"), QStringLiteral("iso9660"),
+        QStringLiteral("udf"),  QStringLiteral("hfsplus"),
     };
     return k_Types.contains(type);
 }
@@ -143,7 +143,8 @@ bool TMountTable::IsOpticalSource(const QString &source, int major)
 {
     if (major == k_OpticalMajor)
         return true;
-    static const char *const k_Prefixes[] = {"/dev/sr", "/dev/scd", "/dev/cdrom", "/dev/dvd", "/dev/cdrw", "/dev/dvdrw"};
+    static const char *const k_Prefixes[] = {"/dev/sr",  "/dev/scd",  "/dev/cdrom",
+                                             "/dev/dvd", "/dev/cdrw", "/dev/dvdrw"};
     for (const char *prefix : k_Prefixes)
         if (source.startsWith(QLatin1String(prefix)))
             return true;

@@ -32,8 +32,8 @@ QString TSingleInstanceLock::LockFileName(const QString &name)
     QByteArray stem;
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_'
-                           || b == '-' || (b == '.' && !stem.isEmpty());
+        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '_' ||
+                           b == '-' || (b == '.' && !stem.isEmpty());
         if (plain) {
             stem += c;
         } else {

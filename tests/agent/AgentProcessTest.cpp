@@ -86,7 +86,9 @@ protected:
         QFile script(m_importer);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write("#!/bin/sh\n"
-                     "f=$(mktemp '" + QFile::encodeName(m_records) + "/run.XXXXXX')\n"
+                     "f=$(mktemp '" +
+                     QFile::encodeName(m_records) +
+                     "/run.XXXXXX')\n"
                      "{\n"
                      "  echo \"argc=$#\"\n"
                      "  for a in \"$@\"; do printf 'arg=[%s]\\n' \"$a\"; done\n"

@@ -157,8 +157,7 @@ TEST(MessagePort, PostAndSendReachAnotherProcess)
 
     const QString text = QStringLiteral("/media/ann/My \"Card\" -x \u00e9");
     EXPECT_TRUE(TMessagePort::Post(server.Address(), k_Record, -5, 1LL << 40, text));
-    EXPECT_EQ(ReadWhenThere(server.Record()),
-              QStringLiteral("post 3892 -5 %1 [%2]").arg(1LL << 40).arg(text));
+    EXPECT_EQ(ReadWhenThere(server.Record()), QStringLiteral("post 3892 -5 %1 [%2]").arg(1LL << 40).arg(text));
 
     EXPECT_EQ(TMessagePort::Send(server.Address(), k_Sum, 40, 2, "abc"), std::optional<qint64>(45));
     EXPECT_EQ(TMessagePort::Send(server.Address(), 0x1234), std::optional<qint64>(-1));

@@ -70,9 +70,9 @@ TEST(MountTable, ParsesFlagsAndDecodesMountPoints)
 TEST(MountTable, DecodesOnlyWellFormedOctalEscapes)
 {
     const std::pair<QByteArray, QByteArray> cases[] = {
-        {"/a\\040b", "/a b"},     {"/a\\134b", "/a\\b"}, {"/a\\012b", "/a\nb"}, {"\\040", " "},
-        {"/a\\04", "/a\\04"},     {"/a\\", "/a\\"},      {"/a\\999", "/a\\999"}, {"/a\\400", "/a\\400"},
-        {"/\\342\\202\\254", "/\xe2\x82\xac"},
+        {"/a\\040b", "/a b"},   {"/a\\134b", "/a\\b"},  {"/a\\012b", "/a\nb"},
+        {"\\040", " "},         {"/a\\04", "/a\\04"},   {"/a\\", "/a\\"},
+        {"/a\\999", "/a\\999"}, {"/a\\400", "/a\\400"}, {"/\\342\\202\\254", "/\xe2\x82\xac"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(TMountTable::DecodeEscapes(in), out) << in.toStdString();
@@ -86,8 +86,8 @@ TEST(MountTable, DrivesAreRootAndVisibleDataVolumes)
     for (const TMountEntry &drive : table.Drives())
         points << drive.MountPoint;
     // /proc and /sys are pseudo; /mnt/over is hidden by the tmpfs mounted over it.
-    EXPECT_EQ(points, QStringList({"/", "/media/ann/CARD", "/media/ann/My \"Card\"\tx", "/media/ann/DISC",
-                                   "/mnt/image", "/mnt/share", "/home/ann/remote"}));
+    EXPECT_EQ(points, QStringList({"/", "/media/ann/CARD", "/media/ann/My \"Card\"\tx", "/media/ann/DISC", "/mnt/image",
+                                   "/mnt/share", "/home/ann/remote"}));
 
     TMountTable container; // a root on overlay is still the computer's root
     container.Parse("1 0 0:30 / / rw - overlay overlay rw\n2 1 0:4 / /proc rw - proc proc rw\n");
@@ -103,12 +103,23 @@ TEST(MountTable, ReadyDrivesAreHomeAndReadableVolumesUnderTheRoots)
     QDir().mkpath(mnt + "/usb stick");
     QDir().mkpath(base + "/elsewhere/disk");
     const QByteArray table = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                             "2 1 8:17 / " + QFile::encodeName(media) + "/ann/CARD rw - vfat /dev/sdb1 rw\n"
-                             "3 1 8:33 / " + QFile::encodeName(mnt) + "/usb\\040stick rw - exfat /dev/sdc1 rw\n"
-                             "4 1 8:49 / " + QFile::encodeName(media) + "/ann/GONE rw - vfat /dev/sdd1 rw\n"
-                             "5 1 0:40 / " + QFile::encodeName(media) + "/ann/ram rw - tmpfs tmpfs rw\n"
-                             "6 1 8:65 / " + QFile::encodeName(base) + "/elsewhere/disk rw - ext4 /dev/sde1 rw\n"
-                             "7 1 8:81 / " + QFile::encodeName(media) + " rw - ext4 /dev/sdf1 rw\n";
+                             "2 1 8:17 / " +
+                             QFile::encodeName(media) +
+                             "/ann/CARD rw - vfat /dev/sdb1 rw\n"
+                             "3 1 8:33 / " +
+                             QFile::encodeName(mnt) +
+                             "/usb\\040stick rw - exfat /dev/sdc1 rw\n"
+                             "4 1 8:49 / " +
+                             QFile::encodeName(media) +
+                             "/ann/GONE rw - vfat /dev/sdd1 rw\n"
+                             "5 1 0:40 / " +
+                             QFile::encodeName(media) +
+                             "/ann/ram rw - tmpfs tmpfs rw\n"
+                             "6 1 8:65 / " +
+                             QFile::encodeName(base) +
+                             "/elsewhere/disk rw - ext4 /dev/sde1 rw\n"
+                             "7 1 8:81 / " +
+                             QFile::encodeName(media) + " rw - ext4 /dev/sdf1 rw\n";
     TMountTable mounts;
     ASSERT_EQ(mounts.Parse(table), 0);
     // GONE has no folder to read; ram is no drive; elsewhere is not under a

@@ -1,5 +1,6 @@
 #include "platform/MountWatcher.h"
 
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,12 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 using namespace korvane;
 
@@ -37,8 +42,8 @@ struct Recorder
             flags += "net";
         if (change.Entry.IsDisc)
             flags += "disc";
-        events << (change.Kind == TMountChange::Arrived ? "+" : "-") + change.Entry.MountPoint
-                      + (flags.isEmpty() ? QString() : " " + flags);
+        events << (change.Kind == TMountChange::Arrived ? "+" : "-") + change.Entry.MountPoint +
+                      (flags.isEmpty() ? QString() : " " + flags);
     }
 };
 
@@ -81,8 +86,7 @@ TEST(MountWatcher, ReportsArrivalsAndRemovalsOfDrivesOnly)
                               "7 1 0:51 / /run/user/1000/doc rw - fuse.portal portal rw\n"
                               "8 1 0:52 / /dev/shm rw - tmpfs tmpfs rw\n");
     Pump(recorder, 3);
-    EXPECT_EQ(recorder.events,
-              QStringList({"+/media/ann/New Card", "+/mnt/share net", "+/media/ann/DISC disc"}));
+    EXPECT_EQ(recorder.events, QStringList({"+/media/ann/New Card", "+/mnt/share net", "+/media/ann/DISC disc"}));
     EXPECT_EQ(arrivedSignals, 3);
 
     recorder.events.clear();
@@ -154,4 +158,35 @@ TEST(MountWatcher, TakesItsTableAndIntervalFromTheEnvironment)
     qunsetenv("KV_MOUNTINFO");
     qunsetenv("KV_MOUNT_POLL_MS");
     EXPECT_EQ(TMountTable::SystemPath(), "/proc/self/mountinfo");
+}
+
+// In a mount namespace of its own, mounts a tmpfs and answers whether the
+// watcher of the kernel's table saw it without any polling.
+KV_TEST_CHILD(WatchKernelTable)
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return 77;
+    const QString point = args.value(0);
+    // An hour between polls: only the kernel's flag can wake the watcher.
+    TMountWatcher watcher(QStringLiteral("/proc/self/mountinfo"), 3600 * 1000);
+    if (!watcher.Start())
+        return 2;
+    QTimer::singleShot(50, [&] { mount("kvtest", QFile::encodeName(point).constData(), "tmpfs", 0, nullptr); });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        if (watcher.Table().Find(point))
+            return 0;
+    }
+    return 1;
+}
+
+TEST(MountWatcher, TheKernelWakesTheWatcherOnAMount)
+{
+    const QString point = test::MakeTempFolder("mountpoint");
+    const int code = test::RunChild(QStringLiteral("WatchKernelTable"), {point});
+    if (code == 77)
+        GTEST_SKIP() << "no right to make a mount namespace here";
+    EXPECT_EQ(code, 0);
 }
