@@ -32,12 +32,13 @@ QMap<QString, TColumns> ExpectedCatalogue()
     };
     return {
         {QStringLiteral("SETTINGS"), c({"PARAMNAME TEXT", "PARAMVALUE TEXT"})},
-        {QStringLiteral("FOLDERS"), c({"ID AUTO", "NAME TEXT", "UPPERNAME TEXT", "DATETIME REAL", "ISSCANNED INTEGER"})},
+        {QStringLiteral("FOLDERS"),
+         c({"ID AUTO", "NAME TEXT", "UPPERNAME TEXT", "DATETIME REAL", "ISSCANNED INTEGER"})},
         {QStringLiteral("ARCHIV"),
          c({"ID AUTO", "IMAGE_ID INTEGER", "FOLDER_ID INTEGER", "FILENAME TEXT", "FOLDERNAME TEXT",
             "FOLDERHASH INTEGER", "FILEEXT TEXT", "DATETIME REAL", "WIDTH INTEGER", "HEIGHT INTEGER",
-            "FILESIZE INTEGER", "EXIFDATETIME REAL", "KEYWORDS TEXT", "CAMERA TEXT", "SAFEID INTEGER",
-            "RATING INTEGER", "DELETED BOOLEAN", "SORTFIELD REAL", "VIRTUAL_ID INTEGER"})},
+            "FILESIZE INTEGER", "EXIFDATETIME REAL", "KEYWORDS TEXT", "CAMERA TEXT", "SAFEID INTEGER", "RATING INTEGER",
+            "DELETED BOOLEAN", "SORTFIELD REAL", "VIRTUAL_ID INTEGER"})},
         {QStringLiteral("IMAGES"),
          c({"ID AUTO", "HASHCODE TEXT", "ICON BLOB", "THUMBNAIL BLOB", "MODIFIED REAL", "SAFEID INTEGER"})},
         {QStringLiteral("VIRTUALFOLDERS"),
@@ -45,9 +46,8 @@ QMap<QString, TColumns> ExpectedCatalogue()
         {QStringLiteral("VIRTUALARCHIV"), c({"ID AUTO", "VIRTUAL_ID INTEGER", "ARCHIV_ID INTEGER"})},
         {QStringLiteral("ICONS"), c({"ID AUTO", "BITMAP BLOB", "TYPE TEXT"})},
         {QStringLiteral("NOTSCANNFOLDERS"), c({"NAME TEXT"})},
-        {QStringLiteral("SAFES"),
-         c({"ID AUTO", "NAME TEXT", "ENCRYPTTYPE INTEGER", "VISIBLE BOOLEAN", "PASSWORDHASH TEXT",
-            "WITHRECOVERY BOOLEAN", "EMAIL TEXT"})},
+        {QStringLiteral("SAFES"), c({"ID AUTO", "NAME TEXT", "ENCRYPTTYPE INTEGER", "VISIBLE BOOLEAN",
+                                     "PASSWORDHASH TEXT", "WITHRECOVERY BOOLEAN", "EMAIL TEXT"})},
     };
 }
 
@@ -81,8 +81,8 @@ QMap<QString, TColumns> ActualTables(TDbConnection &c)
             QString kind = Affinity(info.AsString("type"));
             if (info.AsInteger("pk") == 1 && kind == QLatin1String("INTEGER") && autoIncrement)
                 kind = QStringLiteral("AUTO");
-            else if (kind == QLatin1String("INTEGER") && info.AsBoolean("notnull")
-                     && info.AsString("dflt_value") == QLatin1String("0"))
+            else if (kind == QLatin1String("INTEGER") && info.AsBoolean("notnull") &&
+                     info.AsString("dflt_value") == QLatin1String("0"))
                 kind = QStringLiteral("BOOLEAN");
             columns.append({info.AsString("name"), kind});
         }
@@ -116,7 +116,7 @@ QStringList SchemaText(const QString &file)
 TEST(CatalogueSchema, ShippedCatalogueHoldsEveryTableAndColumn)
 {
     TDbConnection c;
-    ASSERT_TRUE(c.Open(ShippedCatalogue())) << qPrintable(c.LastError());
+    ASSERT_TRUE(c.Open(CopyOf(ShippedCatalogue()))) << qPrintable(c.LastError());
     const QMap<QString, TColumns> actual = ActualTables(c);
     const QMap<QString, TColumns> expected = ExpectedCatalogue();
     EXPECT_EQ(actual.keys(), expected.keys());
@@ -129,9 +129,9 @@ TEST(CatalogueSchema, ShippedCatalogueHoldsEveryTableAndColumn)
 
 TEST(CatalogueSchema, ShippedCatalogueIsEmptyAtVersionTwoInWalMode)
 {
-    EXPECT_EQ(VersionRows(ShippedCatalogue()), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(VersionRows(CopyOf(ShippedCatalogue())), QStringList{QStringLiteral("2")});
     TDbConnection c;
-    ASSERT_TRUE(c.Open(ShippedCatalogue()));
+    ASSERT_TRUE(c.Open(CopyOf(ShippedCatalogue())));
     TDataBaseObj db(&c);
     EXPECT_EQ(db.ScalarText("PRAGMA journal_mode"), QStringLiteral("wal"));
     for (const QString &table : CatalogueSchema::CatalogueTableNames()) {
@@ -150,14 +150,14 @@ TEST(CatalogueSchema, ShippedFilesMatchTheSchemaTheLibraryHolds)
     const QString folder = MakeTempFolder(QStringLiteral("fresh"));
     ASSERT_TRUE(CatalogueSchema::WriteCatalogue(folder + QStringLiteral("/korvane.dat")));
     ASSERT_TRUE(CatalogueSchema::WriteImportHistory(folder + QStringLiteral("/Import.dat")));
-    EXPECT_EQ(SchemaText(ShippedCatalogue()), SchemaText(folder + QStringLiteral("/korvane.dat")));
-    EXPECT_EQ(SchemaText(ShippedImportHistory()), SchemaText(folder + QStringLiteral("/Import.dat")));
+    EXPECT_EQ(SchemaText(CopyOf(ShippedCatalogue())), SchemaText(folder + QStringLiteral("/korvane.dat")));
+    EXPECT_EQ(SchemaText(CopyOf(ShippedImportHistory())), SchemaText(folder + QStringLiteral("/Import.dat")));
 }
 
 TEST(CatalogueSchema, ShippedImportHistoryHoldsItsTableAndKey)
 {
     TDbConnection c;
-    ASSERT_TRUE(c.Open(ShippedImportHistory())) << qPrintable(c.LastError());
+    ASSERT_TRUE(c.Open(CopyOf(ShippedImportHistory()))) << qPrintable(c.LastError());
     const QMap<QString, TColumns> actual = ActualTables(c);
     EXPECT_EQ(actual.keys(), QStringList{QStringLiteral("TAB_ImageImport")});
     EXPECT_EQ(actual.value(QStringLiteral("TAB_ImageImport")),
@@ -209,7 +209,7 @@ TEST(CatalogueSchema, FrequentStatementsUseAnIndex)
         "SELECT * FROM SAFES WHERE PASSWORDHASH = :PASSWORD",
     };
     TDbConnection c;
-    ASSERT_TRUE(c.Open(ShippedCatalogue()));
+    ASSERT_TRUE(c.Open(CopyOf(ShippedCatalogue())));
     for (const char *sql : statements) {
         sqlite3_stmt *st = nullptr;
         const std::string plan = std::string("EXPLAIN QUERY PLAN ") + sql;

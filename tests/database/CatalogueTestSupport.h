@@ -5,6 +5,7 @@
 #include "database/DbQuery.h"
 #include "platform/SpecialFolders.h"
 #include "shared/zqSync.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -24,6 +25,19 @@ inline QString ShippedCatalogue()
 inline QString ShippedImportHistory()
 {
     return SpecialFolders::ProgramFolder() + QStringLiteral("/Import.dat");
+}
+
+// A private copy of a shipped file to open: the program's folder may be
+// read-only, and a WAL file cannot be opened where its companions cannot be made.
+inline QString CopyOf(const QString &shipped)
+{
+    const QString path =
+        MakeTempFolder(QStringLiteral("shipped")) + QLatin1Char('/') + shipped.section(QLatin1Char('/'), -1);
+    QFile source(shipped);
+    if (!source.copy(path))
+        qFatal("cannot copy %s to %s: %s", qPrintable(shipped), qPrintable(path), qPrintable(source.errorString()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
 }
 
 // A fresh empty catalogue written by the library, in folder.

@@ -45,15 +45,15 @@ TWriterResult WriteRows(const QString &file, const QString &tag)
         } else {
             std::vector<TDbStatement> batch;
             for (int i = 0; i < 10; ++i)
-                batch.push_back({insert, {{":FOLDERNAME", tag}, {":FILENAME", QString::number(written + i)},
-                                          {":RATING", 2}}});
+                batch.push_back(
+                    {insert, {{":FOLDERNAME", tag}, {":FILENAME", QString::number(written + i)}, {":RATING", 2}}});
             ok = db.WriteBatch(batch);
             written += 10;
         }
         if (!ok) {
             ++result.Failures;
-            result.Locked |= db.LastError().contains(QLatin1String("locked"), Qt::CaseInsensitive)
-                             || db.LastError().contains(QLatin1String("busy"), Qt::CaseInsensitive);
+            result.Locked |= db.LastError().contains(QLatin1String("locked"), Qt::CaseInsensitive) ||
+                             db.LastError().contains(QLatin1String("busy"), Qt::CaseInsensitive);
         }
     }
     return result;

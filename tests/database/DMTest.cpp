@@ -1,5 +1,5 @@
-#include "database/CatalogueSchema.h"
 #include "database/DM.h"
+#include "database/CatalogueSchema.h"
 #include "database/DataBaseVersion.h"
 
 #include "CatalogueTestSupport.h"
@@ -70,7 +70,7 @@ struct TOpeningCase
     std::function<void(const TFolders &)> Setup;
     TDM::TOpenResult Result;
     bool Copied;
-    bool WritesAtOpen;       // the open had to change the catalogue
+    bool WritesAtOpen;        // the open had to change the catalogue
     QStringList VersionAfter; // "DBVERSION" rows after the start
 };
 
@@ -115,7 +115,10 @@ std::vector<TOpeningCase> OpeningCases()
              InstallPrepared(f);
              ASSERT_TRUE(RunScript(f.Target(), "UPDATE SETTINGS SET PARAMVALUE = '3'"));
          },
-         TDM::orOpened, false, false, {QStringLiteral("3")}},
+         TDM::orOpened,
+         false,
+         false,
+         {QStringLiteral("3")}},
         {"MissingIndexIsMadeAgain",
          [](const TFolders &f) {
              InstallPrepared(f);
@@ -129,6 +132,11 @@ std::vector<TOpeningCase> OpeningCases()
          },
          TDM::orOpened, false, false, k_Two},
     };
+}
+
+void PrintTo(const TOpeningCase &c, std::ostream *os)
+{
+    *os << c.Name;
 }
 
 class DMOpening : public ::testing::TestWithParam<TOpeningCase>
@@ -179,8 +187,8 @@ struct TFailureCase
 std::vector<TFailureCase> FailureCases()
 {
     return {
-        {"NoCatalogueAndNoPreparedFile", [](const TFolders &f) { return f.Common; },
-         TDM::orDatabaseFileNotExists, "Error. Database file not exists"},
+        {"NoCatalogueAndNoPreparedFile", [](const TFolders &f) { return f.Common; }, TDM::orDatabaseFileNotExists,
+         "Error. Database file not exists"},
         {"CommonFolderCannotBeMade",
          [](const TFolders &f) {
              ShipPrepared(f);
@@ -214,6 +222,11 @@ std::vector<TFailureCase> FailureCases()
          },
          TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},
     };
+}
+
+void PrintTo(const TFailureCase &c, std::ostream *os)
+{
+    *os << c.Name;
 }
 
 class DMOpeningFailure : public ::testing::TestWithParam<TFailureCase>
@@ -293,8 +306,7 @@ TEST(DMOpeningRace, ProgramsStartingTogetherNeverSeeAHalfCopiedCatalogue)
         copied += code == 10 ? 1 : 0;
     }
     EXPECT_EQ(copied, 1);
-    EXPECT_EQ(QDir(folders.Common).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("korvane.dat")});
+    EXPECT_EQ(QDir(folders.Common).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane.dat")});
 }
 
 } // namespace

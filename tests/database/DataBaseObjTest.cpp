@@ -19,10 +19,7 @@ namespace {
 class DataBaseObjTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_connection.Open(NewCatalogue(MakeTempFolder(QStringLiteral("db")))));
-    }
+    void SetUp() override { ASSERT_TRUE(m_connection.Open(NewCatalogue(MakeTempFolder(QStringLiteral("db"))))); }
 
     qint64 Rows(const char *table = "ARCHIV") const
     {
@@ -41,15 +38,15 @@ protected:
 TEST_F(DataBaseObjTest, ValuesTravelAsParametersUnchanged)
 {
     const QString folder = QStringLiteral("/home/ann/O'Brien's \"photos\"; DROP TABLE ARCHIV; --/Ünïcödé/");
-    const qint64 id = m_db.InsertRow(
-        "INSERT INTO ARCHIV (FOLDERNAME, FILENAME, FOLDERHASH, DATETIME, KEYWORDS, DELETED) "
-        "VALUES (:FOLDERNAME, :FILENAME, :FOLDERHASH, :DATETIME, :KEYWORDS, :DELETED)",
-        {{":FOLDERNAME", folder},
-         {":FILENAME", "a'b.jpg"},
-         {":FOLDERHASH", Q_INT64_C(-9007199254740993)},
-         {":DATETIME", 39000.75},
-         {":KEYWORDS", TDbValue::Null()},
-         {":DELETED", true}});
+    const qint64 id =
+        m_db.InsertRow("INSERT INTO ARCHIV (FOLDERNAME, FILENAME, FOLDERHASH, DATETIME, KEYWORDS, DELETED) "
+                       "VALUES (:FOLDERNAME, :FILENAME, :FOLDERHASH, :DATETIME, :KEYWORDS, :DELETED)",
+                       {{":FOLDERNAME", folder},
+                        {":FILENAME", "a'b.jpg"},
+                        {":FOLDERHASH", Q_INT64_C(-9007199254740993)},
+                        {":DATETIME", 39000.75},
+                        {":KEYWORDS", TDbValue::Null()},
+                        {":DELETED", true}});
     ASSERT_GT(id, 0);
 
     TDbQuery q(m_connection, "SELECT * FROM ARCHIV WHERE FOLDERNAME = :F AND FILENAME = :N");
@@ -86,9 +83,9 @@ TEST_F(DataBaseObjTest, BlobsKeepEveryByte)
         big[i] = static_cast<char>((i * 131) & 0xff);
     const QByteArray cases[] = {QByteArray("\0\xff\0", 3), QByteArray(), big};
     for (const QByteArray &bytes : cases) {
-        const qint64 id = m_db.InsertRow("INSERT INTO IMAGES (HASHCODE, THUMBNAIL) VALUES (:HASHCODE, :THUMBNAIL)",
-                                         {{":HASHCODE", "0123456789ABCDEF0123456789ABCDEF"},
-                                          {":THUMBNAIL", TDbValue::Blob(bytes)}});
+        const qint64 id =
+            m_db.InsertRow("INSERT INTO IMAGES (HASHCODE, THUMBNAIL) VALUES (:HASHCODE, :THUMBNAIL)",
+                           {{":HASHCODE", "0123456789ABCDEF0123456789ABCDEF"}, {":THUMBNAIL", TDbValue::Blob(bytes)}});
         ASSERT_GT(id, 0);
         TDbQuery q(m_connection, "SELECT THUMBNAIL, ICON FROM IMAGES WHERE ID = :ID");
         ASSERT_TRUE(q.Open({{":ID", id}}));
