@@ -250,3 +250,23 @@ TEST_F(DataBaseObjTest, ManualTransactionStepsCommitAndRollBack)
 }
 
 } // namespace
+
+namespace {
+
+// The scanner walks a folder's rows and marks vanished ones as it goes.
+TEST_F(DataBaseObjTest, WritesWhileWalkingRowsOfTheSameConnection)
+{
+    for (const char *n : {"a", "b", "c"})
+        ASSERT_TRUE(m_db.WriteSql("INSERT INTO ARCHIV (FILENAME) VALUES (:N)", {{":N", n}}));
+    TDbQuery q(m_connection, "SELECT ID FROM ARCHIV WHERE DELETED = FALSE ORDER BY ID");
+    int walked = 0;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        ++walked;
+        EXPECT_TRUE(m_db.WriteSql("UPDATE ARCHIV SET DELETED = TRUE WHERE ID = :ID", {{":ID", q.AsInt64("ID")}}));
+    }
+    EXPECT_FALSE(q.Failed());
+    EXPECT_EQ(walked, 3);
+    EXPECT_EQ(m_db.ScalarInt("SELECT COUNT(*) FROM ARCHIV WHERE DELETED = TRUE"), 3);
+}
+
+} // namespace
