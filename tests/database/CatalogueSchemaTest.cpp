@@ -22,9 +22,9 @@ using TColumns = QList<QPair<QString, QString>>;
 
 QMap<QString, TColumns> ExpectedCatalogue()
 {
-    auto c = [](std::initializer_list<const char *> spec) {
+    auto c = [](std::initializer_list<const char *> lines) {
         TColumns columns;
-        for (const char *s : spec) {
+        for (const char *s : lines) {
             const QStringList parts = QString::fromLatin1(s).split(QLatin1Char(' '));
             columns.append({parts[0], parts[1]});
         }
