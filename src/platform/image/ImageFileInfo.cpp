@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdarg>
+#include <cstring>
 
 namespace korvane {
 
@@ -405,8 +406,7 @@ bool ProbeTiff(QIODevice &device, TImageFileInfo &info)
     TIFFOpenOptionsSetErrorHandlerExtR(options, SilentTiffHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, SilentTiffHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, 64 << 20);
-    // "h": header only, directories are read on demand.
-    TIFF *tiff = TIFFClientOpenExt("image", "rh", &device, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+    TIFF *tiff = TIFFClientOpenExt("image", "rm", &device, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                    TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
@@ -607,18 +607,18 @@ bool ProbeImageHeader(QIODevice &device, const QString &extension, TImageFileInf
     bool ok = false;
     if (head[0] == 0xFF && head[1] == 0xD8)
         ok = ProbeJpeg(r, info);
-    else if (got >= 8 && std::equal(head, head + 8, "\x89PNG\r\n\x1a\n"))
+    else if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0)
         ok = ProbePng(r, info);
-    else if (got >= 6 && (std::equal(head, head + 6, "GIF87a") || std::equal(head, head + 6, "GIF89a")))
+    else if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
         ok = ProbeGif(r, info);
     else if (head[0] == 'B' && head[1] == 'M')
         ok = ProbeBmp(r, info);
-    else if (std::equal(head, head + 4, "8BPS"))
+    else if (std::memcmp(head, "8BPS", 4) == 0)
         ok = ProbePsd(r, info);
     else if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
              || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
         ok = ProbeTiff(device, info);
-    else if (got >= 12 && std::equal(head, head + 12, "\0\0\0\x0CjP  \r\n\x87\n"))
+    else if (got >= 12 && std::memcmp(head, "\0\0\0\x0CjP  \r\n\x87\n", 12) == 0)
         ok = ProbeJp2Boxes(r, 0, device.size(), info, 0);
     else if (head[0] == 0xFF && head[1] == 0x4F && head[2] == 0xFF && head[3] == 0x51)
         ok = ProbeJ2kCodestream(r, 0, info);
