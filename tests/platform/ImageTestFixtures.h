@@ -123,7 +123,8 @@ inline void AddRawIptc(const QString &path, const char *key, const std::string &
         Exiv2::IptcData &iptc = image.iptcData();
         const Exiv2::IptcKey k(key);
         Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::IptcDataSets::dataSetType(k.tag(), k.record()));
-        value->read(bytes);
+        // The byte form parses dates and times as they are stored (CCYYMMDD, HHMMSS+HHMM).
+        value->read(reinterpret_cast<const Exiv2::byte *>(bytes.data()), static_cast<long>(bytes.size()), Exiv2::bigEndian);
         iptc.add(k, value.get());
     });
 }
