@@ -41,6 +41,12 @@ TEST(ImageFileInfo, FactsOfEachFormat)
     QImage rgba = TestPicture(33, 17).convertToFormat(QImage::Format_ARGB32);
     rgba.save(dir + "/alpha.png", "PNG");
     WriteBytes(dir + "/anim.gif", TinyGif(true, 3));
+    // Headers alone: the facts need no pixel data.
+    WriteBytes(dir + "/layers.psd", QByteArray("8BPS\x00\x01\0\0\0\0\0\0\x00\x04\x00\x00\x00\x10\x00\x00\x00\x20\x00\x08\x00\x03", 26));
+    QByteArray jp2("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
+    jp2 += QByteArray("\x00\x00\x00\x14" "ftypjp2 \x00\x00\x00\x00jp2 ", 20);
+    jp2 += QByteArray("\x00\x00\x00\x1D" "jp2h" "\x00\x00\x00\x15" "ihdr" "\x00\x00\x00\x10\x00\x00\x00\x20\x00\x03\x07\x07\x00\x00", 29);
+    WriteBytes(dir + "/header.jp2", jp2);
 
     struct Case
     {
@@ -60,6 +66,8 @@ TEST(ImageFileInfo, FactsOfEachFormat)
         {MakeTiff(dir + "/zip.tiff", 10, 12, COMPRESSION_ADOBE_DEFLATE, 1, 1), ifTIFF_ZIP, 10, 12, 8, 1},
         {MakeTiff(dir + "/pages.tif", 8, 8, COMPRESSION_PACKBITS, 3), ifTIFF_PACKBITS, 8, 8, 24, 3},
         {dir + "/anim.gif", ifGIF_Interlaced, 3, 2, 2, 3},
+        {dir + "/layers.psd", ifPSD, 32, 16, 32, 1},
+        {dir + "/header.jp2", ifJP2, 32, 16, 24, 1},
     };
     for (const Case &c : cases) {
         TImageFileInfo info;
