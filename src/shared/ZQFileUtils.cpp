@@ -244,3 +244,27 @@ bool WideFileExists(const QString &path)
 }
 
 } // namespace korvane
+
+#include "platform/image/ImageSession.h"
+
+#include <QDirIterator>
+
+namespace korvane {
+
+bool IsSupportedImageFile(const QString &path)
+{
+    return IsUsableFileName(WideExtractFileName(path)) && TImageSession::IsSupportedImageFile(path);
+}
+
+bool FolderHasImages(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsSupportedImageFile(path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace korvane

@@ -1,0 +1,77 @@
+#include "platform/image/QtImageDecoder.h"
+
+#include "platform/image/ImageLimits.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace korvane {
+
+namespace {
+
+uint32_t Le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+bool ReadWithQt(const uint8_t *data, size_t size, const char *format, TDecodedImage &out)
+{
+    if (size > size_t(k_MaxImageFileSize))
+        return false;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(int(k_MaxImagePixels * 4 / (1024 * 1024)));
+    const QSize size2 = reader.size();
+    if (size2.isValid() && !IsSaneImageSize(size2.width(), size2.height()))
+        return false;
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || !IsSaneImageSize(image.width(), image.height()))
+        return false;
+    out.Image = image;
+    out.StoredSize = image.size();
+    out.Orientation = 1;
+    return true;
+}
+
+} // namespace
+
+bool TQtImageDecoder::DecodeBmp(const uint8_t *data, size_t size, TDecodedImage &out)
+{
+    // File header (14 bytes) and the start of the info header.
+    if (!data || size < 26 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t pixelOffset = Le32(data + 10);
+    const uint32_t headerSize = Le32(data + 14);
+    if (pixelOffset >= size)
+        return false;
+    if (headerSize >= 40 && size >= 14 + 40) {
+        const auto width = int32_t(Le32(data + 18));
+        const auto height = int32_t(Le32(data + 22));
+        const int bitCount = data[28] | (data[29] << 8);
+        const uint32_t compression = Le32(data + 30);
+        const qint64 w = qAbs(qint64(width)), h = qAbs(qint64(height));
+        if (!IsSaneImageSize(w, h))
+            return false;
+        // Uncompressed rows have a known length; packed ones are checked by Qt.
+        if ((compression == 0 || compression == 3) && bitCount > 0 && bitCount <= 32) {
+            const qint64 row = ((w * bitCount + 31) / 32) * 4;
+            if (qint64(pixelOffset) + row * h > qint64(size))
+                return false;
+        }
+    }
+    return ReadWithQt(data, size, "bmp", out);
+}
+
+bool TQtImageDecoder::DecodeGif(const uint8_t *data, size_t size, TDecodedImage &out)
+{
+    if (!data || size < 13)
+        return false;
+    return ReadWithQt(data, size, "gif", out);
+}
+
+} // namespace korvane
