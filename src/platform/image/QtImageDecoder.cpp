@@ -38,6 +38,57 @@ bool ReadWithQt(const uint8_t *data, size_t size, const char *format, TDecodedIm
     return true;
 }
 
+// Walks the blocks up to the end of the first picture's data. Qt shows
+// whatever part of a cut-off GIF it could read; that must count as a failure.
+bool GifFirstFrameComplete(const uint8_t *data, size_t size)
+{
+    if (size < 13)
+        return false;
+    size_t pos = 13;
+    if (data[10] & 0x80)
+        pos += size_t(3) << ((data[10] & 7) + 1);
+    // Data sub-blocks: a length byte, that many bytes, until a zero length.
+    auto skipBlocks = [&]() {
+        while (pos < size) {
+            const size_t length = data[pos++];
+            if (length == 0)
+                return true;
+            if (length > size - pos)
+                return false;
+            pos += length;
+        }
+        return false;
+    };
+    while (pos < size) {
+        const uint8_t introducer = data[pos++];
+        if (introducer == 0x21) { // extension: label, then sub-blocks
+            if (pos >= size)
+                return false;
+            ++pos;
+            if (!skipBlocks())
+                return false;
+        } else if (introducer == 0x2C) { // image descriptor
+            if (size - pos < 9)
+                return false;
+            const uint8_t flags = data[pos + 8];
+            pos += 9;
+            if (flags & 0x80) {
+                const size_t table = size_t(3) << ((flags & 7) + 1);
+                if (table > size - pos)
+                    return false;
+                pos += table;
+            }
+            if (pos >= size)
+                return false;
+            ++pos; // minimum code size
+            return skipBlocks();
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool TQtImageDecoder::DecodeBmp(const uint8_t *data, size_t size, TDecodedImage &out)
@@ -69,7 +120,7 @@ bool TQtImageDecoder::DecodeBmp(const uint8_t *data, size_t size, TDecodedImage 
 
 bool TQtImageDecoder::DecodeGif(const uint8_t *data, size_t size, TDecodedImage &out)
 {
-    if (!data || size < 13)
+    if (!data || !GifFirstFrameComplete(data, size))
         return false;
     return ReadWithQt(data, size, "gif", out);
 }
