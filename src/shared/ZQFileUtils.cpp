@@ -351,3 +351,27 @@ bool ShellFileOperation(const QStringList &sources, const QStringList &targets, 
 }
 
 } // namespace korvane
+
+#include "platform/image/ImageSession.h"
+
+#include <QDirIterator>
+
+namespace korvane {
+
+bool IsSupportedImageFile(const QString &path)
+{
+    return IsUsableFileName(WideExtractFileName(path)) && TImageSession::IsSupportedImageFile(path);
+}
+
+bool FolderHasImages(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsSupportedImageFile(path))
+            return true;
+    }
+    return false;
+}
+
+} // namespace korvane

@@ -107,3 +107,13 @@ QString IncludeTrailingSlash(const QString &path);
 QString ExcludeTrailingSlash(const QString &path);
 
 } // namespace korvane
+
+namespace korvane {
+
+// The image library's supported-file test, for a usable file name.
+bool IsSupportedImageFile(const QString &path);
+// True at the first file in the folder (hidden ones included) that is a
+// supported image; subfolders are not entered.
+bool FolderHasImages(const QString &folder);
+
+} // namespace korvane
