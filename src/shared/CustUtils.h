@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "shared/ImageInfo.h" // IsRawExtension, the raw-camera table
 
 #include <QPoint>
 #include <QRect>
@@ -56,17 +57,10 @@ bool IsKnownImageFile(const QString &path, TNameRules rules = TNameRules::Browse
 // A known image that is no temporary copy; with allowSafeFiles also a ".enc"
 // file whose safe trailer reads.
 bool IsImageOrSafeFile(const QString &path, bool allowSafeFiles);
-// True when the extension (with its dot, any case) is one of the raw-camera table's.
-bool IsRawExtension(const QString &ext);
-
-// The tests above lean on units built later (the image library, the safe
-// trailer reader, the raw-camera table); those plug their tests in here at
-// start-up. Until then: the common image extensions, no safe file, no raw
-// extension. An empty function puts the default back.
+// The safe trailer reader lives above this library, so the programs plug it in
+// at start-up; until then no ".enc" file counts. An empty function takes it out.
 using TPathTest = std::function<bool(const QString &)>;
-void SetImageFileTest(TPathTest test);
 void SetSafeTrailerTest(TPathTest test);
-void SetRawExtensionTest(TPathTest test);
 
 // ---- Drag texts
 

@@ -130,7 +130,7 @@ bool TCustomPolyDib::RotateImageFile(const QString &fileName, int direction)
         return false;
     m_session->Unload();
     NewSession();
-    m_info = TImageInfo();
+    m_info = TSessionImageInfo();
     if (size > 0)
         LoadThumbnail(fileName, size, size);
     return true;

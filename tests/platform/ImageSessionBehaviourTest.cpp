@@ -133,7 +133,7 @@ TEST(ImageSession, FailedLoadEmptiesTheSession)
     ASSERT_TRUE(session.LoadImage(folder + QStringLiteral("/good.png")));
     EXPECT_FALSE(session.LoadImage(folder + QStringLiteral("/bad.png")));
     EXPECT_TRUE(session.IsEmpty());
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(info.Width + info.Height + info.FileWidth + info.FileHeight, 0);
 }
 

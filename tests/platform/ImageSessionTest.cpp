@@ -75,7 +75,7 @@ TEST_P(FormatMatrix, LoadsInFullUprightWithItsSizes)
     EXPECT_TRUE(TImageSession::IsSupportedImageFile(path));
     TImageSession session;
     ASSERT_TRUE(session.LoadImage(path));
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(QSize(info.Width, info.Height), c.Upright);
     EXPECT_EQ(QSize(info.FileWidth, info.FileHeight), c.Upright);
     if (c.Colours) {
@@ -89,7 +89,7 @@ TEST_P(FormatMatrix, LoadsAsThumbnailFittedIntoTheBox)
     const QString path = Write(QStringLiteral("thumb"));
     TImageSession session;
     ASSERT_TRUE(session.LoadThumbnail(path, 100, 100, 6));
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(QSize(info.Width, info.Height), FitSize(c.Upright, QSize(100, 100)));
     EXPECT_EQ(qMax(info.Width, info.Height), 100);
     EXPECT_EQ(QSize(info.FileWidth, info.FileHeight), c.Upright);

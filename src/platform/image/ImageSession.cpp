@@ -178,9 +178,9 @@ void TImageSession::Unload()
     m_fileSize = QSize();
 }
 
-TImageInfo TImageSession::GetImageInfo() const
+TSessionImageInfo TImageSession::GetImageInfo() const
 {
-    TImageInfo info;
+    TSessionImageInfo info;
     if (!IsEmpty()) {
         info.Width = m_picture.width();
         info.Height = m_picture.height();
