@@ -26,8 +26,8 @@ TPathTest g_rawTest;
 
 bool DefaultImageTest(const QString &path)
 {
-    static const QStringList extensions = {".jpg", ".jpeg", ".jpe", ".tif", ".tiff", ".png", ".bmp",
-                                           ".gif", ".psd",  ".jp2", ".j2k", ".dng"};
+    static const QStringList extensions = {".jpg", ".jpeg", ".jpe", ".tif", ".tiff", ".png",
+                                           ".bmp", ".gif",  ".psd", ".jp2", ".j2k",  ".dng"};
     const QString lower = path.toLower();
     return std::any_of(extensions.begin(), extensions.end(), [&](const QString &e) { return lower.endsWith(e); });
 }
@@ -184,9 +184,18 @@ bool IsRawExtension(const QString &ext)
     return test && test(ext);
 }
 
-void SetImageFileTest(TPathTest test) { SetHook(g_imageTest, std::move(test)); }
-void SetSafeTrailerTest(TPathTest test) { SetHook(g_safeTest, std::move(test)); }
-void SetRawExtensionTest(TPathTest test) { SetHook(g_rawTest, std::move(test)); }
+void SetImageFileTest(TPathTest test)
+{
+    SetHook(g_imageTest, std::move(test));
+}
+void SetSafeTrailerTest(TPathTest test)
+{
+    SetHook(g_safeTest, std::move(test));
+}
+void SetRawExtensionTest(TPathTest test)
+{
+    SetHook(g_rawTest, std::move(test));
+}
 
 QString EncodeDragText(const TFileNameStruct &item)
 {
@@ -247,8 +256,10 @@ QRect ScaleRectToFit(const QRect &bounds, const QRect &content)
     double factor = std::min(RectWidth(bounds) / contentWidth, RectHeight(bounds) / contentHeight);
     factor = std::clamp(factor, 0.0, 1.0);
     // nearbyint rounds halves to even, as the layout has always done.
-    const int left = static_cast<int>(std::nearbyint((RectWidth(bounds) - RectWidth(content) * factor) / 2)) + bounds.x();
-    const int top = static_cast<int>(std::nearbyint((RectHeight(bounds) - RectHeight(content) * factor) / 2)) + bounds.y();
+    const int left =
+        static_cast<int>(std::nearbyint((RectWidth(bounds) - RectWidth(content) * factor) / 2)) + bounds.x();
+    const int top =
+        static_cast<int>(std::nearbyint((RectHeight(bounds) - RectHeight(content) * factor) / 2)) + bounds.y();
     const int right = static_cast<int>(std::nearbyint(RectWidth(content) * factor)) + left;
     const int bottom = static_cast<int>(std::nearbyint(RectHeight(content) * factor)) + top;
     return QRect(left, top, right - left, bottom - top);
