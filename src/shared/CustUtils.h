@@ -46,8 +46,7 @@ bool IsScanCandidate(const QString &name);
 
 // Which name test IsKnownImageFile applies: the importer lets ".db" files
 // through to the image library's test.
-enum class TNameRules
-{
+enum class TNameRules {
     Browser,
     Importer,
 };
@@ -102,8 +101,7 @@ QRect ScaleRectToFit(const QRect &bounds, const QRect &content);
 // Called at the steps of start-up, scans and fills. Records nothing until
 // switched on (the debug window's command does that and shows the lines).
 
-void WriteTimeLog(const QString &message, int value, int step, const QString &category, qint64 elapsed,
-                  int extra);
+void WriteTimeLog(const QString &message, int value, int step, const QString &category, qint64 elapsed, int extra);
 void SetTimeLogEnabled(bool enabled);
 bool TimeLogEnabled();
 QStringList TimeLogLines();
