@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "platform/image/OrientationReader.h"
+#include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ QByteArray BigEndianExif(int orientation)
 
 TEST(OrientationReader, ReadsTheTagOrFallsBackToUpright)
 {
-    const QByteArray xmp = Bytes("\xFF\xE1\x00\x08" "http:/");
+    const QByteArray xmp = Bytes("\xFF\xE1\x00\x08"
+                                 "http:/");
     const QByteArray exif6 = ExifBlock(6);
     struct Case
     {
@@ -63,8 +64,14 @@ TEST(OrientationReader, ReadsTheTagOrFallsBackToUpright)
         {"value zero", Soi() + ExifBlock(0), 1},
         {"value nine", Soi() + ExifBlock(9), 1},
         {"block cut short", Soi() + exif6.left(exif6.size() - 6), 1},
-        {"block length past the end", Soi() + Bytes("\xFF\xE1\xFF\xF0" "Exif\0\0II*\0"), 1},
-        {"directory offset past the end", Soi() + Bytes("\xFF\xE1\x00\x10" "Exif\0\0II*\0\xF0\xFF\xFF\xFF"), 1},
+        {"block length past the end",
+         Soi() + Bytes("\xFF\xE1\xFF\xF0"
+                       "Exif\0\0II*\0"),
+         1},
+        {"directory offset past the end",
+         Soi() + Bytes("\xFF\xE1\x00\x10"
+                       "Exif\0\0II*\0\xF0\xFF\xFF\xFF"),
+         1},
         {"not a JPEG", ExifBlock(6), 1},
         {"empty", QByteArray(), 1},
         {"image data before EXIF", Soi() + Bytes("\xFF\xDA\x00\x02") + ExifBlock(6), 1},
