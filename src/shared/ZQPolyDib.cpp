@@ -17,8 +17,7 @@ constexpr quint8 k_SmoothFilter = 5;
 
 } // namespace
 
-TCustomPolyDib::TCustomPolyDib()
-    : m_iccProfilePath(QStringLiteral("./ICCProfile/sRGB Color Space Profile.icm"))
+TCustomPolyDib::TCustomPolyDib() : m_iccProfilePath(QStringLiteral("./ICCProfile/sRGB Color Space Profile.icm"))
 {
     NewSession();
 }

@@ -24,7 +24,7 @@ TEST(ImageSession, SupportedFileTestLooksAtNameAndContent)
     } cases[] = {
         {"photo.jpg", jpeg, true},
         {"PHOTO.JPEG", jpeg, true},
-        {"photo.txt", jpeg, false},        // not an image extension
+        {"photo.txt", jpeg, false},         // not an image extension
         {"notes.jpg", "plain text", false}, // not image content
         {"empty.png", QByteArray(), false},
         {"picture.png", MakeJpeg(8, 8), true}, // the content decides the decoder
