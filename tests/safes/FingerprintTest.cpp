@@ -1,7 +1,7 @@
-#include "safes/CodePage.h"
-#include "safes/EncHelper.h"
 #include "safes/Fingerprint.h"
 #include "SafeTestFiles.h"
+#include "safes/CodePage.h"
+#include "safes/EncHelper.h"
 
 #include <QFile>
 
@@ -165,7 +165,9 @@ TEST(Fingerprint, UnreadableFilesGiveNoFingerprint)
     ASSERT_TRUE(WriteFile(busy, PatternBytes(400)));
     const int fd = open(QFile::encodeName(busy).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
@@ -184,8 +186,8 @@ TEST(PasswordHash, Sha1OfCodePageBytes)
         {QString(), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
         {QStringLiteral("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D"},
         {QString::fromUtf8("été"), "A041A6AB282498445CEF320AEAC931F75CC75652"}, // E9 74 E9
-        {QString::fromUtf8("€"), "C78EBD3C85A39A596D9F5CFD2B8D240BC1B9C125"},  // 0x80 in the code page
-        {QString::fromUtf8("Ω"), "C127B56A60A200E82B23217F18A7E5B4291BFA27"},  // none: UTF-8 CE A9
+        {QString::fromUtf8("€"), "C78EBD3C85A39A596D9F5CFD2B8D240BC1B9C125"},   // 0x80 in the code page
+        {QString::fromUtf8("Ω"), "C127B56A60A200E82B23217F18A7E5B4291BFA27"},   // none: UTF-8 CE A9
     };
     for (const auto &c : cases)
         EXPECT_EQ(TEncHelper::PasswordHash(c.password), QByteArray(c.hash)) << c.password.toStdString();
