@@ -99,8 +99,8 @@ bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArr
     if (BN_num_bytes(modulus.get()) != k_RecoveryBlockSize || BN_is_zero(exponent.get()))
         return false;
 
-    const int blocks = std::max<int>(1, static_cast<int>((text.size() + k_RecoveryDataPerBlock - 1) /
-                                                          k_RecoveryDataPerBlock));
+    const int blocks =
+        std::max<int>(1, static_cast<int>((text.size() + k_RecoveryDataPerBlock - 1) / k_RecoveryDataPerBlock));
     QByteArray enciphered;
     enciphered.reserve(blocks * k_RecoveryBlockSize);
     for (int b = 0; b < blocks; ++b) {

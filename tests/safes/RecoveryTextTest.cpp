@@ -1,6 +1,6 @@
-#include "safes/EncHelper.h"
 #include "safes/RecoveryText.h"
 #include "SafeTestFiles.h"
+#include "safes/EncHelper.h"
 
 #include <openssl/bn.h>
 
