@@ -125,7 +125,7 @@ FILE *DuplicateAsFile(int fd)
 } // namespace
 
 TEncHelper::TEncHelper(TSafeFileOps *ops)
-    : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey(DefaultRecoveryKey())
+    : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey()
 {
 }
 
@@ -742,7 +742,9 @@ bool TEncHelper::DecipherThumbnail(const QByteArray &blob, const QString &passwo
 
 bool TEncHelper::EncryptForRecovery(const QByteArray &text, QByteArray &recoveryText) const
 {
-    return korvane::EncryptForRecovery(text, m_recoveryKey, recoveryText);
+    // The setting is read only when a recovery text is made, not for every file.
+    const QString key = m_recoveryKey.isEmpty() ? RecoveryKeySetting() : m_recoveryKey;
+    return korvane::EncryptForRecovery(text, key, recoveryText);
 }
 
 bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &text)

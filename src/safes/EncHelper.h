@@ -93,7 +93,7 @@ public:
 
     // The recovery text of 8-bit text under the recovery key.
     bool EncryptForRecovery(const QByteArray &text, QByteArray &recoveryText) const;
-    // The recovery key text (see RecoveryText.h); DefaultRecoveryKey() unless set.
+    // The recovery key text (see RecoveryText.h); RecoveryKeySetting() unless set.
     void SetRecoveryKey(const QString &keyText) { m_recoveryKey = keyText; }
 
     // The fingerprint by which the catalogue knows a file: for a ".enc" name

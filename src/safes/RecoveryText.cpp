@@ -1,5 +1,8 @@
 #include "safes/RecoveryText.h"
 
+#include "platform/RegistryStore.h"
+#include "shared/IniRegistry.h"
+
 #include <QStringList>
 
 #include <openssl/bn.h>
@@ -71,6 +74,22 @@ bool RandomPadByte(uint8_t &byte)
 QString DefaultRecoveryKey()
 {
     return QString::fromLatin1(k_DefaultRecoveryKey);
+}
+
+QString RecoveryKeySetting()
+{
+    try {
+        TRegistry registry;
+        if (!registry.OpenKey(TRegestrySettings::SettingsKey() + QStringLiteral("\\RecoveryKey"), true))
+            return DefaultRecoveryKey();
+        const QString stored = registry.ReadString(QString());
+        if (!stored.trimmed().isEmpty())
+            return stored;
+        registry.WriteString(QString(), DefaultRecoveryKey());
+    } catch (const ERegistryException &) {
+        // A store that cannot be read must not stop a safe from being made.
+    }
+    return DefaultRecoveryKey();
 }
 
 bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArray &recoveryText)
