@@ -216,8 +216,9 @@ TEST(PicaView, StaysOrderedAndConsistentUnderLiveAdditionsAndRemovals)
             ASSERT_GT(group->Count(), 0) << "an empty group stays behind";
             for (int i = 0; i < group->Count(); ++i) {
                 TGridItem *item = s.view.GroupItem(group, i);
-                if (i > 0)
+                if (i > 0) {
                     ASSERT_LE(s.view.GroupItem(group, i - 1)->Caption(), item->Caption());
+                }
                 const QPoint centre = s.view.ItemRect(item).center();
                 if (s.view.viewport()->rect().contains(centre)) {
                     ASSERT_EQ(s.view.ItemAt(centre), item);
