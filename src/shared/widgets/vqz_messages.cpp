@@ -206,6 +206,7 @@ void TZdMessage::DoLayout()
     const int fixedWidth = k_PictureWidth + buttonPanel;
     const int maxText = std::max(k_TextMinWidth, static_cast<int>(screenWidth * 0.8) - fixedWidth);
     int textWidth = std::max(k_TextMinWidth, std::min(maxText, m_lblText->minimumSizeHint().width()));
+    m_lblText->ensurePolished();
     auto textEnd = [&](int width) { return 10 + m_lblText->heightForWidth(width) + 10; };
     while (textEnd(textWidth) > m_columnHeight && textWidth < maxText)
         textWidth = std::min(maxText, textWidth + 10);
@@ -245,7 +246,7 @@ void TZdMessage::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter: {
         // The button that holds the focus answers; at first that is the default one.
         for (int i = 0; i < m_buttons.size(); ++i)
-            if (m_buttons[i]->hasFocus()) {
+            if (focusWidget() == m_buttons[i]) {
                 done(m_results[i]);
                 return;
             }
