@@ -1,5 +1,6 @@
 #include "shared/widgets/SpkRollPanel.h"
 
+#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SpkGraphTools.h"
 
 #include <QMouseEvent>
@@ -30,6 +31,12 @@ TSpkRollPanel::TSpkRollPanel(QWidget *parent) : QWidget(parent)
             SetChildrenVisible(true);
         emit AnimationFinished();
     });
+    // Until a form gives it its own pictures, the caption button shows which
+    // way the panel will move.
+    for (const int size : {16, 24}) {
+        m_buttonIcons[0].addPixmap(TImageCollection::DrawGlyph(TImageCollection::glRollUp, size));
+        m_buttonIcons[1].addPixmap(TImageCollection::DrawGlyph(TImageCollection::glRollDown, size));
+    }
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);

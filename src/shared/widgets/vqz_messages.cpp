@@ -118,6 +118,10 @@ TZdMessage::TZdMessage(QWidget *parent) : QDialog(parent)
     m_lblText->setTextFormat(Qt::PlainText);
     m_lblText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    m_bevel = bevel;
     m_panelBottomCheckBox = new QFrame(this);
     m_panelBottomCheckBox->setObjectName(QStringLiteral("PanelBottomCheckBox"));
     m_checkBox = new QCheckBox(m_panelBottomCheckBox);
@@ -147,6 +151,7 @@ void TZdMessage::Build(const QString &text, const QString &caption, int kind, in
         } else {
             m_checkBox->hide();
             m_panelBottomCheckBox->hide();
+            m_bevel->hide();
         }
     } else {
         m_checkBox->setText(Text(box.Caption));
@@ -220,6 +225,7 @@ void TZdMessage::DoLayout()
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons[i]->setGeometry(k_PictureWidth + textWidth + k_TemplateLeft, 10 + i * 40, m_buttonWidth, k_ButtonHeight);
     if (checkPanel) {
+        m_bevel->setGeometry(8, bodyHeight + 2, width - 16, 2);
         m_panelBottomCheckBox->setGeometry(0, bodyHeight + k_BevelHeight, width, k_CheckPanelHeight);
         m_checkBox->setGeometry(8, (k_CheckPanelHeight - m_checkBox->sizeHint().height()) / 2, width - 16,
                                 m_checkBox->sizeHint().height());

@@ -80,6 +80,7 @@ private:
     QToolButton *m_btnMessageType;
     QLabel *m_lblText;
     QWidget *m_panelBottomCheckBox;
+    QWidget *m_bevel;
     QCheckBox *m_checkBox;
     QTimer *m_zOrder;
     QList<QPushButton *> m_buttons;
