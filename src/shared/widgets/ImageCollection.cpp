@@ -18,12 +18,9 @@ struct TPictureName
 
 // The numbers the windows ask for, with the theme names that mean the same.
 const TPictureName k_Pictures[] = {
-    {1, "dialog-cancel", TImageCollection::glCancel},
-    {4, "dialog-ok", TImageCollection::glOk},
-    {5, "document-save", TImageCollection::glSave},
-    {15, "go-next", TImageCollection::glNext},
-    {16, "process-stop", TImageCollection::glStop},
-    {26, "edit-delete", TImageCollection::glDelete},
+    {1, "dialog-cancel", TImageCollection::glCancel}, {4, "dialog-ok", TImageCollection::glOk},
+    {5, "document-save", TImageCollection::glSave},   {15, "go-next", TImageCollection::glNext},
+    {16, "process-stop", TImageCollection::glStop},   {26, "edit-delete", TImageCollection::glDelete},
 };
 
 } // namespace

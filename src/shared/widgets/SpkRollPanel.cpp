@@ -42,8 +42,7 @@ TSpkRollPanel::TSpkRollPanel(QWidget *parent) : QWidget(parent)
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->hide();
-    connect(m_button, &QToolButton::clicked, this,
-            [this] { SetRollMode(m_rollMode == rmRoll ? rmUnroll : rmRoll); });
+    connect(m_button, &QToolButton::clicked, this, [this] { SetRollMode(m_rollMode == rmRoll ? rmUnroll : rmRoll); });
     UpdateMargins();
     UpdateButton();
 }
@@ -281,7 +280,8 @@ void TSpkRollPanel::paintEvent(QPaintEvent *)
 {
     if (m_rollMode == rmRoll && height() > RolledHeight() && m_animator.IsIdle()) {
         // A layout grew the rolled panel: give it back its rolled height.
-        QMetaObject::invokeMethod(this, [this] { SetPanelHeight(RolledHeight()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { SetPanelHeight(RolledHeight()); }, Qt::QueuedConnection);
     }
     QPainter painter(this);
     painter.fillRect(rect(), m_marginColor);

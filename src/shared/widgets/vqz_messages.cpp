@@ -160,9 +160,7 @@ void TZdMessage::Build(const QString &text, const QString &caption, int kind, in
     }
     if (ImageCollection && kind >= 0 && kind <= 3)
         m_btnMessageType->setIcon(ImageCollection->MessagePicture(kind));
-    const QString title = !caption.isEmpty() ? caption
-                          : kind >= 0 && kind <= 3 ? KeyFor(k_Captions[kind])
-                                                   : QString();
+    const QString title = !caption.isEmpty() ? caption : kind >= 0 && kind <= 3 ? KeyFor(k_Captions[kind]) : QString();
     setWindowTitle(TextCap(title));
     BuildButtons(defaultButton, buttonSet);
     m_lblText->setText(Text(text));
@@ -196,7 +194,8 @@ void TZdMessage::BuildButtons(int defaultButton, int buttonSet)
         m_default->setDefault(true);
         m_default->setFocus();
     }
-    const int lastBottom = m_buttons.isEmpty() ? 0 : 10 + (static_cast<int>(m_buttons.size()) - 1) * 40 + k_ButtonHeight;
+    const int lastBottom =
+        m_buttons.isEmpty() ? 0 : 10 + (static_cast<int>(m_buttons.size()) - 1) * 40 + k_ButtonHeight;
     m_columnHeight = std::max(lastBottom + 10, 2 * k_PictureTop + k_PictureSize);
 }
 
@@ -223,7 +222,8 @@ void TZdMessage::DoLayout()
     m_btnMessageType->setGeometry((k_PictureWidth - k_PictureSize) / 2, k_PictureTop, k_PictureSize, k_PictureSize);
     m_lblText->setGeometry(k_PictureWidth, 10, textWidth, m_lblText->heightForWidth(textWidth));
     for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setGeometry(k_PictureWidth + textWidth + k_TemplateLeft, 10 + i * 40, m_buttonWidth, k_ButtonHeight);
+        m_buttons[i]->setGeometry(k_PictureWidth + textWidth + k_TemplateLeft, 10 + i * 40, m_buttonWidth,
+                                  k_ButtonHeight);
     if (checkPanel) {
         m_bevel->setGeometry(8, bodyHeight + 2, width - 16, 2);
         m_panelBottomCheckBox->setGeometry(0, bodyHeight + k_BevelHeight, width, k_CheckPanelHeight);

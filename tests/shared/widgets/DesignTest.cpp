@@ -20,13 +20,8 @@ TEST(Design, CaptionTextsLoseTheirMarkers)
         QString clean;
     };
     const Case cases[] = {
-        {"ab", "Ab", "ab"},
-        {"a#b", "Ab", "ab"},
-        {"a@b", "ab", "ab"},
-        {"\"_\"", "", ""},
-        {"a", "A", "a"},
-        {"", "", ""},
-        {"#a", "#a", "#a"},
+        {"ab", "Ab", "ab"}, {"a#b", "Ab", "ab"}, {"a@b", "ab", "ab"}, {"\"_\"", "", ""},
+        {"a", "A", "a"},    {"", "", ""},        {"#a", "#a", "#a"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(GetDesignTextCap(c.text), c.cap) << c.text.toStdString();

@@ -51,16 +51,11 @@ TEST(MessageDialog, ButtonSetsAnswerTheirResults)
         int escape;
     };
     const Case cases[] = {
-        {1, 1, {1}, 1, 1},
-        {2, 1, {1, 2}, 1, 2},
-        {2, 2, {1, 2}, 2, 2},
-        {3, 1, {6, 7}, 6, 7},
-        {22, 1, {6, 7}, 6, 7},
-        {23, 2, {6, 2}, 2, 2},
-        {24, 2, {7, 6, 2}, 6, 2},
-        {25, 0, {6, 7}, 6, 7}, // 0: the first button is the default
-        {25, 3, {6, 7}, 6, 7}, // past the end: the first button too
-        {99, 1, {}, 1, 2},     // no buttons: Enter and Escape still answer
+        {1, 1, {1}, 1, 1},        {2, 1, {1, 2}, 1, 2},  {2, 2, {1, 2}, 2, 2},
+        {3, 1, {6, 7}, 6, 7},     {22, 1, {6, 7}, 6, 7}, {23, 2, {6, 2}, 2, 2},
+        {24, 2, {7, 6, 2}, 6, 2}, {25, 0, {6, 7}, 6, 7}, // 0: the first button is the default
+        {25, 3, {6, 7}, 6, 7},                           // past the end: the first button too
+        {99, 1, {}, 1, 2},                               // no buttons: Enter and Escape still answer
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "set " << c.set << " default " << c.defaultButton);

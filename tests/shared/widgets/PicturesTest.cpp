@@ -119,8 +119,8 @@ TEST_P(Pictures, Grid)
 TEST_P(Pictures, MessageDialog)
 {
     TZdMessage dialog;
-    dialog.Build("The selected pictures will be moved to the trash. Pictures kept in a safe stay where they are.",
-                 "", 0, 1, 2, 24);
+    dialog.Build("The selected pictures will be moved to the trash. Pictures kept in a safe stay where they are.", "",
+                 0, 1, 2, 24);
     dialog.show();
     EXPECT_TRUE(Save(dialog, QString("message_%1").arg(SchemeName(GetParam()))));
 }
@@ -157,8 +157,8 @@ TEST_P(Pictures, RollPanelAndSlider)
         form.show();
         rolled->SetRollMode(TSpkRollPanel::rmRoll);
         EXPECT_EQ(rolled->height(), rolled->RolledHeight());
-        EXPECT_TRUE(Save(form, QString("rollpanel_%1_%2")
-                                   .arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
+        EXPECT_TRUE(Save(
+            form, QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
     }
 }
 

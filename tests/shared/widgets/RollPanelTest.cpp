@@ -16,8 +16,7 @@ namespace {
 
 void Mouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -120,9 +119,9 @@ TEST(RollPanel, AnimationCurves)
     };
     // From 153 to 23: a span of -130.
     const Case cases[] = {
-        {0, false, false, 0},    {50, false, false, -65}, {100, false, false, -130},
-        {0, true, false, 0},     {50, true, false, -33},  {100, true, false, -130},
-        {0, true, true, 0},      {50, true, true, -98},   {100, true, true, -130},
+        {0, false, false, 0}, {50, false, false, -65}, {100, false, false, -130},
+        {0, true, false, 0},  {50, true, false, -33},  {100, true, false, -130},
+        {0, true, true, 0},   {50, true, true, -98},   {100, true, true, -130},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TSpkAnimator::ValueAt(c.percent, 153, 23, c.eased, c.easeOut), c.value)

@@ -168,10 +168,11 @@ TEST(SlideBar, KeysStepUnlessAModifierIsHeld)
         int expected;
     };
     const Case cases[] = {
-        {Qt::Key_Right, Qt::NoModifier, 6}, {Qt::Key_Up, Qt::NoModifier, 6},     {Qt::Key_Plus, Qt::NoModifier, 6},
-        {Qt::Key_Left, Qt::NoModifier, 4},  {Qt::Key_Down, Qt::NoModifier, 4},   {Qt::Key_Minus, Qt::NoModifier, 4},
+        {Qt::Key_Right, Qt::NoModifier, 6},      {Qt::Key_Up, Qt::NoModifier, 6},
+        {Qt::Key_Plus, Qt::NoModifier, 6},       {Qt::Key_Left, Qt::NoModifier, 4},
+        {Qt::Key_Down, Qt::NoModifier, 4},       {Qt::Key_Minus, Qt::NoModifier, 4},
         {Qt::Key_Right, Qt::ControlModifier, 5}, {Qt::Key_Left, Qt::ShiftModifier, 5},
-        {Qt::Key_A, Qt::NoModifier, 5},     {Qt::Key_PageUp, Qt::NoModifier, 5},
+        {Qt::Key_A, Qt::NoModifier, 5},          {Qt::Key_PageUp, Qt::NoModifier, 5},
     };
     for (const Case &c : cases) {
         Slider s;
@@ -222,9 +223,9 @@ TEST(SlideBar, CentreTiledBackgroundLayout)
         got.push_back({piece.Kind, {piece.Rect.left(), piece.Rect.right()}});
     using P = TSlideBar::TBgndPiece;
     const std::vector<std::pair<P::TKind, std::pair<int, int>>> expected = {
-        {P::pkLeft, {0, 15}},      {P::pkRight, {116, 131}},  {P::pkMiddle, {16, 31}},  {P::pkMiddle, {32, 47}},
-        {P::pkMiddle, {48, 63}},   {P::pkMiddle, {64, 79}},   {P::pkMiddle, {80, 95}},  {P::pkMiddle, {96, 111}},
-        {P::pkPartial, {112, 115}},
+        {P::pkLeft, {0, 15}},    {P::pkRight, {116, 131}}, {P::pkMiddle, {16, 31}},
+        {P::pkMiddle, {32, 47}}, {P::pkMiddle, {48, 63}},  {P::pkMiddle, {64, 79}},
+        {P::pkMiddle, {80, 95}}, {P::pkMiddle, {96, 111}}, {P::pkPartial, {112, 115}},
     };
     EXPECT_EQ(got, expected);
 }
