@@ -14,9 +14,9 @@ constexpr int k_StillActive = 259;
 
 struct TProcessResult
 {
-    bool Started = false;   // the program was found and executed
-    bool Finished = false;  // it ended within the wait
-    int ExitCode = -1;      // its exit code; k_StillActive while running; -1 when killed by a signal
+    bool Started = false;  // the program was found and executed
+    bool Finished = false; // it ended within the wait
+    int ExitCode = -1;     // its exit code; k_StillActive while running; -1 when killed by a signal
     qint64 Pid = 0;
 };
 
@@ -25,8 +25,9 @@ struct TProcessResult
 bool StartDetached(const QString &program, const QStringList &args, const QString &workingFolder = QString(),
                    qint64 *pid = nullptr);
 
-// Starts the program and waits up to timeoutMs for it to end. A program that
-// is still running afterwards keeps running; it is reaped when it ends.
+// Starts the program and waits up to timeoutMs for it to end (a negative
+// timeout waits without limit). A program that is still running afterwards
+// keeps running; it is reaped when it ends.
 TProcessResult StartAndWait(const QString &program, const QStringList &args, const QString &workingFolder,
                             int timeoutMs);
 
