@@ -41,13 +41,6 @@ void InstallPrepared(const TFolders &f)
     QFile::setPermissions(f.Target(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 bool IndexesComplete(const QString &catalogue)
 {
@@ -194,21 +187,21 @@ std::vector<TFailureCase> FailureCases()
              ShipPrepared(f);
              // A plain file where a folder of the path should be: no user, not
              // even root, can create the catalogue below it.
-             WriteFile(f.Common + QStringLiteral("/blocker"), "x");
+             WriteTestFile(f.Common + QStringLiteral("/blocker"), "x");
              return f.Common + QStringLiteral("/blocker/Korvane/Common");
          },
          TDM::orCannotCreateDatabaseFile, "Error. Can not create database file"},
         {"FileThatIsNotADatabase",
          [](const TFolders &f) {
              ShipPrepared(f);
-             WriteFile(f.Target(), QByteArray(8192, 'k'));
+             WriteTestFile(f.Target(), QByteArray(8192, 'k'));
              return f.Common;
          },
          TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},
         {"EmptyFile",
          [](const TFolders &f) {
              ShipPrepared(f);
-             WriteFile(f.Target(), QByteArray());
+             WriteTestFile(f.Target(), QByteArray());
              return f.Common;
          },
          TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},

@@ -13,22 +13,12 @@
 #include <unistd.h>
 
 using namespace korvane;
+using korvane::test::ReadTestFile;
+using korvane::test::WriteTestFile;
 
 namespace {
 
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
-QByteArray Read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Every entry below a folder, relative, with file contents: the whole state
 // a test compares before and after.
@@ -46,7 +36,7 @@ QStringList Tree(const QString &root)
         else if (info.isDir())
             entries << rel + "/";
         else
-            entries << rel + "=" + QString::fromUtf8(Read(path));
+            entries << rel + "=" + QString::fromUtf8(ReadTestFile(path));
     }
     entries.sort();
     return entries;
@@ -60,9 +50,9 @@ protected:
 
     void MakeAlbum(const QString &rel)
     {
-        Write(P(rel + "/a.jpg"), "AAA");
-        Write(P(rel + "/.hidden"), "H");
-        Write(P(rel + "/sub/b.jpg"), "BB");
+        WriteTestFile(P(rel + "/a.jpg"), "AAA");
+        WriteTestFile(P(rel + "/.hidden"), "H");
+        WriteTestFile(P(rel + "/sub/b.jpg"), "BB");
         QDir().mkpath(P(rel + "/empty"));
         symlink("a.jpg", QFile::encodeName(P(rel + "/link.jpg")).constData());
     }
@@ -72,7 +62,7 @@ protected:
 
 TEST_F(FileOperationsTest, CopyFileKeepsContentTimesAndLeavesNoTemporaryFile)
 {
-    Write(P("src/photo.jpg"), "pixels");
+    WriteTestFile(P("src/photo.jpg"), "pixels");
     const timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
     utimensat(AT_FDCWD, QFile::encodeName(P("src/photo.jpg")).constData(), times, 0);
     QDir().mkpath(P("dst"));
@@ -86,8 +76,8 @@ TEST_F(FileOperationsTest, CopyFileKeepsContentTimesAndLeavesNoTemporaryFile)
         return true;
     });
     ASSERT_TRUE(ops.Copy(P("src/photo.jpg"), P("dst/photo.jpg"))) << ops.ErrorString().toStdString();
-    EXPECT_EQ(Read(P("dst/photo.jpg")), "pixels");
-    EXPECT_EQ(Read(P("src/photo.jpg")), "pixels");
+    EXPECT_EQ(ReadTestFile(P("dst/photo.jpg")), "pixels");
+    EXPECT_EQ(ReadTestFile(P("src/photo.jpg")), "pixels");
     struct stat st
     {
     };
@@ -124,9 +114,9 @@ TEST_F(FileOperationsTest, CopyAndMoveFolderTrees)
 TEST_F(FileOperationsTest, MergingIntoAnExistingFolderAsksPerFile)
 {
     MakeAlbum("album");
-    Write(P("target/a.jpg"), "OLD");
-    Write(P("target/sub/b.jpg"), "OLDB");
-    Write(P("target/other.jpg"), "O");
+    WriteTestFile(P("target/a.jpg"), "OLD");
+    WriteTestFile(P("target/sub/b.jpg"), "OLDB");
+    WriteTestFile(P("target/other.jpg"), "O");
 
     struct Case
     {
@@ -153,10 +143,10 @@ TEST_F(FileOperationsTest, MergingIntoAnExistingFolderAsksPerFile)
             return c.answer;
         });
         EXPECT_EQ(ops.Move(P("work/album"), P("work/target")), c.ok) << int(c.answer);
-        EXPECT_EQ(Read(P("work/target/a.jpg")), c.a) << int(c.answer);
-        EXPECT_EQ(Read(P("work/target/a_1.jpg")), c.a1) << int(c.answer);
+        EXPECT_EQ(ReadTestFile(P("work/target/a.jpg")), c.a) << int(c.answer);
+        EXPECT_EQ(ReadTestFile(P("work/target/a_1.jpg")), c.a1) << int(c.answer);
         EXPECT_EQ(QFileInfo::exists(P("work/album/a.jpg")), c.sourceKept) << int(c.answer);
-        EXPECT_EQ(Read(P("work/target/other.jpg")), "O");
+        EXPECT_EQ(ReadTestFile(P("work/target/other.jpg")), "O");
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.first(), "work/album/a.jpg > work/target/a.jpg");
         EXPECT_EQ(ops.Aborted(), c.answer == TConflictAnswer::Cancel);
@@ -165,27 +155,27 @@ TEST_F(FileOperationsTest, MergingIntoAnExistingFolderAsksPerFile)
 
 TEST_F(FileOperationsTest, WithoutAConflictHandlerNothingIsOverwritten)
 {
-    Write(P("a.jpg"), "NEW");
-    Write(P("b.jpg"), "OLD");
+    WriteTestFile(P("a.jpg"), "NEW");
+    WriteTestFile(P("b.jpg"), "OLD");
     TFileOperations ops;
     EXPECT_FALSE(ops.Copy(P("a.jpg"), P("b.jpg")));
     EXPECT_FALSE(ops.Move(P("a.jpg"), P("b.jpg")));
-    EXPECT_EQ(Read(P("b.jpg")), "OLD");
-    EXPECT_EQ(Read(P("a.jpg")), "NEW");
+    EXPECT_EQ(ReadTestFile(P("b.jpg")), "OLD");
+    EXPECT_EQ(ReadTestFile(P("a.jpg")), "NEW");
 }
 
 TEST_F(FileOperationsTest, CancelledCopyLeavesSourceAndTargetAsTheyWere)
 {
     const QByteArray big(3 << 20, 'x');
-    Write(P("src/big.raw"), big);
-    Write(P("dst/big.raw"), "OLD");
+    WriteTestFile(P("src/big.raw"), big);
+    WriteTestFile(P("dst/big.raw"), "OLD");
     TFileOperations ops;
     ops.SetConflictCallback([](const QString &, const QString &) { return TConflictAnswer::Replace; });
     // Cancels in the middle of the data.
     ops.SetProgressCallback([](const TFileOpProgress &p) { return p.BytesDone < (1 << 20); });
     EXPECT_FALSE(ops.Copy(P("src/big.raw"), P("dst/big.raw")));
     EXPECT_TRUE(ops.Aborted());
-    EXPECT_EQ(Read(P("src/big.raw")), big);
+    EXPECT_EQ(ReadTestFile(P("src/big.raw")), big);
     EXPECT_EQ(Tree(P("dst")), QStringList({"big.raw=OLD"})); // no temporary file left
 }
 
@@ -228,14 +218,14 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystems)
 
 TEST_F(FileOperationsTest, RenameDeleteAndTrash)
 {
-    Write(P("a.jpg"), "A");
-    Write(P("b.jpg"), "B");
+    WriteTestFile(P("a.jpg"), "A");
+    WriteTestFile(P("b.jpg"), "B");
     TFileOperations ops;
     EXPECT_FALSE(ops.Rename(P("a.jpg"), P("b.jpg"))); // taken: both stay
-    EXPECT_EQ(Read(P("a.jpg")), "A");
-    EXPECT_EQ(Read(P("b.jpg")), "B");
+    EXPECT_EQ(ReadTestFile(P("a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("b.jpg")), "B");
     ASSERT_TRUE(ops.Rename(P("a.jpg"), P("c.jpg")));
-    EXPECT_EQ(Read(P("c.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("c.jpg")), "A");
     EXPECT_FALSE(ops.Rename(P("a.jpg"), P("d.jpg")));
 
     MakeAlbum("album");
@@ -262,13 +252,13 @@ TEST_F(FileOperationsTest, RenameDeleteAndTrash)
 
 TEST_F(FileOperationsTest, DefaultHandlersReachNewOperations)
 {
-    Write(P("a.jpg"), "NEW");
-    Write(P("b.jpg"), "OLD");
+    WriteTestFile(P("a.jpg"), "NEW");
+    WriteTestFile(P("b.jpg"), "OLD");
     TFileOpHandlers handlers;
     handlers.Conflict = [](const QString &, const QString &) { return TConflictAnswer::Replace; };
     TFileOperations::SetDefaultHandlers(handlers);
     TFileOperations ops;
     TFileOperations::SetDefaultHandlers({});
     EXPECT_TRUE(ops.Copy(P("a.jpg"), P("b.jpg")));
-    EXPECT_EQ(Read(P("b.jpg")), "NEW");
+    EXPECT_EQ(ReadTestFile(P("b.jpg")), "NEW");
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::test::ReadTestFile;
+using korvane::test::WriteTestFile;
 
 namespace {
 
@@ -20,12 +22,6 @@ QByteArray ReadAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString IniPath(const QString &name = QStringLiteral("test.ini"))
 {
@@ -107,7 +103,7 @@ TEST(IniFile, IntegersAsWritten)
 TEST(IniFile, ForeignLinesAreKeptAndKeysGoIntoTheirSection)
 {
     const QString path = IniPath();
-    WriteAll(path, "\xEF\xBB\xBF; written by hand\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny = 2\r\n");
+    WriteTestFile(path, "\xEF\xBB\xBF; written by hand\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny = 2\r\n");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("A", "x"), QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString("B", "y"), QStringLiteral(" 2")); // the key is trimmed, the value is not
@@ -119,7 +115,7 @@ TEST(IniFile, ForeignLinesAreKeptAndKeysGoIntoTheirSection)
 TEST(IniFile, DuplicateNamesReadTheFirst)
 {
     const QString path = IniPath();
-    WriteAll(path, "[S]\nk=first\nk=second\n[s]\nk=third\nm=4\n");
+    WriteTestFile(path, "[S]\nk=first\nk=second\n[s]\nk=third\nm=4\n");
     TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("S", "k"), QStringLiteral("first"));
     EXPECT_FALSE(ini.ValueExists("S", "m"));

@@ -8,15 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::test::ReadTestFile;
+using korvane::test::WriteTestFile;
 
 namespace {
 
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class MultiLangTest : public ::testing::Test
 {
@@ -41,12 +37,12 @@ TEST_F(MultiLangTest, EmptyFolderOffersNothingAndKeepsTheName)
 TEST_F(MultiLangTest, LanguageIdMustStandInTheFirst1024Bytes)
 {
     // Early: found. Late: the line begins past byte 1024. Short: read whole.
-    Write(File("a_early.lng"), "languageid=Early\n" + QByteArray(2000, 'x') + "\n");
-    Write(File("b_late.lng"), "k=" + QByteArray(1030, 'x') + "\nlanguageid=Late\n");
-    Write(File("c_short.lng"), "cap_a=A\r\nlanguageid=Short");
-    Write(File("d_CAPS.LNG"), "LanguageID=Caps\n");
-    Write(File("e_other.txt"), "languageid=Other\n");
-    Write(File("f_noid.lng"), "cap_a=A\n");
+    WriteTestFile(File("a_early.lng"), "languageid=Early\n" + QByteArray(2000, 'x') + "\n");
+    WriteTestFile(File("b_late.lng"), "k=" + QByteArray(1030, 'x') + "\nlanguageid=Late\n");
+    WriteTestFile(File("c_short.lng"), "cap_a=A\r\nlanguageid=Short");
+    WriteTestFile(File("d_CAPS.LNG"), "LanguageID=Caps\n");
+    WriteTestFile(File("e_other.txt"), "languageid=Other\n");
+    WriteTestFile(File("f_noid.lng"), "cap_a=A\n");
     QDir(m_folder).mkdir(QStringLiteral("g_folder.lng"));
 
     m_lang.LoadLanguages(m_folder);
@@ -63,7 +59,7 @@ TEST_F(MultiLangTest, LanguageIdMustStandInTheFirst1024Bytes)
 
 TEST_F(MultiLangTest, LookUpRules)
 {
-    Write(File("en.lng"), "languageid=English\n"
+    WriteTestFile(File("en.lng"), "languageid=English\n"
                           "cap_ok=OK\n"
                           "blank=   \n"
                           "spaced= Text \n"
@@ -109,7 +105,7 @@ TEST_F(MultiLangTest, EncodingsAreRead)
     for (const QByteArray &bytes : variants) {
         QDir(m_folder).removeRecursively();
         QDir().mkpath(m_folder);
-        Write(File("de.lng"), bytes);
+        WriteTestFile(File("de.lng"), bytes);
         TMultiLangObj lang;
         lang.LoadLanguages(m_folder);
         ASSERT_EQ(lang.LanguageCount(), 1) << bytes.toHex().toStdString();
@@ -121,8 +117,8 @@ TEST_F(MultiLangTest, EncodingsAreRead)
 
 TEST_F(MultiLangTest, SameLanguageTwiceTakesTheFirst)
 {
-    Write(File("a.lng"), "languageid=German\ncap_x=Erste\n");
-    Write(File("b.lng"), "languageid=German\ncap_x=Zweite\n");
+    WriteTestFile(File("a.lng"), "languageid=German\ncap_x=Erste\n");
+    WriteTestFile(File("b.lng"), "languageid=German\ncap_x=Zweite\n");
     m_lang.LoadLanguages(m_folder);
     ASSERT_EQ(m_lang.LanguageCount(), 2);
     m_lang.SetLanguage(QStringLiteral("GERMAN"));
@@ -134,7 +130,7 @@ TEST_F(MultiLangTest, SameLanguageTwiceTakesTheFirst)
 
 TEST_F(MultiLangTest, SelectingNothingKeepsTheLoadedTexts)
 {
-    Write(File("en.lng"), "languageid=English\ncap_x=Text\n");
+    WriteTestFile(File("en.lng"), "languageid=English\ncap_x=Text\n");
     m_lang.LoadLanguages(m_folder);
     m_lang.SetLanguage(QStringLiteral("English"));
 
@@ -161,8 +157,8 @@ TEST_F(MultiLangTest, SelectingNothingKeepsTheLoadedTexts)
 
 TEST_F(MultiLangTest, TextCased)
 {
-    Write(File("a.lng"), "languageid=English\nw=Word\nl=word\n");
-    Write(File("b.lng"), "languageid=German\nw=Wort\n");
+    WriteTestFile(File("a.lng"), "languageid=English\nw=Word\nl=word\n");
+    WriteTestFile(File("b.lng"), "languageid=German\nw=Wort\n");
     m_lang.LoadLanguages(m_folder);
     m_lang.SetLanguage(QStringLiteral("English"));
     EXPECT_EQ(m_lang.GetTextCased(QStringLiteral("w"), true), QStringLiteral("word"));
@@ -208,8 +204,8 @@ TEST(MultiLangLocale, LocaleNamesAndTable)
 
 TEST_F(MultiLangTest, SystemLanguageFollowsTheEnvironment)
 {
-    Write(File("de.lng"), "languageid=German\n");
-    Write(File("en.lng"), "languageid=English\n");
+    WriteTestFile(File("de.lng"), "languageid=German\n");
+    WriteTestFile(File("en.lng"), "languageid=English\n");
     m_lang.LoadLanguages(m_folder);
     const QByteArray saved[3] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
     qunsetenv("LC_ALL");

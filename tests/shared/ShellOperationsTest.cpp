@@ -9,22 +9,12 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::test::ReadTestFile;
+using korvane::test::WriteTestFile;
 
 namespace {
 
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
-QByteArray Read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 class ShellOperationsTest : public ::testing::Test
 {
@@ -56,29 +46,29 @@ TEST(DriveRoutines, RootsAndReadiness)
 
 TEST_F(ShellOperationsTest, FolderCopyAndMoveGoIntoAnExistingTarget)
 {
-    Write(P("photos/trip/a.jpg"), "A");
+    WriteTestFile(P("photos/trip/a.jpg"), "A");
     QDir().mkpath(P("backup"));
     // Folder paths end in "/"; the folder goes into the existing target folder.
     ASSERT_TRUE(ShellCopyFile(P("photos/trip/"), P("backup/")));
-    EXPECT_EQ(Read(P("backup/trip/a.jpg")), "A");
-    EXPECT_EQ(Read(P("photos/trip/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("backup/trip/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("photos/trip/a.jpg")), "A");
     // A target that does not exist becomes the folder's new name.
     ASSERT_TRUE(ShellCopyFile(P("photos/trip/"), P("renamed/")));
-    EXPECT_EQ(Read(P("renamed/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("renamed/a.jpg")), "A");
 
     ASSERT_TRUE(ShellMoveFile(P("photos/trip/"), P("renamed/")));
-    EXPECT_EQ(Read(P("renamed/trip/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("renamed/trip/a.jpg")), "A");
     EXPECT_FALSE(QFileInfo::exists(P("photos/trip")));
     EXPECT_FALSE(ShellMoveFile(P("photos/trip/"), P("backup/")));
 }
 
 TEST_F(ShellOperationsTest, RenameDeleteAndRecycle)
 {
-    Write(P("old/a.jpg"), "A");
-    Write(P("taken/b.jpg"), "B");
+    WriteTestFile(P("old/a.jpg"), "A");
+    WriteTestFile(P("taken/b.jpg"), "B");
     EXPECT_FALSE(ShellRenameFile(P("old"), P("taken")));
     ASSERT_TRUE(ShellRenameFile(P("old"), P("new")));
-    EXPECT_EQ(Read(P("new/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("new/a.jpg")), "A");
 
     ASSERT_TRUE(ShellDeleteFileSilent(P("new/")));
     EXPECT_FALSE(QFileInfo::exists(P("new")));
@@ -99,8 +89,8 @@ TEST_F(ShellOperationsTest, RenameDeleteAndRecycle)
 
 TEST_F(ShellOperationsTest, FileOperationOnLists)
 {
-    Write(P("in/a.jpg"), "A");
-    Write(P("in/b.jpg"), "B");
+    WriteTestFile(P("in/a.jpg"), "A");
+    WriteTestFile(P("in/b.jpg"), "B");
     const QStringList sources = {P("in/a.jpg"), P("in/b.jpg")};
 
     // Refused with nothing done.
@@ -112,11 +102,11 @@ TEST_F(ShellOperationsTest, FileOperationOnLists)
 
     // Each source into the folder of its own index; missing folders are made.
     ASSERT_TRUE(ShellFileOperation(sources, {P("x"), P("y/z")}, 1));
-    EXPECT_EQ(Read(P("x/a.jpg")), "A");
-    EXPECT_EQ(Read(P("y/z/b.jpg")), "B");
+    EXPECT_EQ(ReadTestFile(P("x/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("y/z/b.jpg")), "B");
     ASSERT_TRUE(ShellFileOperation(sources, {P("m"), P("m")}, 2));
-    EXPECT_EQ(Read(P("m/a.jpg")), "A");
-    EXPECT_EQ(Read(P("m/b.jpg")), "B");
+    EXPECT_EQ(ReadTestFile(P("m/a.jpg")), "A");
+    EXPECT_EQ(ReadTestFile(P("m/b.jpg")), "B");
     EXPECT_FALSE(QFileInfo::exists(P("in/a.jpg")));
 
     ASSERT_TRUE(ShellFileOperation({P("m/a.jpg"), P("m/b.jpg")}, {}, 3)); // to the trash

@@ -1,6 +1,9 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 #include <QUuid>
 
 #include <cstdlib>
@@ -78,6 +81,20 @@ QString MakeTempFolder(const QString &hint)
                          + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(path);
     return QDir::cleanPath(path);
+}
+
+void WriteTestFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+}
+
+QByteArray ReadTestFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace korvane::test
