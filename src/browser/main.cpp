@@ -1,4 +1,9 @@
+#include "database/DM.h"
+
 #include <QApplication>
+#include <QMessageBox>
+
+#include <memory>
 
 // The program opens and closes cleanly; its windows arrive with their parts.
 int main(int argc, char **argv)
@@ -6,5 +11,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane Quillstead"));
+
+    // The catalogue is opened before any window or thread exists; without it
+    // the program cannot run, so it says why and ends.
+    auto dm = std::make_unique<korvane::TDM>();
+    korvane::DM = dm.get();
+    if (!dm->IsOpen()) {
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), dm->ErrorMessage());
+        korvane::DM = nullptr;
+        return 1;
+    }
+    korvane::DM = nullptr;
     return 0;
 }

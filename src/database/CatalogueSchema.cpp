@@ -153,8 +153,7 @@ void RemoveWithCompanions(const QString &path)
 
 // Builds the file under a temporary name with fill, closes it (which folds
 // the write-ahead log back into the file) and renames it into place.
-template <typename Fill>
-bool WritePrepared(const QString &path, QString *error, Fill fill)
+template <typename Fill> bool WritePrepared(const QString &path, QString *error, Fill fill)
 {
     const QString temporary = path + QStringLiteral(".new%1").arg(getpid());
     RemoveWithCompanions(temporary);
@@ -200,9 +199,9 @@ const std::vector<TIndex> &CatalogueIndexes()
 
 QStringList CatalogueTableNames()
 {
-    return {QStringLiteral("SETTINGS"),      QStringLiteral("FOLDERS"),         QStringLiteral("ARCHIV"),
-            QStringLiteral("IMAGES"),        QStringLiteral("VIRTUALFOLDERS"),  QStringLiteral("VIRTUALARCHIV"),
-            QStringLiteral("ICONS"),         QStringLiteral("NOTSCANNFOLDERS"), QStringLiteral("SAFES")};
+    return {QStringLiteral("SETTINGS"), QStringLiteral("FOLDERS"),         QStringLiteral("ARCHIV"),
+            QStringLiteral("IMAGES"),   QStringLiteral("VIRTUALFOLDERS"),  QStringLiteral("VIRTUALARCHIV"),
+            QStringLiteral("ICONS"),    QStringLiteral("NOTSCANNFOLDERS"), QStringLiteral("SAFES")};
 }
 
 const char *CopyHistoryTable()

@@ -28,8 +28,7 @@ QString DefaultCommonFolder()
 TDM::TDM() : TDM(DefaultCommonFolder(), SpecialFolders::ProgramFolder()) {}
 
 TDM::TDM(const QString &commonFolder, const QString &programFolder)
-    : m_commonFolder(QDir::cleanPath(commonFolder)),
-      m_programFolder(QDir::cleanPath(programFolder)),
+    : m_commonFolder(QDir::cleanPath(commonFolder)), m_programFolder(QDir::cleanPath(programFolder)),
       m_archDatabase(QStringLiteral("Korvane"))
 {
     AfterConstruction();

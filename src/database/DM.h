@@ -22,9 +22,9 @@ class TDM
 public:
     enum TOpenResult {
         orOpened,
-        orDatabaseFileNotExists,  // no catalogue and no prepared file beside the program
+        orDatabaseFileNotExists,    // no catalogue and no prepared file beside the program
         orCannotCreateDatabaseFile, // the prepared file could not be copied
-        orCannotOpenDatabaseFile  // the file is not a catalogue or cannot be opened
+        orCannotOpenDatabaseFile    // the file is not a catalogue or cannot be opened
     };
 
     static constexpr const char *k_CatalogueFileName = "korvane.dat";

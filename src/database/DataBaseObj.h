@@ -56,6 +56,10 @@ public:
     // The write helper. work answers true to commit; false, a failed commit
     // or an exception roll back. Inside another Write on the same connection
     // the work becomes a savepoint of the outer transaction.
+    // A query still walking its rows on this connection pins the file as it
+    // was when the walk began; when the other program has written since, the
+    // engine refuses the write at once (no waiting helps). Where that matters,
+    // read the rows first, then write.
     bool Write(const std::function<bool()> &work) const;
     bool WriteSql(std::string_view sql, const TDbParams &params = {}, int *rowsAffected = nullptr) const;
     // Several statements in one transaction: all or none.

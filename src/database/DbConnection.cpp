@@ -186,8 +186,8 @@ sqlite3_stmt *TDbConnection::AcquireStatement(std::string_view sql)
     }
     sqlite3_stmt *st = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &st, &tail);
+    const int rc =
+        sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail);
     const QString text = QString::fromUtf8(sql.data(), static_cast<qsizetype>(sql.size()));
     if (rc != SQLITE_OK) {
         SetError(rc, text);

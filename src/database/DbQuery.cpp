@@ -102,7 +102,8 @@ bool TDbQuery::Bind(const TDbParams &params)
     for (int i = 1; i <= count; ++i) {
         if (!given[static_cast<size_t>(i)]) {
             const char *missing = sqlite3_bind_parameter_name(m_statement, i);
-            Fail(SQLITE_RANGE, QStringLiteral("parameter %1 not given").arg(QString::fromUtf8(missing ? missing : "?")));
+            Fail(SQLITE_RANGE,
+                 QStringLiteral("parameter %1 not given").arg(QString::fromUtf8(missing ? missing : "?")));
             return false;
         }
     }
@@ -201,7 +202,8 @@ int TDbQuery::Column(std::string_view name) const
 {
     const int index = FieldIndex(name);
     if (index < 0)
-        qCWarning(lcQuery).noquote() << "no column" << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        qCWarning(lcQuery).noquote() << "no column"
+                                     << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
                                      << "in:" << QString::fromStdString(m_sql).left(200);
     return m_eof ? -1 : index;
 }

@@ -30,10 +30,7 @@ public:
     TDbValue(double value) : m_type(dtFloat), m_float(value) {}
     TDbValue(const QString &value) : m_type(dtText), m_bytes(value.toUtf8()) {}
     TDbValue(const char *utf8) : m_type(dtText), m_bytes(utf8) {}
-    TDbValue(std::string_view utf8)
-        : m_type(dtText), m_bytes(utf8.data(), static_cast<qsizetype>(utf8.size()))
-    {
-    }
+    TDbValue(std::string_view utf8) : m_type(dtText), m_bytes(utf8.data(), static_cast<qsizetype>(utf8.size())) {}
     TDbValue(const std::string &utf8) : TDbValue(std::string_view(utf8)) {}
 
     static TDbValue Null() { return TDbValue(); }

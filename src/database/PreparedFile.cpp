@@ -149,8 +149,8 @@ TPreparedFile::TResult TPreparedFile::Install(const QString &source, const QStri
         return Fail(error, folder + QStringLiteral(": cannot create the folder"));
 
     // A dot name in the same folder (a rename or link cannot cross file systems).
-    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName())
-                         + QByteArrayLiteral(".XXXXXX");
+    QByteArray pattern =
+        QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()) + QByteArrayLiteral(".XXXXXX");
     TTempName temporary;
     TFd out(::mkostemp(pattern.data(), O_CLOEXEC));
     if (out.Get() < 0)

@@ -91,7 +91,8 @@ TProcessResult StartAndWait(const QString &program, const QStringList &args, con
     result.Pid = pid;
     result.ExitCode = k_StillActive;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(std::max(0, timeoutMs));
     for (;;) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
@@ -102,9 +103,12 @@ TProcessResult StartAndWait(const QString &program, const QStringList &args, con
         }
         if (r < 0 && errno != EINTR)
             return result; // someone else collected it; we cannot know its code
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (timeoutMs >= 0 && now >= deadline)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Short pauses first, so quick programs answer quickly; long waits poll gently.
+        const bool early = now - start < std::chrono::milliseconds(200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(early ? 2 : 20));
     }
     ReapLater(pid);
     return result;

@@ -25,8 +25,9 @@ struct TProcessResult
 bool StartDetached(const QString &program, const QStringList &args, const QString &workingFolder = QString(),
                    qint64 *pid = nullptr);
 
-// Starts the program and waits up to timeoutMs for it to end. A program that
-// is still running afterwards keeps running; it is reaped when it ends.
+// Starts the program and waits up to timeoutMs for it to end (a negative
+// timeout waits without limit). A program that is still running afterwards
+// keeps running; it is reaped when it ends.
 TProcessResult StartAndWait(const QString &program, const QStringList &args, const QString &workingFolder,
                             int timeoutMs);
 

@@ -494,6 +494,10 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
         return Fail(QStringLiteral("not a safe file"));
     if (rec.Method > 3)
         return Fail(QStringLiteral("unknown method %1").arg(rec.Method));
+    // A wrong password can decipher into wrong bytes without notice (always
+    // with XOR); when the safe file is to go, only the right one may proceed.
+    if (removeSafeFile && PasswordHash(password) != rec.PasswordHash)
+        return Fail(QStringLiteral("the password does not match the safe file"));
     const int64_t bodySize = safeStat.st_size - rec.TrailerSize;
     if (rec.Method == 3) {
         const QString folder = WideExtractDir(destination);

@@ -62,9 +62,10 @@ public:
     // never replaced, except an empty file (a reserved temporary name).
     bool DecryptFile(const QString &safeFile, const QString &destination, const QString &password);
 
-    // DecryptFile, then removes the safe file. When the safe file cannot be
-    // removed, the restored file is removed again and the answer is false, so
-    // that the image exists exactly once.
+    // DecryptFile, then removes the safe file. Refuses a password whose hash is
+    // not the trailer's. When the safe file cannot be removed, the restored
+    // file is removed again and the answer is false, so that the image exists
+    // exactly once.
     bool DecryptAndRemove(const QString &safeFile, const QString &destination, const QString &password);
 
     // Where decrypting a safe file puts its plain file: the safe file's folder

@@ -1,10 +1,13 @@
 #include "shared/ZQFileUtils.h"
 
+#include "platform/FileOperations.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <array>
+#include <dirent.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -241,6 +244,134 @@ bool WideFileExists(const QString &path)
 {
     struct stat st{};
     return stat(Native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsDriveRoot(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QString dir = ExcludeTrailingSlash(QDir::cleanPath(path));
+    struct stat self{};
+    struct stat parent{};
+    if (stat(Native(dir).constData(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return false;
+    if (dir == QLatin1String("/"))
+        return true;
+    if (stat(Native(dir + QStringLiteral("/..")).constData(), &parent) != 0)
+        return false;
+    return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+}
+
+bool HasNoDriveLetter(const QString &path)
+{
+    return !path.startsWith(QLatin1Char('/'));
+}
+
+bool IsDriveReady(const QString &root)
+{
+    if (root.isEmpty())
+        return false;
+    DIR *dir = opendir(Native(root).constData());
+    if (!dir)
+        return false;
+    closedir(dir);
+    return true;
+}
+
+namespace {
+
+// Where a folder copied or moved onto target ends up: inside it when it is an
+// existing folder, else under that very name.
+QString FolderDestination(const QString &source, const QString &target)
+{
+    if (WideDirectoryExists(target))
+        return IncludeTrailingSlash(target) + WideExtractFileName(ExcludeTrailingSlash(source));
+    return target;
+}
+
+} // namespace
+
+bool ShellMoveFile(const QString &source, const QString &target)
+{
+    const QString from = WideExtractDir(source);
+    const QString to = WideExtractDir(target);
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    return TFileOperations().Move(from, FolderDestination(from, to));
+}
+
+bool ShellCopyFile(const QString &source, const QString &target)
+{
+    const QString from = WideExtractDir(source);
+    const QString to = WideExtractDir(target);
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    return TFileOperations().Copy(from, FolderDestination(from, to));
+}
+
+bool ShellRenameFile(const QString &oldPath, const QString &newPath)
+{
+    return TFileOperations().Rename(oldPath, newPath);
+}
+
+bool RecycleFile(const QString &path, bool confirm)
+{
+    if (path.isEmpty())
+        return false;
+    return TFileOperations().Trash(ExcludeTrailingSlash(path), confirm);
+}
+
+bool ShellDeleteFileSilent(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    TFileOperations operations;
+    operations.SetConfirmCallback(nullptr);
+    operations.SetProgressCallback(nullptr);
+    return operations.Delete(ExcludeTrailingSlash(path));
+}
+
+bool ShellFileOperation(const QStringList &sources, const QStringList &targets, int kind)
+{
+    if (kind <= 0 || kind >= 4 || sources.isEmpty())
+        return false;
+    TFileOperations operations;
+    if (kind == 3)
+        return operations.TrashList(sources, false);
+    if (targets.size() != sources.size())
+        return false;
+    QList<QPair<QString, QString>> items;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        // Target folders are created without a question.
+        if (!QDir().mkpath(targets.at(i)))
+            return false;
+        items.append({sources.at(i), IncludeTrailingSlash(targets.at(i)) + WideExtractFileName(sources.at(i))});
+    }
+    return kind == 1 ? operations.CopyList(items) : operations.MoveList(items);
+}
+
+} // namespace korvane
+
+#include "platform/image/ImageSession.h"
+
+#include <QDirIterator>
+
+namespace korvane {
+
+bool IsSupportedImageFile(const QString &path)
+{
+    return IsUsableFileName(WideExtractFileName(path)) && TImageSession::IsSupportedImageFile(path);
+}
+
+bool FolderHasImages(const QString &folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsSupportedImageFile(path))
+            return true;
+    }
+    return false;
 }
 
 } // namespace korvane

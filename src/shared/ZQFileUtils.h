@@ -71,8 +71,49 @@ QString WideTargetFolder(const QString &source, const QString &target);
 bool WideDirectoryExists(const QString &path);
 bool WideFileExists(const QString &path);
 
+// A drive is a mounted volume: true for "/" and for every mount point (a
+// folder on another device than its parent), with or without a trailing "/".
+bool IsDriveRoot(const QString &path);
+// True when the path is not an absolute local path (a name the desktop shows
+// for something that is no folder of its own).
+bool HasNoDriveLetter(const QString &path);
+// True when the volume's root folder can be listed.
+bool IsDriveReady(const QString &root);
+
+// The file operations the windows start, on the program's default handlers of
+// TFileOperations (progress, conflict questions, trash confirmation).
+//
+// ShellMoveFile and ShellCopyFile take folder paths that end in "/": both are
+// cut to their folder part, and the source folder goes into the target folder
+// when that exists, or becomes it when it does not.
+bool ShellMoveFile(const QString &source, const QString &target);
+bool ShellCopyFile(const QString &source, const QString &target);
+// Renames in place; false when the new name is taken.
+bool ShellRenameFile(const QString &oldPath, const QString &newPath);
+// To the trash, asking first when confirm is set; false when it failed or
+// was cancelled.
+bool RecycleFile(const QString &path, bool confirm);
+// Removes a file or folder tree for good, without questions (temporary and
+// replaced files).
+bool ShellDeleteFileSilent(const QString &path);
+// kind 1 copies and 2 moves each source into the folder of the same index in
+// targets (created when missing); 3 puts the sources in the trash. False with
+// nothing done for another kind, no sources, or (copy, move) a target list of
+// another length.
+bool ShellFileOperation(const QStringList &sources, const QStringList &targets, int kind);
+
 // Adds the trailing "/" that folder prefixes compare with.
 QString IncludeTrailingSlash(const QString &path);
 QString ExcludeTrailingSlash(const QString &path);
+
+} // namespace korvane
+
+namespace korvane {
+
+// The image library's supported-file test, for a usable file name.
+bool IsSupportedImageFile(const QString &path);
+// True at the first file in the folder (hidden ones included) that is a
+// supported image; subfolders are not entered.
+bool FolderHasImages(const QString &folder);
 
 } // namespace korvane

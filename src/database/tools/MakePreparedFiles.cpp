@@ -20,8 +20,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QString error;
-    if (!korvane::CatalogueSchema::WriteCatalogue(folder + QStringLiteral("/korvane.dat"), &error)
-        || !korvane::CatalogueSchema::WriteImportHistory(folder + QStringLiteral("/Import.dat"), &error)) {
+    if (!korvane::CatalogueSchema::WriteCatalogue(folder + QStringLiteral("/korvane.dat"), &error) ||
+        !korvane::CatalogueSchema::WriteImportHistory(folder + QStringLiteral("/Import.dat"), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

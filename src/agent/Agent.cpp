@@ -1,0 +1,236 @@
+#include "agent/Agent.h"
+
+#include "platform/IniFile.h"
+#include "platform/ProcessStart.h"
+#include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace korvane {
+
+namespace {
+
+const QString k_ImporterKey = QStringLiteral("\\SOFTWARE\\Korvane\\Quillstead\\ImporterPath");
+
+// Exit code of a start that cannot open its message port, the agent's only
+// way to be found and closed.
+constexpr int k_NoPortExitCode = 255;
+
+QString CanonicalOrClean(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+// Escapes for a string value of a desktop entry, applied after the Exec
+// quoting (so a backslash in a path ends up as four).
+QString EscapeDesktopString(const QString &value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+TAgent::TAgent(QObject *parent) : QObject(parent), m_lock(QString::fromUtf8(AgentTitle)) {}
+
+TAgent::~TAgent() = default;
+
+QString TAgent::GetCommonFolder()
+{
+    return SpecialFolders::CommonFolder();
+}
+
+void TAgent::ReadImporterPath()
+{
+    m_importerPath.clear();
+    m_enabled = true;
+    try {
+        TRegistry registry;
+        if (!registry.OpenKey(k_ImporterKey, true))
+            return;
+        m_importerPath = registry.ReadString(QString());
+        if (registry.GetDataType(QStringLiteral("Enabled")) == TRegistry::rdInteger)
+            m_enabled = registry.ReadInteger(QStringLiteral("Enabled")) != 0;
+        else
+            m_enabled = registry.ReadString(QStringLiteral("Enabled")) != QLatin1String("0");
+    } catch (const ERegistryException &error) {
+        qWarning("agent: importer settings: %s", error.what());
+    }
+}
+
+QString TAgent::AutoStartEntryPath()
+{
+    return SpecialFolders::ConfigHome() + QStringLiteral("/autostart/Spindrel.desktop");
+}
+
+QString TAgent::QuoteExecArgument(const QString &argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%'); // "%%" is a literal percent, not a field code
+    }
+    quoted += QLatin1Char('"');
+    return EscapeDesktopString(quoted);
+}
+
+QByteArray TAgent::AutoStartEntryText(const QString &program)
+{
+    QString text;
+    text += QStringLiteral("[Desktop Entry]\n");
+    text += QStringLiteral("Type=Application\n");
+    text += QStringLiteral("Name=") + EscapeDesktopString(QString::fromUtf8(AgentTitle)) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + QuoteExecArgument(program) + QLatin1Char('\n');
+    text += QStringLiteral("Terminal=false\n");
+    text += QStringLiteral("NoDisplay=true\n");
+    text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
+    return text.toUtf8();
+}
+
+void TAgent::SetAutoRun(bool on)
+{
+    const QString path = AutoStartEntryPath();
+    if (!on) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            qWarning("agent: cannot remove %s", qPrintable(path));
+        return;
+    }
+    // The entry starts the agent that was installed beside the importer; that
+    // one brings the common folder's copy up to date and hands over to it.
+    const int slash = m_importerPath.lastIndexOf(QLatin1Char('/'));
+    const QString importerFolder = m_importerPath.left(slash + 1);
+    const QString program = importerFolder + QFileInfo(SpecialFolders::ProgramPath()).fileName();
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(AutoStartEntryText(program)) < 0 || !file.commit())
+        qWarning("agent: cannot write %s", qPrintable(path));
+}
+
+bool TAgent::HandOverToCommonCopy()
+{
+    const QString self = SpecialFolders::ProgramPath();
+    const QString common = GetCommonFolder();
+    if (self.isEmpty() || common.isEmpty()) {
+        qWarning("agent: no program path or common folder");
+        return false;
+    }
+    const QString target = common + QLatin1Char('/') + QFileInfo(self).fileName();
+    // Copied under a temporary name and renamed over the old copy: the old
+    // file may still be mapped by an agent that is just ending, and a reader
+    // never sees half a program.
+    const QString temporary = target + QStringLiteral(".new");
+    QFile::remove(temporary);
+    if (!QFile::copy(self, temporary)) {
+        qWarning("agent: cannot copy %s to %s", qPrintable(self), qPrintable(temporary));
+        return false;
+    }
+    QFile::setPermissions(temporary, QFile::permissions(self) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        qWarning("agent: cannot replace %s", qPrintable(target));
+        QFile::remove(temporary);
+        return false;
+    }
+    // Free the lock before the copy starts, so that it can take it.
+    m_lock.Release();
+    if (!ProcessStart::StartDetached(target, {}, common))
+        qWarning("agent: cannot start %s", qPrintable(target));
+    return true;
+}
+
+int TAgent::AgentMain(const QStringList &args)
+{
+    ReadImporterPath();
+    if (args.contains(QStringLiteral("UNREG")))
+        SetAutoRun(false);
+
+    if (!m_lock.TryAcquire()) {
+        if (!m_lock.AlreadyExisted()) {
+            qWarning("agent: cannot take the single-instance lock");
+            return 0;
+        }
+        if (args.contains(QStringLiteral("CLOSE"))) {
+            const QList<TPortInfo> running = TMessagePort::FindByClass(QString::fromUtf8(AgentTitle));
+            if (!running.isEmpty())
+                TMessagePort::Send(running.first().Address, k_AgentCloseMessage);
+        }
+        return 0;
+    }
+    if (args.contains(QStringLiteral("CLOSE")))
+        return 0;
+
+    // Paths are compared resolved: the running program's path comes from the
+    // kernel with every link resolved, and a common folder reached through a
+    // link would otherwise hand over to itself for ever.
+    if (CanonicalOrClean(SpecialFolders::ProgramFolder()) != CanonicalOrClean(GetCommonFolder())) {
+        HandOverToCommonCopy();
+        return 0;
+    }
+
+    const TIniFile settings(GetCommonFolder() + QStringLiteral("/importer.ini"));
+    if (!settings.ReadBool(QStringLiteral("MAIN"), QStringLiteral("CB_AUTORUN"), true)) {
+        SetAutoRun(false);
+        return 0;
+    }
+    SetAutoRun(true);
+
+    m_port = std::make_unique<TMessagePort>(QString::fromUtf8(AgentTitle), QString::fromUtf8(AgentPortTitle));
+    m_port->SetHandler([this](const TPortMessage &message) { return PortMessage(message); });
+    if (!m_port->Listen())
+        return k_NoPortExitCode;
+
+    m_watcher = std::make_unique<TMountWatcher>();
+    m_watcher->SetCallback([this](const TMountChange &change) { AgentDeviceChange(change); });
+    if (!m_watcher->Start())
+        qWarning("agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
+
+    const int code = QCoreApplication::exec();
+    m_watcher.reset();
+    m_port.reset();
+    return code;
+}
+
+qint64 TAgent::PortMessage(const TPortMessage &message)
+{
+    if (message.Number == k_AgentCloseMessage)
+        QCoreApplication::exit(0);
+    return 0;
+}
+
+bool TAgent::AgentDeviceChange(const TMountChange &change)
+{
+    const TMountEntry &volume = change.Entry;
+    if (change.Kind != TMountChange::Arrived || volume.IsNetwork || volume.IsDisc || !m_enabled)
+        return false;
+    // A program and its argument list: the mount point reaches the importer
+    // as one argument whatever characters it holds.
+    qint64 pid = 0;
+    if (!ProcessStart::StartDetached(m_importerPath, {volume.MountPoint}, volume.MountPoint, &pid)) {
+        qWarning("agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
+                 qPrintable(volume.MountPoint));
+        return false;
+    }
+    return true;
+}
+
+} // namespace korvane

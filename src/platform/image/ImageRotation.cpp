@@ -1,0 +1,127 @@
+#include "platform/image/ImageRotation.h"
+
+#include "platform/image/ImageFormat.h"
+#include "platform/image/ImageLimits.h"
+#include "platform/image/JpegCodec.h"
+#include "platform/image/PngDecoder.h"
+#include "platform/image/QtImageDecoder.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QTransform>
+
+namespace korvane {
+
+namespace {
+
+QImage Turn(const QImage &image, TRotateMode mode)
+{
+    switch (mode) {
+    case TRotateMode::Clockwise:
+        return image.transformed(QTransform().rotate(90));
+    case TRotateMode::CounterClockwise:
+        return image.transformed(QTransform().rotate(270));
+    case TRotateMode::HalfTurn:
+        return image.mirrored(true, true);
+    case TRotateMode::MirrorHorizontal:
+        return image.mirrored(true, false);
+    case TRotateMode::MirrorVertical:
+        return image.mirrored(false, true);
+    }
+    return {};
+}
+
+TJpegCodec::TTransform JpegTransform(TRotateMode mode)
+{
+    switch (mode) {
+    case TRotateMode::Clockwise:
+        return TJpegCodec::TTransform::Rotate90;
+    case TRotateMode::CounterClockwise:
+        return TJpegCodec::TTransform::Rotate270;
+    case TRotateMode::HalfTurn:
+        return TJpegCodec::TTransform::Rotate180;
+    case TRotateMode::MirrorHorizontal:
+        return TJpegCodec::TTransform::MirrorHorizontal;
+    case TRotateMode::MirrorVertical:
+        break;
+    }
+    return TJpegCodec::TTransform::MirrorVertical;
+}
+
+bool Reencode(const QImage &turned, const char *format, QByteArray &out)
+{
+    QBuffer buffer(&out);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&buffer, format);
+    return writer.write(turned);
+}
+
+} // namespace
+
+bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (fileName.isEmpty())
+        return fail(QStringLiteral("no file name"));
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return fail(QStringLiteral("file not found"));
+    if (!info.isWritable())
+        return fail(QStringLiteral("the file is read-only"));
+    if (info.size() > k_MaxImageFileSize)
+        return fail(QStringLiteral("the file is too large"));
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const auto size = size_t(bytes.size());
+
+    QByteArray turned;
+    switch (DetectImageFormat(data, size, info.suffix())) {
+    case TImageFormat::Jpeg: {
+        QString cause;
+        if (!TJpegCodec::Transform(data, size, JpegTransform(mode), turned, &cause))
+            return fail(cause);
+        break;
+    }
+    case TImageFormat::Png:
+    case TImageFormat::Bmp: {
+        const bool png = DetectImageFormat(data, size, info.suffix()) == TImageFormat::Png;
+        TDecodedImage decoded;
+        const bool ok = png ? TPngDecoder::Decode(data, size, decoded) : TQtImageDecoder::DecodeBmp(data, size, decoded);
+        if (!ok)
+            return fail(QStringLiteral("the picture cannot be read"));
+        if (!Reencode(Turn(decoded.Image, mode), png ? "png" : "bmp", turned))
+            return fail(QStringLiteral("the picture cannot be written"));
+        break;
+    }
+    case TImageFormat::Raw:
+        return fail(QStringLiteral("camera raw files are never written"));
+    default:
+        return fail(QStringLiteral("rotation is not available for this file type"));
+    }
+
+    QSaveFile target(fileName);
+    if (!target.open(QIODevice::WriteOnly))
+        return fail(target.errorString());
+    if (target.write(turned) != turned.size()) {
+        target.cancelWriting();
+        return fail(target.errorString());
+    }
+    if (!target.commit())
+        return fail(target.errorString());
+    return true;
+}
+
+} // namespace korvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/widgets/ParentForm.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace korvane {
+
+// The one-line input dialog.
+class TfmEditBox : public TfmParent
+{
+    Q_OBJECT
+
+public:
+    explicit TfmEditBox(QWidget *parent = nullptr);
+    void Localize() override;
+    // Escape and the window's close button answer Cancel.
+    void reject() override { done(2); }
+
+    QLineEdit *Edit;
+    QDateEdit *DateEdit;
+    QTimeEdit *TimeEdit;
+    QPushButton *btnOk;
+    QPushButton *btnCancel;
+};
+
+// Shows the input dialog with the text; the text receives what the field
+// holds when the dialog closes, whatever the result.
+int ShowEditBox(const QString &caption, QString &text, QWidget *parent = nullptr);
+
+} // namespace korvane

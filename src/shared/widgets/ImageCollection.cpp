@@ -1,0 +1,212 @@
+#include "shared/widgets/ImageCollection.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace korvane {
+
+TImageCollection *ImageCollection = nullptr;
+
+namespace {
+
+struct TPictureName
+{
+    int number;
+    const char *theme;
+    TImageCollection::TGlyph glyph;
+};
+
+// The numbers the windows ask for, with the theme names that mean the same.
+const TPictureName k_Pictures[] = {
+    {1, "dialog-cancel", TImageCollection::glCancel},
+    {4, "dialog-ok", TImageCollection::glOk},
+    {5, "document-save", TImageCollection::glSave},
+    {15, "go-next", TImageCollection::glNext},
+    {16, "process-stop", TImageCollection::glStop},
+    {26, "edit-delete", TImageCollection::glDelete},
+};
+
+} // namespace
+
+TImageCollection::TImageCollection(QObject *parent) : QObject(parent)
+{
+    for (const TPictureName &picture : k_Pictures)
+        m_pictures.insert(picture.number, Make(QString::fromLatin1(picture.theme), picture.glyph));
+    m_messages[0] = Make(QStringLiteral("dialog-question"), glQuestion);
+    m_messages[1] = Make(QStringLiteral("dialog-warning"), glWarning);
+    m_messages[2] = Make(QStringLiteral("dialog-information"), glInformation);
+    m_messages[3] = Make(QStringLiteral("dialog-error"), glError);
+    m_checks[0] = Make(QString(), glCheckOff);
+    m_checks[1] = Make(QString(), glCheckOn);
+}
+
+TImageCollection::~TImageCollection()
+{
+    if (ImageCollection == this)
+        ImageCollection = nullptr;
+}
+
+bool TImageCollection::HasPicture(int number) const
+{
+    return m_pictures.contains(number);
+}
+
+QIcon TImageCollection::Picture(int number) const
+{
+    return m_pictures.value(number);
+}
+
+QIcon TImageCollection::MessagePicture(int kind) const
+{
+    return kind >= 0 && kind <= 3 ? m_messages[kind] : QIcon();
+}
+
+QIcon TImageCollection::CheckPicture(bool checked) const
+{
+    return m_checks[checked ? 1 : 0];
+}
+
+QIcon TImageCollection::Make(const QString &themeName, TGlyph glyph)
+{
+    QIcon fallback;
+    for (int size : {16, 24, 32, 48, 64})
+        fallback.addPixmap(DrawGlyph(glyph, size));
+    if (themeName.isEmpty())
+        return fallback;
+    return QIcon::fromTheme(themeName, fallback);
+}
+
+QPixmap TImageCollection::DrawGlyph(TGlyph glyph, int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    if (glyph == glNone)
+        return pixmap;
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size;
+    const double w = std::max(1.5, s / 9);
+    const QRectF box(s * 0.08, s * 0.08, s * 0.84, s * 0.84);
+    auto round = [&](const QColor &fill, const QString &text) {
+        QRadialGradient gradient(box.center() - QPointF(s * 0.15, s * 0.15), s * 0.6);
+        gradient.setColorAt(0, fill.lighter(150));
+        gradient.setColorAt(1, fill);
+        p.setBrush(gradient);
+        p.setPen(QPen(fill.darker(140), std::max(1.0, s / 24)));
+        p.drawEllipse(box);
+        if (!text.isEmpty()) {
+            QFont font;
+            font.setBold(true);
+            font.setPixelSize(static_cast<int>(s * 0.62));
+            p.setFont(font);
+            p.setPen(Qt::white);
+            p.drawText(box, Qt::AlignCenter, text);
+        }
+    };
+    switch (glyph) {
+    case glOk: {
+        QPainterPath tick;
+        tick.moveTo(s * 0.18, s * 0.52);
+        tick.lineTo(s * 0.42, s * 0.76);
+        tick.lineTo(s * 0.84, s * 0.24);
+        p.setPen(QPen(QColor(0x2e, 0x8b, 0x2e), w * 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+        break;
+    }
+    case glCancel:
+    case glDelete: {
+        const QColor colour = glyph == glCancel ? QColor(0xc8, 0x28, 0x28) : QColor(0x80, 0x30, 0x30);
+        p.setPen(QPen(colour, w * 1.3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(s * 0.22, s * 0.22), QPointF(s * 0.78, s * 0.78));
+        p.drawLine(QPointF(s * 0.78, s * 0.22), QPointF(s * 0.22, s * 0.78));
+        if (glyph == glDelete) {
+            p.setPen(QPen(colour, std::max(1.0, w / 2)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76));
+        }
+        break;
+    }
+    case glSave:
+        p.setPen(QPen(QColor(0x20, 0x40, 0x80), std::max(1.0, s / 20)));
+        p.setBrush(QColor(0x3a, 0x6e, 0xc8));
+        p.drawRoundedRect(QRectF(s * 0.12, s * 0.12, s * 0.76, s * 0.76), s * 0.06, s * 0.06);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.26, s * 0.12, s * 0.48, s * 0.3));
+        p.setBrush(QColor(0xd0, 0xd8, 0xe8));
+        p.drawRect(QRectF(s * 0.24, s * 0.56, s * 0.52, s * 0.32));
+        break;
+    case glNext: {
+        QPainterPath arrow;
+        arrow.moveTo(s * 0.14, s * 0.38);
+        arrow.lineTo(s * 0.5, s * 0.38);
+        arrow.lineTo(s * 0.5, s * 0.16);
+        arrow.lineTo(s * 0.88, s * 0.5);
+        arrow.lineTo(s * 0.5, s * 0.84);
+        arrow.lineTo(s * 0.5, s * 0.62);
+        arrow.lineTo(s * 0.14, s * 0.62);
+        arrow.closeSubpath();
+        p.setPen(QPen(QColor(0x1e, 0x6e, 0x1e), std::max(1.0, s / 24)));
+        p.setBrush(QColor(0x3c, 0xb0, 0x3c));
+        p.drawPath(arrow);
+        break;
+    }
+    case glStop: {
+        QPolygonF octagon;
+        for (int i = 0; i < 8; ++i) {
+            const double a = (22.5 + 45 * i) * M_PI / 180;
+            octagon << QPointF(s / 2 + std::cos(a) * s * 0.42, s / 2 + std::sin(a) * s * 0.42);
+        }
+        p.setPen(QPen(QColor(0x80, 0x10, 0x10), std::max(1.0, s / 24)));
+        p.setBrush(QColor(0xd0, 0x20, 0x20));
+        p.drawPolygon(octagon);
+        p.setPen(QPen(Qt::white, w));
+        p.drawLine(QPointF(s * 0.3, s * 0.5), QPointF(s * 0.7, s * 0.5));
+        break;
+    }
+    case glQuestion:
+        round(QColor(0x2a, 0x5d, 0xb0), QStringLiteral("?"));
+        break;
+    case glInformation:
+        round(QColor(0x2a, 0x5d, 0xb0), QStringLiteral("i"));
+        break;
+    case glError:
+        round(QColor(0xc0, 0x20, 0x20), QStringLiteral("\u00d7"));
+        break;
+    case glWarning: {
+        QPolygonF triangle;
+        triangle << QPointF(s * 0.5, s * 0.08) << QPointF(s * 0.94, s * 0.88) << QPointF(s * 0.06, s * 0.88);
+        p.setPen(QPen(QColor(0x90, 0x70, 0x00), std::max(1.0, s / 24), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(QColor(0xf5, 0xc2, 0x11));
+        p.drawPolygon(triangle);
+        QFont font;
+        font.setBold(true);
+        font.setPixelSize(static_cast<int>(s * 0.55));
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, s * 0.28, s, s * 0.6), Qt::AlignCenter, QStringLiteral("!"));
+        break;
+    }
+    case glCheckOff:
+    case glCheckOn:
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), std::max(1.0, s / 16)));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8), s * 0.1, s * 0.1);
+        if (glyph == glCheckOn) {
+            QPainterPath tick;
+            tick.moveTo(s * 0.25, s * 0.5);
+            tick.lineTo(s * 0.43, s * 0.7);
+            tick.lineTo(s * 0.76, s * 0.28);
+            p.setPen(QPen(QColor(0x10, 0x70, 0x10), std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(tick);
+        }
+        break;
+    case glGeneric:
+    case glNone:
+        round(QColor(0x80, 0x80, 0x80), QString());
+        break;
+    }
+    return pixmap;
+}
+
+} // namespace korvane

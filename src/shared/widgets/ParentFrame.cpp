@@ -1,0 +1,32 @@
+#include "shared/widgets/ParentFrame.h"
+
+#include "shared/widgets/img_collection.h"
+#include "shared/zqSync.h"
+
+#include <QtDebug>
+
+namespace korvane {
+
+TFrParent::TFrParent(QWidget *parent) : QFrame(parent)
+{
+    if (FormList)
+        FormList->Add(this);
+    ApplyDesign(this);
+}
+
+TFrParent::~TFrParent()
+{
+    if (FormList && FormList->Remove(this) < 0)
+        qWarning("formlist Index = -1");
+}
+
+void TFrParent::showEvent(QShowEvent *event)
+{
+    if (!m_designed) {
+        ApplyDesign(this);
+        m_designed = true;
+    }
+    QFrame::showEvent(event);
+}
+
+} // namespace korvane

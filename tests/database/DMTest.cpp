@@ -1,0 +1,312 @@
+#include "database/DM.h"
+#include "database/CatalogueSchema.h"
+#include "database/DataBaseVersion.h"
+
+#include "CatalogueTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// Folders of one start: the user's common folder and the program's own folder.
+struct TFolders
+{
+    QString Common;
+    QString Program;
+    QString Target() const { return Common + QStringLiteral("/korvane.dat"); }
+};
+
+void ShipPrepared(const TFolders &f)
+{
+    ASSERT_TRUE(QFile::copy(ShippedCatalogue(), f.Program + QStringLiteral("/korvane.dat")));
+}
+
+void InstallPrepared(const TFolders &f)
+{
+    QDir().mkpath(f.Common);
+    ASSERT_TRUE(QFile::copy(ShippedCatalogue(), f.Target()));
+    QFile::setPermissions(f.Target(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+bool IndexesComplete(const QString &catalogue)
+{
+    TDbConnection c;
+    if (!c.Open(catalogue))
+        return false;
+    TDbQuery q(c, "SELECT name FROM sqlite_master WHERE type = 'index'");
+    QStringList names;
+    for (q.Open(); !q.Eof(); q.Next())
+        names << q.AsString(0);
+    for (const auto &index : CatalogueSchema::CatalogueIndexes())
+        if (!names.contains(QString::fromLatin1(index.Name)))
+            return false;
+    return true;
+}
+
+struct TOpeningCase
+{
+    const char *Name;
+    std::function<void(const TFolders &)> Setup;
+    TDM::TOpenResult Result;
+    bool Copied;
+    bool WritesAtOpen;        // the open had to change the catalogue
+    QStringList VersionAfter; // "DBVERSION" rows after the start
+};
+
+const QStringList k_Two = {QStringLiteral("2")};
+
+std::vector<TOpeningCase> OpeningCases()
+{
+    return {
+        {"EmptyCommonFolder",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             QDir(f.Common).removeRecursively();
+         },
+         TDM::orOpened, true, false, k_Two},
+        {"SecondStartWritesNothing",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             TDM first(f.Common, f.Program);
+             ASSERT_TRUE(first.IsOpen());
+         },
+         TDM::orOpened, false, false, k_Two},
+        {"MissingVersionRow",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "DELETE FROM SETTINGS"));
+         },
+         TDM::orOpened, false, true, k_Two},
+        {"VersionOne",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "UPDATE SETTINGS SET PARAMVALUE = '1'"));
+         },
+         TDM::orOpened, false, true, k_Two},
+        {"VersionNotANumber",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "UPDATE SETTINGS SET PARAMVALUE = 'two'"));
+         },
+         TDM::orOpened, false, true, k_Two},
+        {"NewerVersionIsLeftAlone",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "UPDATE SETTINGS SET PARAMVALUE = '3'"));
+         },
+         TDM::orOpened,
+         false,
+         false,
+         {QStringLiteral("3")}},
+        {"MissingIndexIsMadeAgain",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "DROP INDEX IndexFolder; DROP INDEX IndexImagesHash"));
+         },
+         TDM::orOpened, false, true, k_Two},
+        {"CopyOfThePreparedFileWhenOneIsThereToo",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             InstallPrepared(f);
+         },
+         TDM::orOpened, false, false, k_Two},
+    };
+}
+
+void PrintTo(const TOpeningCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DMOpening : public ::testing::TestWithParam<TOpeningCase>
+{
+};
+
+TEST_P(DMOpening, OpensCataloguesItCanUse)
+{
+    const TOpeningCase &c = GetParam();
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")) + QStringLiteral("/Korvane/Common"),
+                           MakeTempFolder(QStringLiteral("program"))};
+    QDir().mkpath(folders.Common);
+    c.Setup(folders);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    {
+        TDM dm(folders.Common, folders.Program);
+        ASSERT_EQ(dm.OpenResult(), c.Result) << qPrintable(dm.ErrorMessage());
+        EXPECT_TRUE(dm.ErrorMessage().isEmpty());
+        EXPECT_EQ(dm.CatalogueCopied(), c.Copied);
+        EXPECT_TRUE(dm.ArchDatabase()->IsConnected());
+        EXPECT_EQ(dm.ArchDatabase()->CommitCount() > 0, c.WritesAtOpen);
+        EXPECT_EQ(TDataBaseVersion(dm.ArchDatabase()).GetVersion(), c.VersionAfter.first().toInt());
+    }
+    EXPECT_EQ(VersionRows(folders.Target()), c.VersionAfter);
+    EXPECT_TRUE(IndexesComplete(folders.Target()));
+
+    // Whatever the first start had to mend, the next one finds nothing to do.
+    TDM again(folders.Common, folders.Program);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_FALSE(again.CatalogueCopied());
+    EXPECT_EQ(again.ArchDatabase()->CommitCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DMOpening, ::testing::ValuesIn(OpeningCases()),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+struct TFailureCase
+{
+    const char *Name;
+    // Prepares the folders; answers the common folder to pass to the start.
+    std::function<QString(const TFolders &)> Setup;
+    TDM::TOpenResult Result;
+    const char *Message; // the start of the text shown
+};
+
+std::vector<TFailureCase> FailureCases()
+{
+    return {
+        {"NoCatalogueAndNoPreparedFile", [](const TFolders &f) { return f.Common; }, TDM::orDatabaseFileNotExists,
+         "Error. Database file not exists"},
+        {"CommonFolderCannotBeMade",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             // A plain file where a folder of the path should be: no user, not
+             // even root, can create the catalogue below it.
+             WriteFile(f.Common + QStringLiteral("/blocker"), "x");
+             return f.Common + QStringLiteral("/blocker/Korvane/Common");
+         },
+         TDM::orCannotCreateDatabaseFile, "Error. Can not create database file"},
+        {"FileThatIsNotADatabase",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             WriteFile(f.Target(), QByteArray(8192, 'k'));
+             return f.Common;
+         },
+         TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},
+        {"EmptyFile",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             WriteFile(f.Target(), QByteArray());
+             return f.Common;
+         },
+         TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},
+        {"DatabaseThatIsNotACatalogue",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             TDbConnection other;
+             other.Create(f.Target());
+             other.ExecuteScript("CREATE TABLE NOTES (TEXT TEXT); INSERT INTO NOTES VALUES ('keep me')");
+             return f.Common;
+         },
+         TDM::orCannotOpenDatabaseFile, "Error. Can not open database file"},
+    };
+}
+
+void PrintTo(const TFailureCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DMOpeningFailure : public ::testing::TestWithParam<TFailureCase>
+{
+};
+
+TEST_P(DMOpeningFailure, ReportsAndLeavesTheFileAsItWas)
+{
+    const TFailureCase &c = GetParam();
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")), MakeTempFolder(QStringLiteral("program"))};
+    const QString common = c.Setup(folders);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QByteArray before = FileBytes(common + QStringLiteral("/korvane.dat"));
+
+    TDM dm(common, folders.Program);
+    EXPECT_EQ(dm.OpenResult(), c.Result);
+    EXPECT_FALSE(dm.IsOpen());
+    EXPECT_TRUE(dm.ErrorMessage().startsWith(QLatin1String(c.Message))) << qPrintable(dm.ErrorMessage());
+    EXPECT_FALSE(dm.ArchDatabase()->IsConnected());
+    EXPECT_FALSE(dm.CatalogueCopied());
+    EXPECT_EQ(FileBytes(common + QStringLiteral("/korvane.dat")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DMOpeningFailure, ::testing::ValuesIn(FailureCases()),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(DMOpeningFailure, ReadOnlyCommonFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root; CommonFolderCannotBeMade covers the failure";
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")), MakeTempFolder(QStringLiteral("program"))};
+    ShipPrepared(folders);
+    ASSERT_EQ(chmod(QFile::encodeName(folders.Common).constData(), 0555), 0);
+    TDM dm(folders.Common, folders.Program);
+    chmod(QFile::encodeName(folders.Common).constData(), 0755);
+    EXPECT_EQ(dm.OpenResult(), TDM::orCannotCreateDatabaseFile);
+    EXPECT_EQ(dm.ErrorMessage(), QStringLiteral("Error. Can not create database file"));
+    EXPECT_TRUE(QDir(folders.Common).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Both programs may start at the same moment on an empty common folder. The
+// prepared file is made large here so that the copies overlap.
+KV_TEST_CHILD(StartOnCommonFolder)
+{
+    WaitUntil(args.value(2));
+    TDM dm(args.value(0), args.value(1));
+    if (!dm.IsOpen())
+        return 20 + dm.OpenResult();
+    if (TDataBaseVersion(dm.ArchDatabase()).GetVersion() != 2)
+        return 30;
+    return dm.CatalogueCopied() ? 10 : 11;
+}
+
+TEST(DMOpeningRace, ProgramsStartingTogetherNeverSeeAHalfCopiedCatalogue)
+{
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")) + QStringLiteral("/Korvane/Common"),
+                           MakeTempFolder(QStringLiteral("program"))};
+    const QString prepared = NewCatalogue(folders.Program);
+    {
+        TDbConnection c;
+        ASSERT_TRUE(c.Open(prepared));
+        TDbQuery q(c, "INSERT INTO ICONS (BITMAP, TYPE) VALUES (:B, 'PAD')");
+        ASSERT_TRUE(q.ExecSQL({{":B", TDbValue::Blob(QByteArray(32 << 20, '\x5a'))}}));
+    }
+    const QString start = StartTimeAfter(400);
+    std::vector<qint64> children;
+    for (int i = 0; i < 5; ++i)
+        children.push_back(StartChild(QStringLiteral("StartOnCommonFolder"), {folders.Common, folders.Program, start}));
+    int copied = 0;
+    for (qint64 pid : children) {
+        const int code = WaitChild(pid);
+        EXPECT_TRUE(code == 10 || code == 11) << "child ended with " << code;
+        copied += code == 10 ? 1 : 0;
+    }
+    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(QDir(folders.Common).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane.dat")});
+}
+
+} // namespace

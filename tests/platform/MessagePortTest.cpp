@@ -1,0 +1,371 @@
+#include "platform/MessagePort.h"
+
+#include "platform/SpecialFolders.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace korvane;
+
+namespace {
+
+constexpr quint32 k_Quit = 0x0010;
+constexpr quint32 k_Record = 0x3892;
+constexpr quint32 k_Sum = 0x391F;
+constexpr quint32 k_Slow = 0x5000;
+
+QString ReadWhenThere(const QString &path, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = QString::fromUtf8(file.readAll());
+            if (text.endsWith(QLatin1Char('\n')))
+                return text.trimmed();
+        }
+        QThread::msleep(10);
+    }
+    return QString();
+}
+
+void Append(const QString &path, const QString &line)
+{
+    QFile file(path);
+    file.open(QIODevice::Append);
+    file.write((line + "\n").toUtf8());
+}
+
+// Waits for a child while this thread keeps serving its own ports.
+int WaitServing(qint64 pid, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    while (clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (waitpid(static_cast<pid_t>(pid), &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        QThread::msleep(2);
+    }
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    waitpid(static_cast<pid_t>(pid), &status, 0);
+    return -1;
+}
+
+class ServerChild
+{
+public:
+    ServerChild(const QString &className, const QString &title, const QString &folder)
+    {
+        static int s_count = 0;
+        const QString stem = folder + "/" + className + QString::number(++s_count);
+        m_ready = stem + "-ready";
+        m_record = stem + "-record";
+        m_pid = test::StartChild("PortServer", {className, title, m_record, m_ready});
+        m_address = ReadWhenThere(m_ready);
+    }
+    ~ServerChild()
+    {
+        if (m_pid > 0) {
+            kill(static_cast<pid_t>(m_pid), SIGKILL);
+            test::WaitChild(m_pid);
+        }
+    }
+    QString Address() const { return m_address; }
+    QString Record() const { return m_record; }
+    qint64 Pid() const { return m_pid; }
+    int Wait()
+    {
+        const int code = test::WaitChild(m_pid, 20000);
+        m_pid = -1;
+        return code;
+    }
+    void Kill()
+    {
+        kill(static_cast<pid_t>(m_pid), SIGKILL);
+        test::WaitChild(m_pid);
+        m_pid = -1;
+    }
+
+private:
+    QString m_ready, m_record, m_address;
+    qint64 m_pid = -1;
+};
+
+} // namespace
+
+// A port that records posted messages, sums sent ones, stalls on request and
+// ends on k_Quit. Writes its address to the ready file once it listens.
+KV_TEST_CHILD(PortServer)
+{
+    TMessagePort port(args.value(0), args.value(1));
+    const QString record = args.value(2);
+    QEventLoop loop;
+    port.SetHandler([&](const TPortMessage &m) -> qint64 {
+        switch (m.Number) {
+        case k_Quit:
+            loop.quit();
+            return 7;
+        case k_Record:
+            Append(record, QStringLiteral("%1 %2 %3 %4 [%5]")
+                               .arg(m.Posted ? "post" : "send")
+                               .arg(m.Number, 0, 16)
+                               .arg(m.WParam)
+                               .arg(m.LParam)
+                               .arg(m.Text));
+            return 1;
+        case k_Sum:
+            return m.WParam + m.LParam + m.Text.size();
+        case k_Slow:
+            QThread::msleep(1500);
+            return 1;
+        }
+        return -1;
+    });
+    if (!port.Listen())
+        return 2;
+    Append(args.value(3), port.Address());
+    loop.exec();
+    return 0;
+}
+
+TEST(MessagePort, PostAndSendReachAnotherProcess)
+{
+    test::ScopedEnvironment env;
+    ServerChild server("TfmMain", "Korvane Gathermere", env.Root());
+    ASSERT_FALSE(server.Address().isEmpty());
+    EXPECT_TRUE(server.Address().startsWith(env.RuntimeDir() + "/korvane/"));
+
+    const QString text = QStringLiteral("/media/ann/My \"Card\" -x \u00e9");
+    EXPECT_TRUE(TMessagePort::Post(server.Address(), k_Record, -5, 1LL << 40, text));
+    EXPECT_EQ(ReadWhenThere(server.Record()), QStringLiteral("post 3892 -5 %1 [%2]").arg(1LL << 40).arg(text));
+
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Sum, 40, 2, "abc"), std::optional<qint64>(45));
+    EXPECT_EQ(TMessagePort::Send(server.Address(), 0x1234), std::optional<qint64>(-1));
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Quit), std::optional<qint64>(7));
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_FALSE(QFile::exists(server.Address())) << "a closed port leaves no socket behind";
+    EXPECT_FALSE(TMessagePort::Post(server.Address(), k_Record));
+    EXPECT_FALSE(TMessagePort::Send(server.Address(), k_Sum).has_value());
+}
+
+TEST(MessagePort, FindsPortsByClassAndByTitlePrefix)
+{
+    test::ScopedEnvironment env;
+    ServerChild importer("TfmMain", "Korvane Gathermere", env.Root());
+    ServerChild browser("TfmBrowser", "Korvane Quillstead - /home/ann", env.Root());
+    TMessagePort own("TfmMain", "korvane quillstead (this process)");
+    ASSERT_TRUE(own.Listen());
+
+    auto addresses = [](const QList<TPortInfo> &ports) {
+        QStringList list;
+        for (const TPortInfo &p : ports)
+            list << p.Address;
+        list.sort();
+        return list;
+    };
+    QStringList mains = {importer.Address(), own.Address()};
+    mains.sort();
+    EXPECT_EQ(addresses(TMessagePort::FindByClass("TfmMain")), mains);
+    EXPECT_TRUE(TMessagePort::FindByClass("tfmmain").isEmpty()) << "class names compare exactly";
+    EXPECT_EQ(addresses(TMessagePort::FindByTitlePrefix("Korvane Quillstead")), QStringList{browser.Address()});
+    QStringList quillsteads = {browser.Address(), own.Address()};
+    quillsteads.sort();
+    EXPECT_EQ(addresses(TMessagePort::FindByTitlePrefix("KORVANE QUILLSTEAD", Qt::CaseInsensitive)), quillsteads);
+
+    const QList<TPortInfo> found = TMessagePort::FindByClass("TfmBrowser");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Pid, browser.Pid());
+    EXPECT_EQ(found.first().Title, "Korvane Quillstead - /home/ann");
+
+    own.SetTitle("Korvane Gathermere");
+    EXPECT_EQ(TMessagePort::FindByTitlePrefix("Korvane Gathermere").size(), 2);
+}
+
+TEST(MessagePort, AStaleSocketOfADeadProcessIsIgnoredAndRemoved)
+{
+    test::ScopedEnvironment env;
+    ServerChild dead("TfmMain", "Korvane Gathermere", env.Root());
+    ASSERT_FALSE(dead.Address().isEmpty());
+    dead.Kill();
+    ASSERT_TRUE(QFile::exists(dead.Address())) << "a killed process leaves its socket";
+    ServerChild alive("TfmMain", "Korvane Gathermere", env.Root());
+
+    const QList<TPortInfo> found = TMessagePort::FindByClass("TfmMain");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Address, alive.Address());
+    EXPECT_FALSE(QFile::exists(dead.Address()));
+    EXPECT_FALSE(TMessagePort::Send(dead.Address(), k_Sum).has_value());
+}
+
+TEST(MessagePort, SendGivesUpAfterItsTimeoutAndPostDoesNotWait)
+{
+    test::ScopedEnvironment env;
+    ServerChild server("TfmMain", "Korvane Gathermere", env.Root());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(TMessagePort::Send(server.Address(), k_Slow, 0, 0, {}, 200).has_value());
+    EXPECT_LT(clock.elapsed(), 1400);
+    clock.restart();
+    EXPECT_TRUE(TMessagePort::Post(server.Address(), k_Slow));
+    EXPECT_LT(clock.elapsed(), 1400);
+    // The port is busy with both stalls, then answers again.
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Sum, 1, 1, {}, 10000), std::optional<qint64>(2));
+}
+
+TEST(MessagePort, ASendToAPortOfTheCallingThreadIsADirectCall)
+{
+    test::ScopedEnvironment env;
+    TMessagePort port("TfmMain", "Korvane Quillstead");
+    int calls = 0;
+    port.SetHandler([&](const TPortMessage &m) -> qint64 {
+        ++calls;
+        return m.WParam * 2;
+    });
+    ASSERT_TRUE(port.Listen());
+    EXPECT_EQ(TMessagePort::Send(port.Address(), 1, 21), std::optional<qint64>(42));
+    EXPECT_EQ(calls, 1);
+
+    // A posted message waits for the event loop, as a queued message would.
+    EXPECT_TRUE(TMessagePort::Post(port.Address(), 1, 5));
+    EXPECT_EQ(calls, 1);
+    QElapsedTimer clock;
+    clock.start();
+    while (calls < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(MessagePort, GarbageOnTheSocketIsDroppedAndThePortKeepsWorking)
+{
+    test::ScopedEnvironment env;
+    ServerChild server("TfmMain", "Korvane Gathermere", env.Root());
+    for (const QByteArray &junk : {QByteArray("hello"), QByteArray(64, '\xff'), QByteArray(32, '\0')}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(server.Address());
+        memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        ASSERT_EQ(write(fd, junk.constData(), static_cast<size_t>(junk.size())), junk.size());
+        close(fd);
+    }
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Sum, 2, 3), std::optional<qint64>(5));
+}
+
+// Runs as another user and speaks the port's wire format by hand (the
+// library's own client would refuse to talk to a port of another user).
+KV_TEST_CHILD(SendAsNobody)
+{
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+        return 3;
+    const QByteArray native = QFile::encodeName(args.value(0));
+    for (const char kind : {'\0', '\1'}) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
+            return 4; // the test opened the way; the kernel must let us in
+        QByteArray frame(32, '\0');
+        memcpy(frame.data(), "KVMP", 4);
+        frame[4] = kind;
+        frame[8] = static_cast<char>(0x1F);
+        frame[9] = static_cast<char>(0x39);
+        if (write(fd, frame.constData(), 32) != 32)
+            return 5;
+        char answer[8];
+        timeval tv{3, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        const ssize_t n = read(fd, answer, sizeof(answer));
+        close(fd);
+        if (n > 0)
+            return 1; // answered
+    }
+    return 0;
+}
+
+// Runs as another user and opens a port in a folder the test shares with it.
+KV_TEST_CHILD(ServeAsNobody)
+{
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+        return 3;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(args.value(0)));
+    TMessagePort port("TfmMain", "Korvane Gathermere");
+    port.SetHandler([&](const TPortMessage &) -> qint64 {
+        Append(args.value(1), "reached");
+        return 1;
+    });
+    if (!port.Listen())
+        return 2;
+    Append(args.value(1), port.Address());
+    QEventLoop loop;
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 0;
+}
+
+TEST(MessagePort, MessagesFromAnotherUserAreRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a child as another user";
+    test::ScopedEnvironment env;
+    TMessagePort port("TfmMain", "Korvane Quillstead");
+    int calls = 0;
+    port.SetHandler([&](const TPortMessage &) -> qint64 {
+        ++calls;
+        return 99;
+    });
+    ASSERT_TRUE(port.Listen());
+    // Open the way on purpose, so that only the port's own check stands.
+    for (const QString &dir : {env.RuntimeDir() + "/korvane", env.RuntimeDir(), env.Root(), test::EnvironmentRoot()})
+        chmod(QFile::encodeName(dir).constData(), 0755);
+    chmod(QFile::encodeName(port.Address()).constData(), 0777);
+
+    const qint64 pid = test::StartChild("SendAsNobody", {port.Address()});
+    EXPECT_EQ(WaitServing(pid), 0);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(MessagePort, APortOfAnotherUserIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a child as another user";
+    test::ScopedEnvironment env;
+    const QString shared = test::MakeTempFolder("shared");
+    QDir().mkpath(shared + "/korvane");
+    for (QString dir = shared + "/korvane"; dir != "/"; dir = QFileInfo(dir).path())
+        chmod(QFile::encodeName(dir).constData(), dir.startsWith(shared) ? 0777 : 0755);
+    const QString record = shared + "/record";
+    const qint64 pid = test::StartChild("ServeAsNobody", {shared, record});
+    const QString address = ReadWhenThere(record);
+    ASSERT_FALSE(address.isEmpty());
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+    EXPECT_FALSE(TMessagePort::Send(address, k_Sum, 1, 2, {}, 1000).has_value());
+    EXPECT_FALSE(TMessagePort::Post(address, k_Sum));
+    EXPECT_TRUE(TMessagePort::FindByClass("TfmMain").isEmpty());
+    EXPECT_TRUE(QFile::exists(address)) << "another user's socket is not ours to remove";
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.RuntimeDir()));
+    test::WaitChild(pid);
+    EXPECT_EQ(ReadWhenThere(record, 100), address) << "the foreign port was never reached";
+}
