@@ -83,8 +83,8 @@ int main(int argc, char **argv)
     for (int round = 0; round < k_Rounds; ++round) {
         if (!MakeFile(plain, bytes))
             return 1;
-        const double enc = RunOpenssl(openssl, {"enc", "-aes-256-ecb", "-nopad", "-K", key, "-in", plain, "-out",
-                                                folder + "/openssl.enc"});
+        const double enc = RunOpenssl(
+            openssl, {"enc", "-aes-256-ecb", "-nopad", "-K", key, "-in", plain, "-out", folder + "/openssl.enc"});
         const double dec = RunOpenssl(openssl, {"enc", "-d", "-aes-256-ecb", "-nopad", "-K", key, "-in",
                                                 folder + "/openssl.enc", "-out", folder + "/openssl.out"});
         if (enc < 0 || dec < 0)

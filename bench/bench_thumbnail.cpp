@@ -11,8 +11,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -147,9 +147,9 @@ int main(int argc, char **argv)
     QStringList files;
     if (!photos.isEmpty()) {
         QDir dir(photos);
-        for (const QString &name : dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                  QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                                                 QDir::Files, QDir::Name))
+        for (const QString &name : dir.entryList(
+                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+                 QDir::Files, QDir::Name))
             files << dir.filePath(name);
         if (quick && files.size() > 5)
             files = files.mid(0, 5);
@@ -178,10 +178,18 @@ int main(int argc, char **argv)
         };
         makeStreams();
         const double a = Median(rounds, makeStreams, ok);
-        const double b = Median(rounds, [&] { return Run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file}); },
-                                djpegOk);
-        const double c = Median(rounds, [&] { return Run({"vipsthumbnail", "-s", "300", "-o", vipsOut, file}); },
-                                vipsOk);
+        const double b = Median(
+            rounds,
+            [&] {
+                return Run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file});
+            },
+            djpegOk);
+        const double c = Median(
+            rounds,
+            [&] {
+                return Run({"vipsthumbnail", "-s", "300", "-o", vipsOut, file});
+            },
+            vipsOk);
         std::printf("%-40s ours %7.2f ms   djpeg -scale 1/8 %7.2f ms   vipsthumbnail %7.2f ms\n",
                     QFileInfo(path).fileName().toUtf8().constData(), a, b, c);
         ours += a;

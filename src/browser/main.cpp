@@ -1,4 +1,6 @@
 #include "database/DM.h"
+#include "safes/SafeTrailer.h"
+#include "shared/CustUtils.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +13,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane Quillstead"));
+    // The file tests of the shared library recognise safe files through the
+    // trailer reader, which lives above that library.
+    korvane::SetSafeTrailerTest(&korvane::IsSafeFileWithTrailer);
 
     // The catalogue is opened before any window or thread exists; without it
     // the program cannot run, so it says why and ends.

@@ -93,10 +93,7 @@ QString FreeName(const QString &target)
 
 } // namespace
 
-TFileOperations::TFileOperations()
-    : m_handlers(DefaultHandlers())
-{
-}
+TFileOperations::TFileOperations() : m_handlers(DefaultHandlers()) {}
 
 void TFileOperations::SetDefaultHandlers(const TFileOpHandlers &handlers)
 {
@@ -251,8 +248,8 @@ bool TFileOperations::TransferItem(const QString &source, const QString &target,
     }
 
     if (mode == TMode::Move) {
-        const int r = replace ? rename(Native(source).constData(), Native(dest).constData())
-                              : RenameNoReplace(source, dest);
+        const int r =
+            replace ? rename(Native(source).constData(), Native(dest).constData()) : RenameNoReplace(source, dest);
         if (r == 0) {
             ++m_progress.FilesDone;
             m_progress.BytesDone += size;

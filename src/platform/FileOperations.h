@@ -10,8 +10,7 @@
 namespace korvane {
 
 // What to do when a file already stands where a copy or move would put one.
-enum class TConflictAnswer
-{
+enum class TConflictAnswer {
     Replace,  // the new file takes its place (atomically)
     Skip,     // leave both; the item is passed over, which is no failure
     KeepBoth, // the new file gets a free name beside it (name_1.ext, ...)
@@ -84,8 +83,7 @@ public:
     QString ErrorString() const { return m_error; }
 
 private:
-    enum class TMode
-    {
+    enum class TMode {
         Copy,
         Move,
     };

@@ -134,10 +134,7 @@ bool ValidIdent(const QString &ident)
 
 } // namespace
 
-TIniFile::TIniFile(const QString &fileName)
-    : m_fileName(fileName)
-{
-}
+TIniFile::TIniFile(const QString &fileName) : m_fileName(fileName) {}
 
 QStringList TIniFile::ParseLines(const QByteArray &bytes)
 {
@@ -161,8 +158,7 @@ QStringList TIniFile::ReadLines() const
     return ParseLines(file.readAll());
 }
 
-template <typename Change>
-bool TIniFile::Update(Change change)
+template <typename Change> bool TIniFile::Update(Change change)
 {
     TIniLock lock(m_fileName);
     if (!lock.Held())

@@ -57,8 +57,7 @@ public:
 
 private:
     QStringList ReadLines() const;
-    template <typename Change>
-    bool Update(Change change);
+    template <typename Change> bool Update(Change change);
 
     QString m_fileName;
 };

@@ -122,8 +122,7 @@ bool OpenDocument(const QString &path)
     const QString absolute = info.absoluteFilePath();
     // The desktop services need a graphical session; without one the opener
     // program does the same job.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
-        OpenerProgram() == QLatin1String("xdg-open"))
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && OpenerProgram() == QLatin1String("xdg-open"))
         return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
     // An absolute path never starts with "-", so the opener cannot read it as an option.
     return StartDetached(OpenerProgram(), {absolute});

@@ -14,9 +14,9 @@ constexpr int k_StillActive = 259;
 
 struct TProcessResult
 {
-    bool Started = false;   // the program was found and executed
-    bool Finished = false;  // it ended within the wait
-    int ExitCode = -1;      // its exit code; k_StillActive while running; -1 when killed by a signal
+    bool Started = false;  // the program was found and executed
+    bool Finished = false; // it ended within the wait
+    int ExitCode = -1;     // its exit code; k_StillActive while running; -1 when killed by a signal
     qint64 Pid = 0;
 };
 

@@ -14,26 +14,23 @@ namespace {
 // before giving up covers any honest writer.
 constexpr int k_BusyTimeoutMs = 10000;
 
-const char *const k_Schema =
-    "CREATE TABLE IF NOT EXISTS REG_KEYS ("
-    " PATH TEXT NOT NULL PRIMARY KEY COLLATE NOCASE);"
-    "CREATE TABLE IF NOT EXISTS REG_VALUES ("
-    " PATH TEXT NOT NULL COLLATE NOCASE,"
-    " NAME TEXT NOT NULL COLLATE NOCASE,"
-    " TYPE INTEGER NOT NULL,"
-    " DATA,"
-    " PRIMARY KEY (PATH, NAME));";
+const char *const k_Schema = "CREATE TABLE IF NOT EXISTS REG_KEYS ("
+                             " PATH TEXT NOT NULL PRIMARY KEY COLLATE NOCASE);"
+                             "CREATE TABLE IF NOT EXISTS REG_VALUES ("
+                             " PATH TEXT NOT NULL COLLATE NOCASE,"
+                             " NAME TEXT NOT NULL COLLATE NOCASE,"
+                             " TYPE INTEGER NOT NULL,"
+                             " DATA,"
+                             " PRIMARY KEY (PATH, NAME));";
 
 // A key itself or any key below it, compared literally (no LIKE wildcards).
-const char *const k_SubtreeCondition =
-    "(PATH = :P COLLATE NOCASE OR (length(PATH) > length(:P) AND"
-    " substr(PATH, 1, length(:P) + 1) = :P || '\\' COLLATE NOCASE))";
+const char *const k_SubtreeCondition = "(PATH = :P COLLATE NOCASE OR (length(PATH) > length(:P) AND"
+                                       " substr(PATH, 1, length(:P) + 1) = :P || '\\' COLLATE NOCASE))";
 
 class TStatement
 {
 public:
-    TStatement(sqlite3 *db, const QByteArray &sql)
-        : m_db(db)
+    TStatement(sqlite3 *db, const QByteArray &sql) : m_db(db)
     {
         if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
             throw ERegistryException(std::string("Registry store: ") + sqlite3_errmsg(db));
@@ -97,11 +94,7 @@ void Exec(sqlite3 *db, const char *sql)
 class TTransaction
 {
 public:
-    explicit TTransaction(sqlite3 *db)
-        : m_db(db)
-    {
-        Exec(db, "BEGIN IMMEDIATE");
-    }
+    explicit TTransaction(sqlite3 *db) : m_db(db) { Exec(db, "BEGIN IMMEDIATE"); }
     ~TTransaction()
     {
         if (!m_committed)
@@ -123,15 +116,9 @@ private:
 
 } // namespace
 
-TRegistry::TRegistry()
-    : TRegistry(DefaultStoreFile())
-{
-}
+TRegistry::TRegistry() : TRegistry(DefaultStoreFile()) {}
 
-TRegistry::TRegistry(const QString &storeFile)
-    : m_file(storeFile)
-{
-}
+TRegistry::TRegistry(const QString &storeFile) : m_file(storeFile) {}
 
 TRegistry::~TRegistry()
 {

@@ -30,8 +30,7 @@ public:
 class TRegistry
 {
 public:
-    enum TDataType
-    {
+    enum TDataType {
         rdUnknown = 0,
         rdString = 1,
         rdInteger = 4,

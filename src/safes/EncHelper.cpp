@@ -10,8 +10,8 @@
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 #include <openssl/crypto.h>
 #include <zip.h>
@@ -50,7 +50,9 @@ bool OpenForReading(const QString &path, TFileHandle &handle, struct stat &st, Q
         cause = ErrnoText(errno);
         return false;
     }
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(handle.Get(), F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
@@ -84,8 +86,12 @@ bool CopyBytes(int fd, int64_t size, TByteSink &sink)
 
 bool StillUnchanged(int fd, const QString &path, const struct stat &before)
 {
-    struct stat now{};
-    struct stat named{};
+    struct stat now
+    {
+    };
+    struct stat named
+    {
+    };
     return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) && ::stat(Native(path).constData(), &named) == 0 &&
            SameFileUnchanged(before, named);
 }
@@ -119,7 +125,7 @@ FILE *DuplicateAsFile(int fd)
 } // namespace
 
 TEncHelper::TEncHelper(TSafeFileOps *ops)
-    : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey(DefaultRecoveryKey())
+    : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey()
 {
 }
 
@@ -136,8 +142,8 @@ bool TEncHelper::Fail(const QString &cause)
     return false;
 }
 
-QString TEncHelper::EncryptFile(const QString &plainFile, uint8_t method, const QString &password,
-                                const QString &email, bool withRecovery)
+QString TEncHelper::EncryptFile(const QString &plainFile, uint8_t method, const QString &password, const QString &email,
+                                bool withRecovery)
 {
     const QString wanted = plainFile + QLatin1String(".enc");
     QString safeFile = QFileInfo::exists(wanted) ? GetUniqueFileName(wanted, true) : wanted;
@@ -161,8 +167,7 @@ QString TEncHelper::EncryptFileTo(const QString &plainFile, const QString &safeF
     return {};
 }
 
-bool TEncHelper::EncryptBody(const QString &plainFile, const QString &bodyFile, const QString &password,
-                             uint8_t method)
+bool TEncHelper::EncryptBody(const QString &plainFile, const QString &bodyFile, const QString &password, uint8_t method)
 {
     return BuildSafeFile(plainFile, bodyFile, method, password, QString(), false, false) == TOutcome::Ok;
 }
@@ -177,7 +182,9 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
         return TOutcome::Failed;
     }
     TFileHandle plain;
-    struct stat plainStat{};
+    struct stat plainStat
+    {
+    };
     QString cause;
     if (!Step(TSafeStep::OpenSource))
         return TOutcome::Failed;
@@ -207,7 +214,7 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
         return TOutcome::Failed;
     }
     const int64_t bodySize = sink.Written();
-    const int64_t expected = method == 2 ? TLbRijndael::EncryptedSize(plainStat.st_size)
+    const int64_t expected = method == 2   ? TLbRijndael::EncryptedSize(plainStat.st_size)
                              : method == 3 ? bodySize
                                            : plainStat.st_size;
     if (bodySize != expected || (method == 3 && bodySize == 0)) {
@@ -256,7 +263,9 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
 
     if (!Step(TSafeStep::Verify))
         return TOutcome::Failed;
-    struct stat written{};
+    struct stat written
+    {
+    };
     if (::fstat(temp.Fd(), &written) != 0 || written.st_size != bodySize + trailer.size()) {
         Fail(QStringLiteral("the written file has the wrong length"));
         return TOutcome::Failed;
@@ -304,8 +313,8 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
     return TOutcome::Ok;
 }
 
-bool TEncHelper::WriteBody(int plainFd, int64_t size, uint8_t method, const QString &password,
-                           const QString &entryName, TFdSink &sink)
+bool TEncHelper::WriteBody(int plainFd, int64_t size, uint8_t method, const QString &password, const QString &entryName,
+                           TFdSink &sink)
 {
     switch (method) {
     case 0:
@@ -368,8 +377,8 @@ bool TEncHelper::WriteZipBody(int plainFd, int64_t size, const QString &password
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     }
     QByteArray key = CodePageBytes(password);
-    const int encrypted = zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index),
-                                                  ZIP_EM_TRAD_PKWARE, key.constData());
+    const int encrypted =
+        zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, key.constData());
     OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
     if (encrypted != 0)
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
@@ -429,10 +438,14 @@ bool TEncHelper::WriteTrailer(const QString &fileName, const TEncRec &rec, bool 
     if (!PrepareTrailer(rec, withRecovery, withEmail, trailer))
         return false;
     TFileHandle file(::open(Native(fileName).constData(), O_RDWR | O_CLOEXEC));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (!file.IsOpen() || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Fail(QStringLiteral("cannot open %1").arg(fileName));
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(file.Get(), F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES))
@@ -456,7 +469,9 @@ bool TEncHelper::WriteTrailer(const QString &fileName, const TEncRec &rec, bool 
     if (!Step(TSafeStep::Verify))
         return undo(m_lastError);
     TEncRec check;
-    struct stat now{};
+    struct stat now
+    {
+    };
     if (::fstat(file.Get(), &now) != 0 || now.st_size != st.st_size + trailer.size() ||
         !ReadTrailerFromDescriptor(file.Get(), check) || check.TrailerSize != trailer.size())
         return undo(QStringLiteral("the written trailer does not read back"));
@@ -483,7 +498,9 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
 {
     m_lastError.clear();
     TFileHandle safe;
-    struct stat safeStat{};
+    struct stat safeStat
+    {
+    };
     QString cause;
     if (!Step(TSafeStep::OpenSource))
         return false;
@@ -527,7 +544,9 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
 
     if (!Step(TSafeStep::Verify))
         return false;
-    struct stat written{};
+    struct stat written
+    {
+    };
     if (::fstat(temp.Fd(), &written) != 0 || written.st_size != sink.Written())
         return Fail(QStringLiteral("the written file has the wrong length"));
     if (!StillUnchanged(safe.Get(), safeFile, safeStat))
@@ -723,7 +742,9 @@ bool TEncHelper::DecipherThumbnail(const QByteArray &blob, const QString &passwo
 
 bool TEncHelper::EncryptForRecovery(const QByteArray &text, QByteArray &recoveryText) const
 {
-    return korvane::EncryptForRecovery(text, m_recoveryKey, recoveryText);
+    // The setting is read only when a recovery text is made, not for every file.
+    const QString key = m_recoveryKey.isEmpty() ? RecoveryKeySetting() : m_recoveryKey;
+    return korvane::EncryptForRecovery(text, key, recoveryText);
 }
 
 bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &text)
@@ -746,7 +767,9 @@ bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &te
     TFileHandle file(::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!file.IsOpen())
         return Fail(QStringLiteral("cannot open %1: %2").arg(fileName, ErrnoText(errno)));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ::fstat(file.Get(), &st);
     TFdSink sink(m_ops, file.Get());
     if (!sink.Write(record.constData(), record.size()) || m_ops.Sync(file.Get()) != 0) {

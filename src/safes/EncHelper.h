@@ -37,8 +37,8 @@ public:
     QString EncryptFile(const QString &plainFile, uint8_t method, const QString &password, const QString &email,
                         bool withRecovery);
     // The same into a given name; empty also when that name is taken.
-    QString EncryptFileTo(const QString &plainFile, const QString &safeFile, uint8_t method,
-                          const QString &password, const QString &email, bool withRecovery);
+    QString EncryptFileTo(const QString &plainFile, const QString &safeFile, uint8_t method, const QString &password,
+                          const QString &email, bool withRecovery);
 
     // Writes the body only, with the plain file's times, then removes the plain
     // file. The viewer's re-encryption appends the trailer itself.
@@ -93,7 +93,7 @@ public:
 
     // The recovery text of 8-bit text under the recovery key.
     bool EncryptForRecovery(const QByteArray &text, QByteArray &recoveryText) const;
-    // The recovery key text (see RecoveryText.h); DefaultRecoveryKey() unless set.
+    // The recovery key text (see RecoveryText.h); RecoveryKeySetting() unless set.
     void SetRecoveryKey(const QString &keyText) { m_recoveryKey = keyText; }
 
     // The fingerprint by which the catalogue knows a file: for a ".enc" name
@@ -101,8 +101,7 @@ public:
     QByteArray GetFingerprint(const QString &fileName);
     // The file's own fingerprint; false with the cause in `error` when it
     // cannot be opened or read.
-    bool ComputeFingerprint(const QString &fileName, int32_t tailLength, QByteArray &result,
-                            QString *error = nullptr);
+    bool ComputeFingerprint(const QString &fileName, int32_t tailLength, QByteArray &result, QString *error = nullptr);
     static QByteArray PasswordHash(const QString &password);
 
     QString LastError() const { return m_lastError; }
@@ -110,8 +109,8 @@ public:
 private:
     enum class TOutcome { Ok, Failed, NameTaken };
 
-    TOutcome BuildSafeFile(const QString &plainFile, const QString &safeFile, uint8_t method,
-                           const QString &password, const QString &email, bool withRecovery, bool withTrailer);
+    TOutcome BuildSafeFile(const QString &plainFile, const QString &safeFile, uint8_t method, const QString &password,
+                           const QString &email, bool withRecovery, bool withTrailer);
     bool WriteBody(int plainFd, int64_t size, uint8_t method, const QString &password, const QString &entryName,
                    TFdSink &sink);
     bool WriteZipBody(int plainFd, int64_t size, const QString &password, const QString &entryName, TFdSink &sink);

@@ -67,7 +67,9 @@ uint32_t DosDateTimeStamp(const timespec &lastWrite)
 bool FileFingerprintOfDescriptor(int fd, int32_t tailLength, QByteArray &result, QString *error)
 {
     result.clear();
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0) {
         SetError(error, QString::fromLocal8Bit(strerror(errno)));
         return false;
@@ -107,7 +109,9 @@ bool FileFingerprint(const QString &fileName, int32_t tailLength, QByteArray &re
     }
     // Others may read the file meanwhile, but not write it: a writer that holds
     // a lock on it makes the sample fail instead of hashing half-written bytes.
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {

@@ -1,5 +1,8 @@
 #include "safes/RecoveryText.h"
 
+#include "platform/RegistryStore.h"
+#include "shared/IniRegistry.h"
+
 #include <QStringList>
 
 #include <openssl/bn.h>
@@ -73,6 +76,22 @@ QString DefaultRecoveryKey()
     return QString::fromLatin1(k_DefaultRecoveryKey);
 }
 
+QString RecoveryKeySetting()
+{
+    try {
+        TRegistry registry;
+        if (!registry.OpenKey(TRegestrySettings::SettingsKey() + QStringLiteral("\\RecoveryKey"), true))
+            return DefaultRecoveryKey();
+        const QString stored = registry.ReadString(QString());
+        if (!stored.trimmed().isEmpty())
+            return stored;
+        registry.WriteString(QString(), DefaultRecoveryKey());
+    } catch (const ERegistryException &) {
+        // A store that cannot be read must not stop a safe from being made.
+    }
+    return DefaultRecoveryKey();
+}
+
 bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArray &recoveryText)
 {
     recoveryText.clear();
@@ -99,8 +118,8 @@ bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArr
     if (BN_num_bytes(modulus.get()) != k_RecoveryBlockSize || BN_is_zero(exponent.get()))
         return false;
 
-    const int blocks = std::max<int>(1, static_cast<int>((text.size() + k_RecoveryDataPerBlock - 1) /
-                                                          k_RecoveryDataPerBlock));
+    const int blocks =
+        std::max<int>(1, static_cast<int>((text.size() + k_RecoveryDataPerBlock - 1) / k_RecoveryDataPerBlock));
     QByteArray enciphered;
     enciphered.reserve(blocks * k_RecoveryBlockSize);
     for (int b = 0; b < blocks; ++b) {

@@ -16,6 +16,11 @@ namespace korvane {
 
 QString DefaultRecoveryKey();
 
+// The key the program uses: the setting "RecoveryKey" under the program's
+// settings key, written with DefaultRecoveryKey() when it is missing or empty,
+// so an owner can put in the public half of a key pair of their own.
+QString RecoveryKeySetting();
+
 // The recovery text of `text` under the key: the text cut into chunks of 21
 // bytes (at least one chunk), each padded into a 32-byte block (data, 0x00,
 // random bytes 1..253, 0x02, 0x00 from the least significant byte up),

@@ -106,7 +106,9 @@ int TTempFile::Publish(const QString &destination, bool replaceEmpty)
         error = errno;
         if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
             // File systems without hard links (FAT, exFAT): test, then rename.
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::lstat(to.constData(), &st) == 0)
                 error = EEXIST;
             else if (::rename(from.constData(), to.constData()) == 0) {
@@ -117,7 +119,9 @@ int TTempFile::Publish(const QString &destination, bool replaceEmpty)
         }
     }
     if (error == EEXIST && replaceEmpty) {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 &&
             ::rename(from.constData(), to.constData()) == 0) {
             m_published = true;
@@ -161,8 +165,8 @@ bool TFdSink::Write(const char *data, int64_t count)
 
 void SyncFolder(const QString &folder)
 {
-    const int fd = ::open(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(Native(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);

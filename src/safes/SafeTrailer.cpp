@@ -132,8 +132,8 @@ bool ParseTrailer(const TReadAt &readAt, int64_t fileSize, TEncRec &rec)
     QByteArray password, hash, fingerprint, method, name, email;
     if (!cursor.Int(read.Version) || !cursor.Int(l1) || l1 < 0 || l1 > k_TrailerFieldLimit ||
         !cursor.Bytes(l1, password) || !cursor.Bytes(40, hash) || !cursor.Bytes(32, fingerprint) ||
-        !cursor.Bytes(1, method) || !cursor.Int(l5) || l5 < 0 || l5 > k_TrailerFieldLimit ||
-        !cursor.Bytes(l5, name) || !cursor.Int(l6) || l6 < 0)
+        !cursor.Bytes(1, method) || !cursor.Int(l5) || l5 < 0 || l5 > k_TrailerFieldLimit || !cursor.Bytes(l5, name) ||
+        !cursor.Int(l6) || l6 < 0)
         return false;
     // H must account for exactly the fields read; anything else is not a trailer.
     if (int64_t(k_TrailerMinHeader) + l1 + l5 + l6 != header)
@@ -159,7 +159,9 @@ bool ParseTrailer(const TReadAt &readAt, int64_t fileSize, TEncRec &rec)
 
 bool ReadTrailerFromDescriptor(int fd, TEncRec &rec)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return ParseTrailer(DescriptorReader(fd), st.st_size, rec);

@@ -1,6 +1,7 @@
 #include "shared/CustUtils.h"
 
 #include "platform/IniFile.h"
+#include "platform/image/ImageSession.h"
 #include "platform/ProcessStart.h"
 #include "platform/SpecialFolders.h"
 #include "shared/ZQFileUtils.h"
@@ -20,17 +21,7 @@ namespace {
 // ---- hooks
 
 std::mutex g_hookMutex;
-TPathTest g_imageTest;
 TPathTest g_safeTest;
-TPathTest g_rawTest;
-
-bool DefaultImageTest(const QString &path)
-{
-    static const QStringList extensions = {".jpg", ".jpeg", ".jpe", ".tif", ".tiff", ".png", ".bmp",
-                                           ".gif", ".psd",  ".jp2", ".j2k", ".dng"};
-    const QString lower = path.toLower();
-    return std::any_of(extensions.begin(), extensions.end(), [&](const QString &e) { return lower.endsWith(e); });
-}
 
 TPathTest Hook(const TPathTest &hook)
 {
@@ -162,8 +153,7 @@ bool IsKnownImageFile(const QString &path, TNameRules rules)
     const bool nameOk = rules == TNameRules::Importer ? IsUsableFileName(name) : IsScanCandidate(name);
     if (!nameOk)
         return false;
-    const TPathTest test = Hook(g_imageTest);
-    return test ? test(path) : DefaultImageTest(path);
+    return TImageSession::IsSupportedImageFile(path);
 }
 
 bool IsImageOrSafeFile(const QString &path, bool allowSafeFiles)
@@ -178,15 +168,7 @@ bool IsImageOrSafeFile(const QString &path, bool allowSafeFiles)
     return test && test(path);
 }
 
-bool IsRawExtension(const QString &ext)
-{
-    const TPathTest test = Hook(g_rawTest);
-    return test && test(ext);
-}
-
-void SetImageFileTest(TPathTest test) { SetHook(g_imageTest, std::move(test)); }
 void SetSafeTrailerTest(TPathTest test) { SetHook(g_safeTest, std::move(test)); }
-void SetRawExtensionTest(TPathTest test) { SetHook(g_rawTest, std::move(test)); }
 
 QString EncodeDragText(const TFileNameStruct &item)
 {

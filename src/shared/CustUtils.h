@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "shared/ImageInfo.h" // IsRawExtension, the raw-camera table
 
 #include <QPoint>
 #include <QRect>
@@ -45,8 +46,7 @@ bool IsScanCandidate(const QString &name);
 
 // Which name test IsKnownImageFile applies: the importer lets ".db" files
 // through to the image library's test.
-enum class TNameRules
-{
+enum class TNameRules {
     Browser,
     Importer,
 };
@@ -56,17 +56,10 @@ bool IsKnownImageFile(const QString &path, TNameRules rules = TNameRules::Browse
 // A known image that is no temporary copy; with allowSafeFiles also a ".enc"
 // file whose safe trailer reads.
 bool IsImageOrSafeFile(const QString &path, bool allowSafeFiles);
-// True when the extension (with its dot, any case) is one of the raw-camera table's.
-bool IsRawExtension(const QString &ext);
-
-// The tests above lean on units built later (the image library, the safe
-// trailer reader, the raw-camera table); those plug their tests in here at
-// start-up. Until then: the common image extensions, no safe file, no raw
-// extension. An empty function puts the default back.
+// The safe trailer reader lives above this library, so the programs plug it in
+// at start-up; until then no ".enc" file counts. An empty function takes it out.
 using TPathTest = std::function<bool(const QString &)>;
-void SetImageFileTest(TPathTest test);
 void SetSafeTrailerTest(TPathTest test);
-void SetRawExtensionTest(TPathTest test);
 
 // ---- Drag texts
 
@@ -108,8 +101,7 @@ QRect ScaleRectToFit(const QRect &bounds, const QRect &content);
 // Called at the steps of start-up, scans and fills. Records nothing until
 // switched on (the debug window's command does that and shows the lines).
 
-void WriteTimeLog(const QString &message, int value, int step, const QString &category, qint64 elapsed,
-                  int extra);
+void WriteTimeLog(const QString &message, int value, int step, const QString &category, qint64 elapsed, int extra);
 void SetTimeLogEnabled(bool enabled);
 bool TimeLogEnabled();
 QStringList TimeLogLines();

@@ -50,10 +50,9 @@ void TExeInfo::ReadVersionInfo()
 {
     const QString program = SpecialFolders::ProgramPath();
     const QFileInfo info(program);
-    const QString application =
-        QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()
-            ? QCoreApplication::applicationName()
-            : info.completeBaseName();
+    const QString application = QCoreApplication::instance() && !QCoreApplication::applicationName().isEmpty()
+                                    ? QCoreApplication::applicationName()
+                                    : info.completeBaseName();
     const QString version = FourPartVersion(QStringLiteral(KV_PROJECT_VERSION));
     m_companyName = QStringLiteral("Korvane");
     m_productName = QStringLiteral("Korvane ") + application;

@@ -105,10 +105,7 @@ QString LastMediaPath(TRegistry &registry)
 
 } // namespace
 
-TRegestrySettings::TRegestrySettings()
-    : m_registry(std::make_unique<TRegistry>())
-{
-}
+TRegestrySettings::TRegestrySettings() : m_registry(std::make_unique<TRegistry>()) {}
 
 TRegestrySettings::~TRegestrySettings() = default;
 
@@ -123,13 +120,34 @@ int TRegestrySettings::GetColorScheme()
     return scheme == -1 ? 2 : scheme;
 }
 
-bool TRegestrySettings::GetMaximized() { return ReadFlag(*m_registry, SettingKey("MainForm\\Maxinized"), true); }
-int TRegestrySettings::GetMainHeight() { return ReadNumber(*m_registry, SettingKey("MainForm\\Height"), 600); }
-int TRegestrySettings::GetMainLeft() { return ReadNumber(*m_registry, SettingKey("MainForm\\Left"), 200); }
-int TRegestrySettings::GetMainTop() { return ReadNumber(*m_registry, SettingKey("MainForm\\Top"), 200); }
-int TRegestrySettings::GetMainWidth() { return ReadNumber(*m_registry, SettingKey("MainForm\\Width"), 800); }
-int TRegestrySettings::GetInfoHeight() { return ReadNumber(*m_registry, SettingKey("InfoHeight"), -1); }
-int TRegestrySettings::GetInfoWidth() { return ReadNumber(*m_registry, SettingKey("InfoWidth"), -1); }
+bool TRegestrySettings::GetMaximized()
+{
+    return ReadFlag(*m_registry, SettingKey("MainForm\\Maxinized"), true);
+}
+int TRegestrySettings::GetMainHeight()
+{
+    return ReadNumber(*m_registry, SettingKey("MainForm\\Height"), 600);
+}
+int TRegestrySettings::GetMainLeft()
+{
+    return ReadNumber(*m_registry, SettingKey("MainForm\\Left"), 200);
+}
+int TRegestrySettings::GetMainTop()
+{
+    return ReadNumber(*m_registry, SettingKey("MainForm\\Top"), 200);
+}
+int TRegestrySettings::GetMainWidth()
+{
+    return ReadNumber(*m_registry, SettingKey("MainForm\\Width"), 800);
+}
+int TRegestrySettings::GetInfoHeight()
+{
+    return ReadNumber(*m_registry, SettingKey("InfoHeight"), -1);
+}
+int TRegestrySettings::GetInfoWidth()
+{
+    return ReadNumber(*m_registry, SettingKey("InfoWidth"), -1);
+}
 
 QString TRegestrySettings::GetLanguage()
 {
@@ -141,8 +159,14 @@ QString TRegestrySettings::GetLanguage()
     return value;
 }
 
-QString TRegestrySettings::GetLeftPath() { return ReadText(*m_registry, SettingKey("Panels\\LPath"), QString()); }
-QString TRegestrySettings::GetRightPath() { return ReadText(*m_registry, SettingKey("Panels\\RPath"), QString()); }
+QString TRegestrySettings::GetLeftPath()
+{
+    return ReadText(*m_registry, SettingKey("Panels\\LPath"), QString());
+}
+QString TRegestrySettings::GetRightPath()
+{
+    return ReadText(*m_registry, SettingKey("Panels\\RPath"), QString());
+}
 
 QString TRegestrySettings::ModeKey()
 {
@@ -175,29 +199,80 @@ int TRegestrySettings::GetRightTreeSize()
                       mode.startsWith(QLatin1String("Two")) ? 180 : 220);
 }
 
-int TRegestrySettings::GetMinImageSize() { return ReadNumber(*m_registry, SettingKey("MinImageSize"), 0); }
-int TRegestrySettings::GetSafesFormHeight() { return ReadNumber(*m_registry, SettingKey("SafesFormHeight"), 600); }
-int TRegestrySettings::GetSafesFormWidth() { return ReadNumber(*m_registry, SettingKey("SafesFormWidth"), 800); }
-bool TRegestrySettings::GetShowCaptions() { return ReadFlag(*m_registry, SettingKey("ShowCaptions"), true); }
-int TRegestrySettings::GetVisPanels() { return LowWord(ReadNumber(*m_registry, SettingKey("VisPanels"), 0)); }
-QString TRegestrySettings::GetImporterPath() { return ReadText(*m_registry, k_ImporterPathKey, QString()); }
-QString TRegestrySettings::GetLastMediaPath() { return LastMediaPath(*m_registry); }
+int TRegestrySettings::GetMinImageSize()
+{
+    return ReadNumber(*m_registry, SettingKey("MinImageSize"), 0);
+}
+int TRegestrySettings::GetSafesFormHeight()
+{
+    return ReadNumber(*m_registry, SettingKey("SafesFormHeight"), 600);
+}
+int TRegestrySettings::GetSafesFormWidth()
+{
+    return ReadNumber(*m_registry, SettingKey("SafesFormWidth"), 800);
+}
+bool TRegestrySettings::GetShowCaptions()
+{
+    return ReadFlag(*m_registry, SettingKey("ShowCaptions"), true);
+}
+int TRegestrySettings::GetVisPanels()
+{
+    return LowWord(ReadNumber(*m_registry, SettingKey("VisPanels"), 0));
+}
+QString TRegestrySettings::GetImporterPath()
+{
+    return ReadText(*m_registry, k_ImporterPathKey, QString());
+}
+QString TRegestrySettings::GetLastMediaPath()
+{
+    return LastMediaPath(*m_registry);
+}
 
 void TRegestrySettings::SetColorScheme(int value)
 {
     WriteNumber(*m_registry, SettingKey("ColorScheme"), static_cast<qint8>(value));
 }
 
-void TRegestrySettings::SetMaximized(bool value) { WriteNumber(*m_registry, SettingKey("MainForm\\Maxinized"), value ? 1 : 0); }
-void TRegestrySettings::SetMainHeight(int value) { WriteNumber(*m_registry, SettingKey("MainForm\\Height"), value); }
-void TRegestrySettings::SetMainLeft(int value) { WriteNumber(*m_registry, SettingKey("MainForm\\Left"), value); }
-void TRegestrySettings::SetMainTop(int value) { WriteNumber(*m_registry, SettingKey("MainForm\\Top"), value); }
-void TRegestrySettings::SetMainWidth(int value) { WriteNumber(*m_registry, SettingKey("MainForm\\Width"), value); }
-void TRegestrySettings::SetInfoHeight(int value) { WriteNumber(*m_registry, SettingKey("InfoHeight"), value); }
-void TRegestrySettings::SetInfoWidth(int value) { WriteNumber(*m_registry, SettingKey("InfoWidth"), value); }
-void TRegestrySettings::SetLanguage(const QString &value) { WriteText(*m_registry, SettingKey("Language"), value); }
-void TRegestrySettings::SetLeftPath(const QString &value) { WriteText(*m_registry, SettingKey("Panels\\LPath"), value); }
-void TRegestrySettings::SetRightPath(const QString &value) { WriteText(*m_registry, SettingKey("Panels\\RPath"), value); }
+void TRegestrySettings::SetMaximized(bool value)
+{
+    WriteNumber(*m_registry, SettingKey("MainForm\\Maxinized"), value ? 1 : 0);
+}
+void TRegestrySettings::SetMainHeight(int value)
+{
+    WriteNumber(*m_registry, SettingKey("MainForm\\Height"), value);
+}
+void TRegestrySettings::SetMainLeft(int value)
+{
+    WriteNumber(*m_registry, SettingKey("MainForm\\Left"), value);
+}
+void TRegestrySettings::SetMainTop(int value)
+{
+    WriteNumber(*m_registry, SettingKey("MainForm\\Top"), value);
+}
+void TRegestrySettings::SetMainWidth(int value)
+{
+    WriteNumber(*m_registry, SettingKey("MainForm\\Width"), value);
+}
+void TRegestrySettings::SetInfoHeight(int value)
+{
+    WriteNumber(*m_registry, SettingKey("InfoHeight"), value);
+}
+void TRegestrySettings::SetInfoWidth(int value)
+{
+    WriteNumber(*m_registry, SettingKey("InfoWidth"), value);
+}
+void TRegestrySettings::SetLanguage(const QString &value)
+{
+    WriteText(*m_registry, SettingKey("Language"), value);
+}
+void TRegestrySettings::SetLeftPath(const QString &value)
+{
+    WriteText(*m_registry, SettingKey("Panels\\LPath"), value);
+}
+void TRegestrySettings::SetRightPath(const QString &value)
+{
+    WriteText(*m_registry, SettingKey("Panels\\RPath"), value);
+}
 
 void TRegestrySettings::SetLeftThumbsSize(int value)
 {
@@ -219,20 +294,29 @@ void TRegestrySettings::SetRightTreeSize(int value)
     WriteNumber(*m_registry, SettingKey(ModeKey() + QStringLiteral("RTreeSize")), value);
 }
 
-void TRegestrySettings::SetMinImageSize(int value) { WriteNumber(*m_registry, SettingKey("MinImageSize"), value); }
-void TRegestrySettings::SetSafesFormHeight(int value) { WriteNumber(*m_registry, SettingKey("SafesFormHeight"), value); }
-void TRegestrySettings::SetSafesFormWidth(int value) { WriteNumber(*m_registry, SettingKey("SafesFormWidth"), value); }
-void TRegestrySettings::SetShowCaptions(bool value) { WriteNumber(*m_registry, SettingKey("ShowCaptions"), value ? 1 : 0); }
+void TRegestrySettings::SetMinImageSize(int value)
+{
+    WriteNumber(*m_registry, SettingKey("MinImageSize"), value);
+}
+void TRegestrySettings::SetSafesFormHeight(int value)
+{
+    WriteNumber(*m_registry, SettingKey("SafesFormHeight"), value);
+}
+void TRegestrySettings::SetSafesFormWidth(int value)
+{
+    WriteNumber(*m_registry, SettingKey("SafesFormWidth"), value);
+}
+void TRegestrySettings::SetShowCaptions(bool value)
+{
+    WriteNumber(*m_registry, SettingKey("ShowCaptions"), value ? 1 : 0);
+}
 
 void TRegestrySettings::SetVisPanels(int value)
 {
     WriteNumber(*m_registry, SettingKey("VisPanels"), static_cast<qint16>(value));
 }
 
-TImporterRegestrySettings::TImporterRegestrySettings()
-    : m_registry(std::make_unique<TRegistry>())
-{
-}
+TImporterRegestrySettings::TImporterRegestrySettings() : m_registry(std::make_unique<TRegistry>()) {}
 
 TImporterRegestrySettings::~TImporterRegestrySettings() = default;
 
@@ -241,8 +325,14 @@ int TImporterRegestrySettings::GetColorScheme()
     return LowByte(ReadNumber(*m_registry, SettingKey("ColorScheme"), 2));
 }
 
-int TImporterRegestrySettings::GetInfoHeight() { return ReadNumber(*m_registry, SettingKey("InfoHeight"), 720); }
-int TImporterRegestrySettings::GetInfoWidth() { return ReadNumber(*m_registry, SettingKey("InfoWidth"), 620); }
+int TImporterRegestrySettings::GetInfoHeight()
+{
+    return ReadNumber(*m_registry, SettingKey("InfoHeight"), 720);
+}
+int TImporterRegestrySettings::GetInfoWidth()
+{
+    return ReadNumber(*m_registry, SettingKey("InfoWidth"), 620);
+}
 
 QString TImporterRegestrySettings::GetLanguage()
 {
@@ -260,8 +350,14 @@ void TImporterRegestrySettings::SetColorScheme(int value)
     WriteNumber(*m_registry, SettingKey("ColorScheme"), static_cast<qint8>(value));
 }
 
-void TImporterRegestrySettings::SetInfoHeight(int value) { WriteNumber(*m_registry, SettingKey("InfoHeight"), value); }
-void TImporterRegestrySettings::SetInfoWidth(int value) { WriteNumber(*m_registry, SettingKey("InfoWidth"), value); }
+void TImporterRegestrySettings::SetInfoHeight(int value)
+{
+    WriteNumber(*m_registry, SettingKey("InfoHeight"), value);
+}
+void TImporterRegestrySettings::SetInfoWidth(int value)
+{
+    WriteNumber(*m_registry, SettingKey("InfoWidth"), value);
+}
 
 void TImporterRegestrySettings::SetLastMediaPath(const QString &value)
 {

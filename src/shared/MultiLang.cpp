@@ -48,27 +48,19 @@ struct TLocaleName
 
 // POSIX locale names and the identifiers Windows gives the same locales.
 const TLocaleName k_LocaleNames[] = {
-    {"en_BZ", "2809"}, {"en_CA", "1009"}, {"en_029", "2409"}, {"en_IN", "4009"}, {"en_IE", "1809"},
-    {"en_JM", "2009"}, {"en_MY", "4409"}, {"en_NZ", "1409"}, {"en_PH", "3409"}, {"en_SG", "4809"},
-    {"en_ZA", "1c09"}, {"en_TT", "2c09"}, {"en_GB", "0809"}, {"en_US", "0409"}, {"en_ZW", "3009"},
-    {"en_AU", "0c09"}, {"en", "0409"},
-    {"fr_BE", "080c"}, {"fr_CA", "0c0c"}, {"fr_FR", "040c"}, {"fr_LU", "140c"}, {"fr_MC", "180c"},
-    {"fr_CH", "100c"}, {"fr", "040c"},
-    {"de_AT", "0c07"}, {"de_DE", "0407"}, {"de_LI", "1407"}, {"de_LU", "1007"}, {"de_CH", "0807"},
-    {"de", "0407"},
-    {"it_IT", "0410"}, {"it_CH", "0810"}, {"it", "0410"},
-    {"es_AR", "2c0a"}, {"es_BO", "400a"}, {"es_CL", "340a"}, {"es_CO", "240a"}, {"es_CR", "140a"},
-    {"es_DO", "1c0a"}, {"es_EC", "300a"}, {"es_SV", "440a"}, {"es_GT", "100a"}, {"es_HN", "480a"},
-    {"es_MX", "080a"}, {"es_NI", "4c0a"}, {"es_PA", "180a"}, {"es_PY", "3c0a"}, {"es_PE", "280a"},
-    {"es_PR", "500a"}, {"es_ES", "0c0a"}, {"es_US", "540a"}, {"es_UY", "380a"}, {"es_VE", "200a"},
-    {"es", "0c0a"},
-    {"nl_NL", "0413"}, {"nl_BE", "0813"}, {"nl", "0413"},
-    {"pl_PL", "0415"}, {"pl", "0415"},
-    {"ru_RU", "0419"}, {"ru", "0419"},
-    {"pt_BR", "0416"}, {"pt_PT", "0816"}, {"pt", "0816"},
-    {"sv_SE", "041d"}, {"da_DK", "0406"}, {"fi_FI", "040b"}, {"nb_NO", "0414"}, {"cs_CZ", "0405"},
-    {"hu_HU", "040e"}, {"tr_TR", "041f"}, {"uk_UA", "0422"}, {"ja_JP", "0411"}, {"zh_CN", "0804"},
-    {"zh_TW", "0404"}, {"ko_KR", "0412"},
+    {"en_BZ", "2809"}, {"en_CA", "1009"}, {"en_029", "2409"}, {"en_IN", "4009"}, {"en_IE", "1809"}, {"en_JM", "2009"},
+    {"en_MY", "4409"}, {"en_NZ", "1409"}, {"en_PH", "3409"},  {"en_SG", "4809"}, {"en_ZA", "1c09"}, {"en_TT", "2c09"},
+    {"en_GB", "0809"}, {"en_US", "0409"}, {"en_ZW", "3009"},  {"en_AU", "0c09"}, {"en", "0409"},    {"fr_BE", "080c"},
+    {"fr_CA", "0c0c"}, {"fr_FR", "040c"}, {"fr_LU", "140c"},  {"fr_MC", "180c"}, {"fr_CH", "100c"}, {"fr", "040c"},
+    {"de_AT", "0c07"}, {"de_DE", "0407"}, {"de_LI", "1407"},  {"de_LU", "1007"}, {"de_CH", "0807"}, {"de", "0407"},
+    {"it_IT", "0410"}, {"it_CH", "0810"}, {"it", "0410"},     {"es_AR", "2c0a"}, {"es_BO", "400a"}, {"es_CL", "340a"},
+    {"es_CO", "240a"}, {"es_CR", "140a"}, {"es_DO", "1c0a"},  {"es_EC", "300a"}, {"es_SV", "440a"}, {"es_GT", "100a"},
+    {"es_HN", "480a"}, {"es_MX", "080a"}, {"es_NI", "4c0a"},  {"es_PA", "180a"}, {"es_PY", "3c0a"}, {"es_PE", "280a"},
+    {"es_PR", "500a"}, {"es_ES", "0c0a"}, {"es_US", "540a"},  {"es_UY", "380a"}, {"es_VE", "200a"}, {"es", "0c0a"},
+    {"nl_NL", "0413"}, {"nl_BE", "0813"}, {"nl", "0413"},     {"pl_PL", "0415"}, {"pl", "0415"},    {"ru_RU", "0419"},
+    {"ru", "0419"},    {"pt_BR", "0416"}, {"pt_PT", "0816"},  {"pt", "0816"},    {"sv_SE", "041d"}, {"da_DK", "0406"},
+    {"fi_FI", "040b"}, {"nb_NO", "0414"}, {"cs_CZ", "0405"},  {"hu_HU", "040e"}, {"tr_TR", "041f"}, {"uk_UA", "0422"},
+    {"ja_JP", "0411"}, {"zh_CN", "0804"}, {"zh_TW", "0404"},  {"ko_KR", "0412"},
 };
 
 bool IsBlank(const QString &text)
@@ -87,10 +79,7 @@ QString KeyOf(const QString &line)
 
 } // namespace
 
-TMultiLangObj::TMultiLangObj()
-    : m_languageName(k_NoLanguage)
-{
-}
+TMultiLangObj::TMultiLangObj() : m_languageName(k_NoLanguage) {}
 
 TMultiLangObj::~TMultiLangObj() = default;
 

@@ -92,8 +92,7 @@ bool GetImageFileSize(const QString &path, int &width, int &height)
         // Only the frame header is needed; it sits near the start unless a
         // large EXIF block comes first.
         const QByteArray bytes = file.read(qMin<qint64>(file.size(), 256 * 1024));
-        if (!TJpegCodec::ReadSize(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
-                                  stored)) {
+        if (!TJpegCodec::ReadSize(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), stored)) {
             file.seek(0);
             const QByteArray all = file.readAll();
             TJpegCodec::ReadSize(reinterpret_cast<const uint8_t *>(all.constData()), size_t(all.size()), stored);

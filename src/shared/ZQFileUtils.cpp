@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 #include <array>
-#include <dirent.h>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

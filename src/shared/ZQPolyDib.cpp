@@ -17,8 +17,7 @@ constexpr quint8 k_SmoothFilter = 5;
 
 } // namespace
 
-TCustomPolyDib::TCustomPolyDib()
-    : m_iccProfilePath(QStringLiteral("./ICCProfile/sRGB Color Space Profile.icm"))
+TCustomPolyDib::TCustomPolyDib() : m_iccProfilePath(QStringLiteral("./ICCProfile/sRGB Color Space Profile.icm"))
 {
     NewSession();
 }
@@ -130,7 +129,7 @@ bool TCustomPolyDib::RotateImageFile(const QString &fileName, int direction)
         return false;
     m_session->Unload();
     NewSession();
-    m_info = TImageInfo();
+    m_info = TSessionImageInfo();
     if (size > 0)
         LoadThumbnail(fileName, size, size);
     return true;

@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<TImageSession> m_session;
     quint8 m_filter = 0;
     QString m_iccProfilePath;
-    TImageInfo m_info;
+    TSessionImageInfo m_info;
     QString m_rotateError;
 };
 

@@ -15,11 +15,7 @@ QString ItemName(qsizetype n)
 
 } // namespace
 
-TStrPersist::TStrPersist(const QString &fileName, const QString &section)
-    : m_fileName(fileName)
-    , m_section(section)
-{
-}
+TStrPersist::TStrPersist(const QString &fileName, const QString &section) : m_fileName(fileName), m_section(section) {}
 
 void TStrPersist::Load()
 {

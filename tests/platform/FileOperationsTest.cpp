@@ -88,7 +88,9 @@ TEST_F(FileOperationsTest, CopyFileKeepsContentTimesAndLeavesNoTemporaryFile)
     ASSERT_TRUE(ops.Copy(P("src/photo.jpg"), P("dst/photo.jpg"))) << ops.ErrorString().toStdString();
     EXPECT_EQ(Read(P("dst/photo.jpg")), "pixels");
     EXPECT_EQ(Read(P("src/photo.jpg")), "pixels");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(QFile::encodeName(P("dst/photo.jpg")).constData(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
     EXPECT_GT(reports, 0);
@@ -130,9 +132,9 @@ TEST_F(FileOperationsTest, MergingIntoAnExistingFolderAsksPerFile)
     {
         TConflictAnswer answer;
         bool ok;
-        const char *a;      // what target/a.jpg holds afterwards
-        const char *a1;     // target/a_1.jpg
-        bool sourceKept;    // a move leaves album/a.jpg behind
+        const char *a;   // what target/a.jpg holds afterwards
+        const char *a1;  // target/a_1.jpg
+        bool sourceKept; // a move leaves album/a.jpg behind
     } cases[] = {
         {TConflictAnswer::Skip, true, "OLD", "<missing>", true},
         {TConflictAnswer::Replace, true, "AAA", "<missing>", false},
@@ -190,8 +192,12 @@ TEST_F(FileOperationsTest, CancelledCopyLeavesSourceAndTargetAsTheyWere)
 TEST_F(FileOperationsTest, MoveAcrossFileSystems)
 {
     const QString other = QStringLiteral("/dev/shm");
-    struct stat a{};
-    struct stat b{};
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
     if (stat(QFile::encodeName(m_root).constData(), &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev ||
         access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second writable file system";

@@ -390,8 +390,8 @@ inline bool WriteJpeg2000(const QString &path, int width, int height, bool codes
     settings.numresolution = 4;
     opj_codec_t *codec = opj_create_compress(codestreamOnly ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
     bool ok = codec && opj_setup_encoder(codec, &settings, image);
-    opj_stream_t *stream = ok ? opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_FALSE)
-                              : nullptr;
+    opj_stream_t *stream =
+        ok ? opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_FALSE) : nullptr;
     ok = ok && stream && opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
          opj_end_compress(codec, stream);
     if (stream)

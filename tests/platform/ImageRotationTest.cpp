@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "platform/image/ImageRotation.h"
+#include "platform/ImageFixtures.h"
 #include "platform/image/ImageSession.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
@@ -31,10 +31,8 @@ TEST(ImageRotation, TurnsAndMirrorsJpegLosslessly)
         QSize size;
         const char *quadrants; // clockwise from top-left
     } cases[] = {
-        {TRotateMode::Clockwise, {480, 640}, "BRGW"},
-        {TRotateMode::CounterClockwise, {480, 640}, "GWBR"},
-        {TRotateMode::HalfTurn, {640, 480}, "WBRG"},
-        {TRotateMode::MirrorHorizontal, {640, 480}, "GRBW"},
+        {TRotateMode::Clockwise, {480, 640}, "BRGW"},      {TRotateMode::CounterClockwise, {480, 640}, "GWBR"},
+        {TRotateMode::HalfTurn, {640, 480}, "WBRG"},       {TRotateMode::MirrorHorizontal, {640, 480}, "GRBW"},
         {TRotateMode::MirrorVertical, {640, 480}, "BWGR"},
     };
     const QString folder = MakeTempFolder(QStringLiteral("rotate"));
@@ -145,10 +143,10 @@ TEST(ImageRotation, ReadOnlyFolderOrFileLeavesTheOriginal)
     const QString path = folder + QStringLiteral("/photo.jpg");
     const QByteArray original = MakeJpeg(64, 48);
     ASSERT_TRUE(WriteFile(path, original));
-    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                     QFile::ReadOther | QFile::WriteOther;
-    const auto enter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                       QFile::ReadOther | QFile::ExeOther;
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                     QFile::WriteOther;
+    const auto enter =
+        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 
     // The file may be written, but no temporary can be made beside it.
     QFile::setPermissions(path, all);

@@ -24,7 +24,7 @@ TEST(ImageSession, SupportedFileTestLooksAtNameAndContent)
     } cases[] = {
         {"photo.jpg", jpeg, true},
         {"PHOTO.JPEG", jpeg, true},
-        {"photo.txt", jpeg, false},        // not an image extension
+        {"photo.txt", jpeg, false},         // not an image extension
         {"notes.jpg", "plain text", false}, // not image content
         {"empty.png", QByteArray(), false},
         {"picture.png", MakeJpeg(8, 8), true}, // the content decides the decoder
@@ -133,7 +133,7 @@ TEST(ImageSession, FailedLoadEmptiesTheSession)
     ASSERT_TRUE(session.LoadImage(folder + QStringLiteral("/good.png")));
     EXPECT_FALSE(session.LoadImage(folder + QStringLiteral("/bad.png")));
     EXPECT_TRUE(session.IsEmpty());
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(info.Width + info.Height + info.FileWidth + info.FileHeight, 0);
 }
 

@@ -1,6 +1,6 @@
+#include "platform/image/ImageSession.h"
 #include "platform/ImageFixtures.h"
 #include "platform/image/DecodedImage.h"
-#include "platform/image/ImageSession.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -39,7 +39,8 @@ std::vector<FormatCase> FormatCases()
         {"tiff", "tif", [](const QString &p) { return WriteTiff(p, 400, 300); }, {400, 300}},
         {"tiff_turned_right", "tiff", [](const QString &p) { return WriteTiff(p, 300, 400, 6); }, {300, 400}},
         {"png", "png", bytes([] { return QtEncode(UprightPattern(400, 300), "png"); }), {400, 300}},
-        {"png_alpha", "png",
+        {"png_alpha",
+         "png",
          bytes([] { return QtEncode(UprightPattern(400, 300).convertToFormat(QImage::Format_ARGB32), "png"); }),
          {400, 300}},
         {"bmp", "bmp", bytes([] { return QtEncode(UprightPattern(400, 300), "bmp"); }), {400, 300}},
@@ -75,7 +76,7 @@ TEST_P(FormatMatrix, LoadsInFullUprightWithItsSizes)
     EXPECT_TRUE(TImageSession::IsSupportedImageFile(path));
     TImageSession session;
     ASSERT_TRUE(session.LoadImage(path));
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(QSize(info.Width, info.Height), c.Upright);
     EXPECT_EQ(QSize(info.FileWidth, info.FileHeight), c.Upright);
     if (c.Colours) {
@@ -89,7 +90,7 @@ TEST_P(FormatMatrix, LoadsAsThumbnailFittedIntoTheBox)
     const QString path = Write(QStringLiteral("thumb"));
     TImageSession session;
     ASSERT_TRUE(session.LoadThumbnail(path, 100, 100, 6));
-    const TImageInfo info = session.GetImageInfo();
+    const TSessionImageInfo info = session.GetImageInfo();
     EXPECT_EQ(QSize(info.Width, info.Height), FitSize(c.Upright, QSize(100, 100)));
     EXPECT_EQ(qMax(info.Width, info.Height), 100);
     EXPECT_EQ(QSize(info.FileWidth, info.FileHeight), c.Upright);

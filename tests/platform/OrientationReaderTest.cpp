@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "platform/image/OrientationReader.h"
+#include "platform/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,12 @@ namespace {
 int Read(const QByteArray &bytes)
 {
     return ReadJpegOrientation(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+}
+
+// A byte string with its embedded zeros, its length taken from the literal.
+template <size_t N> QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
 }
 
 QByteArray Soi()
@@ -41,7 +47,8 @@ QByteArray BigEndianExif(int orientation)
 
 TEST(OrientationReader, ReadsTheTagOrFallsBackToUpright)
 {
-    const QByteArray xmp = QByteArray("\xFF\xE1\x00\x0Ahttp:/", 12);
+    const QByteArray xmp = Bytes("\xFF\xE1\x00\x08"
+                                 "http:/");
     const QByteArray exif6 = ExifBlock(6);
     struct Case
     {
@@ -57,11 +64,17 @@ TEST(OrientationReader, ReadsTheTagOrFallsBackToUpright)
         {"value zero", Soi() + ExifBlock(0), 1},
         {"value nine", Soi() + ExifBlock(9), 1},
         {"block cut short", Soi() + exif6.left(exif6.size() - 6), 1},
-        {"block length past the end", Soi() + QByteArray("\xFF\xE1\xFF\xF0" "Exif\0\0II*\0", 16), 1},
-        {"directory offset past the end", Soi() + QByteArray("\xFF\xE1\x00\x10" "Exif\0\0II*\0\xF0\xFF\xFF\xFF", 20), 1},
+        {"block length past the end",
+         Soi() + Bytes("\xFF\xE1\xFF\xF0"
+                       "Exif\0\0II*\0"),
+         1},
+        {"directory offset past the end",
+         Soi() + Bytes("\xFF\xE1\x00\x10"
+                       "Exif\0\0II*\0\xF0\xFF\xFF\xFF"),
+         1},
         {"not a JPEG", ExifBlock(6), 1},
         {"empty", QByteArray(), 1},
-        {"image data before EXIF", Soi() + QByteArray("\xFF\xDA\x00\x02", 4) + ExifBlock(6), 1},
+        {"image data before EXIF", Soi() + Bytes("\xFF\xDA\x00\x02") + ExifBlock(6), 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Read(c.bytes), c.expected) << c.name;

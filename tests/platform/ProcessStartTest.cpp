@@ -72,8 +72,8 @@ TEST(ProcessStart, DetachedRunsInItsFolder)
 {
     const QString folder = test::MakeTempFolder(QStringLiteral("proc"));
     qint64 pid = 0;
-    ASSERT_TRUE(ProcessStart::StartDetached("/bin/sh", {"-c", "sleep 0.1; pwd > out.txt; echo END >> out.txt"},
-                                            folder, &pid));
+    ASSERT_TRUE(
+        ProcessStart::StartDetached("/bin/sh", {"-c", "sleep 0.1; pwd > out.txt; echo END >> out.txt"}, folder, &pid));
     EXPECT_GT(pid, 0);
     EXPECT_EQ(WaitForFile(folder + "/out.txt"), (folder + "\nEND\n").toUtf8());
 }

@@ -1,8 +1,8 @@
-#include "safes/CodePage.h"
 #include "safes/EncHelper.h"
+#include "SafeTestFiles.h"
+#include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
 #include "safes/SafeTrailer.h"
-#include "SafeTestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,8 +44,6 @@ TEST_P(EncHelperRoundTrip, EveryMethodRestoresEverySize)
     const uint8_t method = static_cast<uint8_t>(GetParam());
     const QString folder = MakeTempFolder();
     for (qsizetype size : {0, 1, 15, 16, 17, 16384, 16385, 3 * 1024 * 1024 + 5}) {
-        if (method == 1 && size == 0)
-            continue; // covered below: the XOR body of an empty file is empty
         const TPhoto photo = MakePhoto(folder, QStringLiteral("p%1.jpg").arg(size), size, method);
         TEncHelper helper;
         const QString safe = helper.EncryptFile(photo.Path, method, k_Password, QString(), false);

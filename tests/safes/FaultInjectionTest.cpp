@@ -1,9 +1,9 @@
 // Breaks every step of encrypting and decrypting in turn and checks that the
 // photo exists exactly once, intact, afterwards.
 
+#include "SafeTestFiles.h"
 #include "safes/EncHelper.h"
 #include "safes/SafeTrailer.h"
-#include "SafeTestFiles.h"
 #include "support/ChildProcess.h"
 
 #include <QFileInfo>
@@ -90,10 +90,10 @@ std::vector<TFault> Faults(bool encrypting)
 {
     std::vector<TFault> faults;
     const std::pair<TSafeStep, const char *> steps[] = {
-        {TSafeStep::OpenSource, "refused: open"},   {TSafeStep::CreateTemp, "refused: create"},
-        {TSafeStep::WriteBody, "refused: body"},    {TSafeStep::WriteTrailer, "refused: trailer"},
-        {TSafeStep::Sync, "refused: sync"},         {TSafeStep::Verify, "refused: verify"},
-        {TSafeStep::Publish, "refused: publish"},   {TSafeStep::RemoveSource, "refused: remove source"},
+        {TSafeStep::OpenSource, "refused: open"}, {TSafeStep::CreateTemp, "refused: create"},
+        {TSafeStep::WriteBody, "refused: body"},  {TSafeStep::WriteTrailer, "refused: trailer"},
+        {TSafeStep::Sync, "refused: sync"},       {TSafeStep::Verify, "refused: verify"},
+        {TSafeStep::Publish, "refused: publish"}, {TSafeStep::RemoveSource, "refused: remove source"},
     };
     for (const auto &[step, name] : steps) {
         if (!encrypting && step == TSafeStep::WriteTrailer)
@@ -116,8 +116,7 @@ std::vector<TFault> Faults(bool encrypting)
                               ops.FailWritesIn = TSafeStep::WriteTrailer;
                               ops.FailAfterBytes = 30;
                           }});
-        faults.push_back(
-            {"trailer missing", [](TFaultyOps &ops) { ops.DropWritesIn = TSafeStep::WriteTrailer; }});
+        faults.push_back({"trailer missing", [](TFaultyOps &ops) { ops.DropWritesIn = TSafeStep::WriteTrailer; }});
     }
     return faults;
 }
@@ -230,14 +229,14 @@ KV_TEST_CHILD(DecryptUntilCrash)
 
 TEST(FaultInjectionCrash, EncryptingCrashAtEveryStep)
 {
-    const TSafeStep steps[] = {TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody,
-                               TSafeStep::WriteTrailer, TSafeStep::Sync, TSafeStep::Verify,
-                               TSafeStep::Publish, TSafeStep::RemoveSource};
+    const TSafeStep steps[] = {TSafeStep::OpenSource,   TSafeStep::CreateTemp,  TSafeStep::WriteBody,
+                               TSafeStep::WriteTrailer, TSafeStep::Sync,        TSafeStep::Verify,
+                               TSafeStep::Publish,      TSafeStep::RemoveSource};
     for (int method : {0, 2, 3}) {
         for (TSafeStep step : steps) {
             const TScene scene = MakeScene();
-            const int code = RunChild("EncryptUntilCrash",
-                                      {scene.Plain, QString::number(method), QString::number(int(step))});
+            const int code =
+                RunChild("EncryptUntilCrash", {scene.Plain, QString::number(method), QString::number(int(step))});
             ASSERT_EQ(code, 42) << int(step);
             QStringList visible;
             for (const QString &name : FolderEntries(scene.Folder)) {
@@ -261,9 +260,8 @@ TEST(FaultInjectionCrash, EncryptingCrashAtEveryStep)
 
 TEST(FaultInjectionCrash, DecryptingCrashAtEveryStep)
 {
-    const TSafeStep steps[] = {TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody,
-                               TSafeStep::Sync,       TSafeStep::Verify,     TSafeStep::Publish,
-                               TSafeStep::RemoveSource};
+    const TSafeStep steps[] = {TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody,   TSafeStep::Sync,
+                               TSafeStep::Verify,     TSafeStep::Publish,    TSafeStep::RemoveSource};
     for (int method : {1, 3}) {
         for (TSafeStep step : steps) {
             const TScene scene = MakeScene();
@@ -290,9 +288,15 @@ TEST(FaultInjectionCrash, DecryptingCrashAtEveryStep)
 TEST(FaultInjectionChange, FileChangedWhileEncryptingStaysPlain)
 {
     const std::pair<const char *, std::function<void(const TScene &)>> changes[] = {
-        {"grows", [](const TScene &s) { QFile f(s.Plain); f.open(QIODevice::Append); f.write("more"); }},
+        {"grows",
+         [](const TScene &s) {
+             QFile f(s.Plain);
+             f.open(QIODevice::Append);
+             f.write("more");
+         }},
         {"time moves", [](const TScene &s) { SetModified(s.Plain, s.Modified + 60); }},
-        {"replaced", [](const TScene &s) {
+        {"replaced",
+         [](const TScene &s) {
              QFile::remove(s.Plain);
              WriteFile(s.Plain, s.Data);
              SetModified(s.Plain, s.Modified);

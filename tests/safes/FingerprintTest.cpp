@@ -1,7 +1,7 @@
-#include "safes/CodePage.h"
-#include "safes/EncHelper.h"
 #include "safes/Fingerprint.h"
 #include "SafeTestFiles.h"
+#include "safes/CodePage.h"
+#include "safes/EncHelper.h"
 
 #include <QFile>
 
@@ -30,7 +30,7 @@ struct TVirtualFile
     static uint8_t At(int64_t offset) { return static_cast<uint8_t>((offset * 31 + 7) & 0xFF); }
 };
 
-constexpr timespec k_Stamp2021{0, 0}; // set per test where the stamp matters
+constexpr timespec k_AnyTime{0, 0}; // the sample tests look at the sampled bytes, not the stamp
 
 } // namespace
 
@@ -56,7 +56,7 @@ TEST(Fingerprint, SampleOfShortFilesOverlaps)
 {
     uint8_t block[k_FingerprintSampleSize];
     // 150 bytes: 0-98, then 75-149 and 25 zeros, then 49-149.
-    ASSERT_TRUE(FingerprintSample(150, k_Stamp2021, 0, TVirtualFile{150}, block));
+    ASSERT_TRUE(FingerprintSample(150, k_AnyTime, 0, TVirtualFile{150}, block));
     for (int i = 0; i < 99; ++i)
         ASSERT_EQ(block[i], TVirtualFile::At(i)) << i;
     for (int i = 0; i < 75; ++i)
@@ -67,7 +67,7 @@ TEST(Fingerprint, SampleOfShortFilesOverlaps)
         ASSERT_EQ(block[199 + i], TVirtualFile::At(49 + i)) << i;
 
     // Shorter than 101 bytes: the third run continues at the end and reads zeros.
-    ASSERT_TRUE(FingerprintSample(60, k_Stamp2021, 0, TVirtualFile{60}, block));
+    ASSERT_TRUE(FingerprintSample(60, k_AnyTime, 0, TVirtualFile{60}, block));
     EXPECT_EQ(block[59], TVirtualFile::At(59));
     EXPECT_EQ(block[99], TVirtualFile::At(30));
     for (int i = 199; i < 300; ++i)
@@ -80,14 +80,14 @@ TEST(Fingerprint, SampleOfHugeFilesSkipsImpossibleMoves)
     // 3 GiB: n is negative, so the middle run continues from offset 99; the
     // tail run still starts 101 bytes before the end.
     const int64_t threeGiB = int64_t(3) << 30;
-    ASSERT_TRUE(FingerprintSample(threeGiB, k_Stamp2021, 0, TVirtualFile{threeGiB}, block));
+    ASSERT_TRUE(FingerprintSample(threeGiB, k_AnyTime, 0, TVirtualFile{threeGiB}, block));
     EXPECT_EQ(block[99], TVirtualFile::At(99));
     EXPECT_EQ(block[198], TVirtualFile::At(198));
     EXPECT_EQ(block[199], TVirtualFile::At(threeGiB - 101));
 
     // 5 GiB: the tail move is not made either; the third run follows the second.
     const int64_t fiveGiB = int64_t(5) << 30;
-    ASSERT_TRUE(FingerprintSample(fiveGiB, k_Stamp2021, 0, TVirtualFile{fiveGiB}, block));
+    ASSERT_TRUE(FingerprintSample(fiveGiB, k_AnyTime, 0, TVirtualFile{fiveGiB}, block));
     const int32_t n = static_cast<int32_t>(static_cast<uint32_t>(fiveGiB));
     EXPECT_EQ(block[99], TVirtualFile::At(RoundedHalf(n)));
     EXPECT_EQ(block[199], TVirtualFile::At(RoundedHalf(n) + 100));
@@ -165,7 +165,9 @@ TEST(Fingerprint, UnreadableFilesGiveNoFingerprint)
     ASSERT_TRUE(WriteFile(busy, PatternBytes(400)));
     const int fd = open(QFile::encodeName(busy).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
@@ -184,8 +186,8 @@ TEST(PasswordHash, Sha1OfCodePageBytes)
         {QString(), "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
         {QStringLiteral("abc"), "A9993E364706816ABA3E25717850C26C9CD0D89D"},
         {QString::fromUtf8("été"), "A041A6AB282498445CEF320AEAC931F75CC75652"}, // E9 74 E9
-        {QString::fromUtf8("€"), "C78EBD3C85A39A596D9F5CFD2B8D240BC1B9C125"},  // 0x80 in the code page
-        {QString::fromUtf8("Ω"), "C127B56A60A200E82B23217F18A7E5B4291BFA27"},  // none: UTF-8 CE A9
+        {QString::fromUtf8("€"), "C78EBD3C85A39A596D9F5CFD2B8D240BC1B9C125"},   // 0x80 in the code page
+        {QString::fromUtf8("Ω"), "C127B56A60A200E82B23217F18A7E5B4291BFA27"},   // none: UTF-8 CE A9
     };
     for (const auto &c : cases)
         EXPECT_EQ(TEncHelper::PasswordHash(c.password), QByteArray(c.hash)) << c.password.toStdString();

@@ -1,5 +1,5 @@
-#include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
+#include "safes/Fingerprint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
-#include "safes/EncHelper.h"
 #include "safes/RecoveryText.h"
+#include "platform/RegistryStore.h"
+#include "shared/IniRegistry.h"
+#include "support/TestEnvironment.h"
 #include "SafeTestFiles.h"
+#include "safes/EncHelper.h"
 
 #include <openssl/bn.h>
 
@@ -164,4 +167,18 @@ TEST(RecoveryText, RecoveryFileRecords)
     EXPECT_EQ(pos, bytes.size());
     EXPECT_EQ(texts, QStringList({"Password:one E-Mail:a@b.c", "Password:two E-Mail:"}));
     EXPECT_TRUE(TEncHelper::RecoveryFilePath().endsWith("/Korvane/Common/safe.enc"));
+}
+
+TEST(RecoveryText, KeyIsASettingWithTheBuiltInDefault)
+{
+    test::ScopedEnvironment env;
+    EXPECT_EQ(RecoveryKeySetting(), DefaultRecoveryKey());
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(TRegestrySettings::SettingsKey() + "\\RecoveryKey", false))
+        << "the default is written on first read";
+    EXPECT_EQ(registry.ReadString(QString()), DefaultRecoveryKey());
+
+    const QString ownKey = QString(64, QLatin1Char('7')) + QStringLiteral(":1100");
+    registry.WriteString(QString(), ownKey);
+    EXPECT_EQ(RecoveryKeySetting(), ownKey);
 }

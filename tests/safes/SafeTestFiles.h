@@ -61,7 +61,9 @@ inline bool SetModified(const QString &path, time_t seconds, long nanoseconds = 
 
 inline timespec Modified(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     stat(QFile::encodeName(path).constData(), &st);
     return st.st_mtim;
 }

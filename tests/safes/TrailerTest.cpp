@@ -1,5 +1,5 @@
-#include "safes/SafeTrailer.h"
 #include "SafeTestFiles.h"
+#include "safes/SafeTrailer.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(SafeTrailer, LayoutOfATrailerWithoutRecovery)
     EXPECT_EQ(trailer.at(80), '\x02');
     EXPECT_EQ(trailer.mid(81, 4), QByteArray("\x0C\0\0\0", 4));
     EXPECT_EQ(trailer.mid(85, name), QByteArray("IMG_0001.jpg"));
-    EXPECT_EQ(trailer.mid(85 + name, 4), QByteArray("\0\0\0\0", 4)); // L6 0
+    EXPECT_EQ(trailer.mid(85 + name, 4), QByteArray("\0\0\0\0", 4));   // L6 0
     EXPECT_EQ(trailer.mid(89 + name, 4), QByteArray("\x65\0\0\0", 4)); // H = 89 + 12
     EXPECT_EQ(trailer.right(14), QByteArray("4B4F5256414E45"));
 

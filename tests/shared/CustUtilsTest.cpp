@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -133,36 +135,31 @@ TEST(FileTests, NamesAndHooks)
     EXPECT_FALSE(IsTempFile("/tmp/QSVT_TEMP_123.jpg"));
     EXPECT_FALSE(IsTempFile("/qsvt_temp_/a.jpg"));
 
-    // The default image test knows the common extensions only.
-    EXPECT_TRUE(IsKnownImageFile("/p/a.JPG"));
-    EXPECT_FALSE(IsKnownImageFile("/p/a.txt"));
-    EXPECT_FALSE(IsImageOrSafeFile("/p/a.jpg.enc", true)); // no trailer reader yet
-    EXPECT_FALSE(IsRawExtension(".CR2"));
+    // The image library decides by the file's extension and first bytes; the
+    // name rules of the two programs differ only for ".db".
+    const QString dir = test::MakeTempFolder("known");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(dir + "/a.JPG", "JPEG"));
+    ASSERT_TRUE(picture.save(dir + "/a.png", "PNG"));
+    ASSERT_TRUE(picture.save(dir + "/qsvt_temp_a.png", "PNG"));
+    EXPECT_TRUE(IsKnownImageFile(dir + "/a.JPG"));
+    EXPECT_FALSE(IsKnownImageFile(dir + "/a.txt"));
+    EXPECT_FALSE(IsKnownImageFile(dir + "/Thumbs.db", TNameRules::Importer));
+    EXPECT_FALSE(IsImageOrSafeFile(dir + "/a.jpg.enc", true)); // no trailer reader plugged in
+    EXPECT_TRUE(IsRawExtension(".cr2"));
+    EXPECT_FALSE(IsRawExtension(".jpg"));
+    EXPECT_TRUE(IsImageOrSafeFile(dir + "/a.png", false));
+    EXPECT_FALSE(IsImageOrSafeFile(dir + "/qsvt_temp_a.png", false));
+    EXPECT_FALSE(IsImageOrSafeFile(dir + "/a.thb", true));
 
-    QStringList asked;
-    SetImageFileTest([&](const QString &path) {
-        asked << path;
-        return true;
-    });
     SetSafeTrailerTest([](const QString &path) { return path.endsWith("good.enc", Qt::CaseInsensitive); });
-    SetRawExtensionTest([](const QString &ext) { return ext.toUpper() == ".CR2"; });
-    EXPECT_FALSE(IsKnownImageFile("/p/photos.db"));                 // the browser refuses ".db"
-    EXPECT_TRUE(IsKnownImageFile("/p/photos.db", TNameRules::Importer)); // the importer asks the library
-    EXPECT_FALSE(IsKnownImageFile("/p/Thumbs.db", TNameRules::Importer));
-    EXPECT_EQ(asked, QStringList({"/p/photos.db"}));
-    EXPECT_TRUE(IsImageOrSafeFile("/p/a.raw", false));
-    EXPECT_FALSE(IsImageOrSafeFile("/p/qsvt_temp_a.raw", false));
-    EXPECT_FALSE(IsImageOrSafeFile("/p/a.thb", true));
-    SetImageFileTest([](const QString &) { return false; });
     EXPECT_TRUE(IsImageOrSafeFile("/p/good.ENC", true));
     EXPECT_FALSE(IsImageOrSafeFile("/p/good.enc", false));
     EXPECT_FALSE(IsImageOrSafeFile("/p/bad.enc", true));
     EXPECT_FALSE(IsImageOrSafeFile("/p/qsvt_temp_good.enc", true));
-    EXPECT_TRUE(IsRawExtension(".cr2"));
-    SetImageFileTest({});
     SetSafeTrailerTest({});
-    SetRawExtensionTest({});
-    EXPECT_TRUE(IsKnownImageFile("/p/a.png"));
+    EXPECT_FALSE(IsImageOrSafeFile("/p/good.enc", true));
 }
 
 TEST(Paths, InfoRecsExistingParentAndFileTimes)

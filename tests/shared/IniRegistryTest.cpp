@@ -31,11 +31,23 @@ KV_TEST_CHILD(SettingsReader)
         const char *key;
         int value;
     } rows[] = {
-        {"ColorScheme", 2}, {"MainForm\\Maxinized", 1}, {"MainForm\\Height", 600}, {"MainForm\\Left", 200},
-        {"MainForm\\Top", 200}, {"MainForm\\Width", 800}, {"InfoHeight", -1}, {"InfoWidth", -1},
-        {"OnePanelMode\\LThumbsSize", 80}, {"OnePanelMode\\RThumbsSize", 80}, {"OnePanelMode\\LTreeSize", 220},
-        {"OnePanelMode\\RTreeSize", 220}, {"MinImageSize", 0}, {"SafesFormHeight", 600},
-        {"SafesFormWidth", 800}, {"ShowCaptions", 1}, {"VisPanels", 0},
+        {"ColorScheme", 2},
+        {"MainForm\\Maxinized", 1},
+        {"MainForm\\Height", 600},
+        {"MainForm\\Left", 200},
+        {"MainForm\\Top", 200},
+        {"MainForm\\Width", 800},
+        {"InfoHeight", -1},
+        {"InfoWidth", -1},
+        {"OnePanelMode\\LThumbsSize", 80},
+        {"OnePanelMode\\RThumbsSize", 80},
+        {"OnePanelMode\\LTreeSize", 220},
+        {"OnePanelMode\\RTreeSize", 220},
+        {"MinImageSize", 0},
+        {"SafesFormHeight", 600},
+        {"SafesFormWidth", 800},
+        {"ShowCaptions", 1},
+        {"VisPanels", 0},
     };
     for (const Row &row : rows)
         if (!Stored(Settings(QString::fromUtf8(row.key)), row.value))

@@ -83,9 +83,9 @@ TEST_F(MultiLangTest, LookUpRules)
         const char *key;
         const char *expected;
     } cases[] = {
-        {"cap_ok", "OK"},      {"CAP_OK", "OK"},   {"blank", "blank"},   {"spaced", " Text "},
-        {"empty", "empty"},    {"tab", "tab"},     {"eq", "a=b"},        {"missing", "missing"},
-        {"no equals line", "no equals line"},
+        {"cap_ok", "OK"},     {"CAP_OK", "OK"},       {"blank", "blank"},
+        {"spaced", " Text "}, {"empty", "empty"},     {"tab", "tab"},
+        {"eq", "a=b"},        {"missing", "missing"}, {"no equals line", "no equals line"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(m_lang.GetTextW(QString::fromUtf8(c.key)), QString::fromUtf8(c.expected)) << c.key;
@@ -180,14 +180,22 @@ TEST(MultiLangLocale, LocaleNamesAndTable)
         const char *id;
         const char *language;
     } cases[] = {
-        {"de_DE.UTF-8", "0407", "German"},   {"de_AT@euro", "0c07", "German"},
-        {"es_ES.UTF-8", "0c0a", "Spanish"},  {"es-MX", "080a", "Spanish"},
-        {"en_US.UTF-8", "0409", "English"},  {"en_AU", "0c09", "English"}, // no row: English
-        {"fr_CA", "0c0c", "French"},         {"it", "0410", "Italian"},
-        {"nl_BE.UTF-8", "0813", "Dutch"},    {"pl_PL", "0415", "Polish"},
-        {"ru_RU.KOI8-R", "0419", "Russian"}, {"pt_BR.UTF-8", "0416", "English"},
-        {"C", "", "English"},                {"POSIX", "", "English"},
-        {"xx_YY", "", "English"},            {"", "", "English"},
+        {"de_DE.UTF-8", "0407", "German"},
+        {"de_AT@euro", "0c07", "German"},
+        {"es_ES.UTF-8", "0c0a", "Spanish"},
+        {"es-MX", "080a", "Spanish"},
+        {"en_US.UTF-8", "0409", "English"},
+        {"en_AU", "0c09", "English"}, // no row: English
+        {"fr_CA", "0c0c", "French"},
+        {"it", "0410", "Italian"},
+        {"nl_BE.UTF-8", "0813", "Dutch"},
+        {"pl_PL", "0415", "Polish"},
+        {"ru_RU.KOI8-R", "0419", "Russian"},
+        {"pt_BR.UTF-8", "0416", "English"},
+        {"C", "", "English"},
+        {"POSIX", "", "English"},
+        {"xx_YY", "", "English"},
+        {"", "", "English"},
     };
     for (const Case &c : cases) {
         const QString id = TMultiLangObj::LocaleIdFromName(QString::fromUtf8(c.locale));

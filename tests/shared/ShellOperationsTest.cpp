@@ -38,7 +38,7 @@ protected:
 TEST(DriveRoutines, RootsAndReadiness)
 {
     EXPECT_TRUE(IsDriveRoot("/"));
-    EXPECT_TRUE(IsDriveRoot("/proc"));   // a mount point of its own
+    EXPECT_TRUE(IsDriveRoot("/proc")); // a mount point of its own
     EXPECT_TRUE(IsDriveRoot("/proc/"));
     EXPECT_FALSE(IsDriveRoot(test::MakeTempFolder()));
     EXPECT_FALSE(IsDriveRoot("relative"));

@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "shared/ThumbnailStreams.h"
+#include "platform/ImageFixtures.h"
 #include "shared/ZQPolyDib.h"
 #include "support/TestEnvironment.h"
 
@@ -47,10 +47,8 @@ TEST(ThumbnailStreams, SizesAndFormatsInBothPrograms)
         QSize icon, thumbnail;
     } cases[] = {
         {{50, 40}, false, {50, 40}, {50, 40}}, // the main program keeps a small picture's size
-        {{50, 40}, true, {96, 76}, {300, 240}},
-        {{600, 300}, false, {96, 48}, {300, 150}},
-        {{600, 300}, true, {96, 48}, {300, 150}},
-        {{4000, 3000}, false, {96, 72}, {300, 225}},
+        {{50, 40}, true, {96, 76}, {300, 240}},   {{600, 300}, false, {96, 48}, {300, 150}},
+        {{600, 300}, true, {96, 48}, {300, 150}}, {{4000, 3000}, false, {96, 72}, {300, 225}},
     };
     for (const Case &c : cases) {
         const QString path = folder + QStringLiteral("/p%1x%2.jpg").arg(c.picture.width()).arg(c.picture.height());

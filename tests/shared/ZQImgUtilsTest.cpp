@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "shared/ZQImgUtils.h"
+#include "platform/ImageFixtures.h"
 
 #include <QFile>
 #include <QPainter>
@@ -48,8 +48,8 @@ TEST(ImgUtils, CenterOffsetRoundsHalvesToEven)
 TEST(ImgUtils, ShadeAndBlendColours)
 {
     const QColor c(100, 50, 200);
-    EXPECT_EQ(ShadeColor(c, 0.2f), QColor(131, 91, 211));  // 80 % of c, 20 % white
-    EXPECT_EQ(ShadeColor(c, -0.3f), QColor(70, 35, 140));  // 70 % of c, 30 % black
+    EXPECT_EQ(ShadeColor(c, 0.2f), QColor(131, 91, 211));                            // 80 % of c, 20 % white
+    EXPECT_EQ(ShadeColor(c, -0.3f), QColor(70, 35, 140));                            // 70 % of c, 30 % black
     EXPECT_EQ(BlendColors(QColor(1, 3, 5), QColor(0, 0, 0), 0.5f), QColor(0, 2, 2)); // 0.5, 1.5, 2.5 to even
 }
 
@@ -79,8 +79,8 @@ TEST(ImgUtils, FillGradientBands)
     QImage column(2, 10, QImage::Format_RGB32);
     {
         QPainter painter(&column);
-        ASSERT_TRUE(FillGradient(painter, column.rect(), false,
-                                 {QColor(0, 0, 0), QColor(0, 100, 0), QColor(0, 100, 200)}));
+        ASSERT_TRUE(
+            FillGradient(painter, column.rect(), false, {QColor(0, 0, 0), QColor(0, 100, 0), QColor(0, 100, 200)}));
     }
     EXPECT_EQ(column.pixel(0, 4), qRgb(0, 80, 0));
     EXPECT_EQ(column.pixel(0, 5), qRgb(0, 100, 0)); // where the bands meet: the middle colour

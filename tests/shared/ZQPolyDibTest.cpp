@@ -1,5 +1,5 @@
-#include "platform/ImageFixtures.h"
 #include "shared/ZQPolyDib.h"
+#include "platform/ImageFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QPainter>

@@ -1,5 +1,5 @@
-#include "platform/IniFile.h"
 #include "shared/ZqPersist.h"
+#include "platform/IniFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -55,7 +55,10 @@ TEST(StrPersist, ShorterSaveRemovesTheSurplusAndLeavesOtherSections)
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral("1")));
     ASSERT_TRUE(ini.WriteString(QStringLiteral("MAIN_VISIBLE"), QStringLiteral("Stray"), QStringLiteral("y")));
     TStrPersist persist(path, QStringLiteral("MAIN_VISIBLE"));
-    persist.Strings() << "1" << "2" << "3" << "4";
+    persist.Strings() << "1"
+                      << "2"
+                      << "3"
+                      << "4";
     ASSERT_TRUE(persist.Save());
     persist.Strings() = QStringList({"only"});
     ASSERT_TRUE(persist.Save());

@@ -15,14 +15,14 @@ bool StartsWith(const uint8_t *head, size_t size, const char *magic, size_t leng
 
 const QStringList &SupportedImageExtensions()
 {
-    static const QStringList k_Extensions = {
-        QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jp2"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("gif"), QStringLiteral("png"),
-        QStringLiteral("psd"),
-        // camera raws
-        QStringLiteral("raw"), QStringLiteral("mrw"), QStringLiteral("orf"), QStringLiteral("nef"),
-        QStringLiteral("crw"), QStringLiteral("cr2"), QStringLiteral("pef"), QStringLiteral("dng"),
-        QStringLiteral("x3f"), QStringLiteral("dcr"), QStringLiteral("srf"), QStringLiteral("raf")};
+    static const QStringList k_Extensions = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                             QStringLiteral("jp2"), QStringLiteral("tiff"), QStringLiteral("tif"),
+                                             QStringLiteral("gif"), QStringLiteral("png"), QStringLiteral("psd"),
+                                             // camera raws
+                                             QStringLiteral("raw"), QStringLiteral("mrw"), QStringLiteral("orf"),
+                                             QStringLiteral("nef"), QStringLiteral("crw"), QStringLiteral("cr2"),
+                                             QStringLiteral("pef"), QStringLiteral("dng"), QStringLiteral("x3f"),
+                                             QStringLiteral("dcr"), QStringLiteral("srf"), QStringLiteral("raf")};
     return k_Extensions;
 }
 

@@ -99,7 +99,8 @@ bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
     case TImageFormat::Bmp: {
         const bool png = DetectImageFormat(data, size, info.suffix()) == TImageFormat::Png;
         TDecodedImage decoded;
-        const bool ok = png ? TPngDecoder::Decode(data, size, decoded) : TQtImageDecoder::DecodeBmp(data, size, decoded);
+        const bool ok =
+            png ? TPngDecoder::Decode(data, size, decoded) : TQtImageDecoder::DecodeBmp(data, size, decoded);
         if (!ok)
             return fail(QStringLiteral("the picture cannot be read"));
         if (!Reencode(Turn(decoded.Image, mode), png ? "png" : "bmp", turned))

@@ -32,7 +32,7 @@ bool HasKnownRawMagic(const QByteArray &head)
         const char *Bytes;
         size_t Length;
     };
-    static const TMagic k_Magic[] = {{"II*\0", 4}, {"MM\0*", 4}, {"IIRO", 4}, {"IIRS", 4}, {"MMOR", 4},
+    static const TMagic k_Magic[] = {{"II*\0", 4}, {"MM\0*", 4}, {"IIRO", 4},     {"IIRS", 4}, {"MMOR", 4},
                                      {"IIU\0", 4}, {"\0MRM", 4}, {"FUJIFILM", 8}, {"FOVb", 4}};
     for (const TMagic &magic : k_Magic)
         if (size_t(head.size()) >= magic.Length && std::memcmp(head.constData(), magic.Bytes, magic.Length) == 0)
@@ -133,8 +133,8 @@ bool TImageSession::Load(const QString &fileName, const QSize &box, int filter)
                 picture = picture.scaled(target, Qt::IgnoreAspectRatio, Mode(filter));
         }
         picture = OrientImage(picture, orientation);
-        const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                : QImage::Format_RGB32;
+        const QImage::Format format =
+            picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         if (picture.format() != format)
             picture = picture.convertToFormat(format);
         if (picture.isNull())
@@ -164,8 +164,8 @@ bool TImageSession::Resize(int width, int height, int filter, bool keepAspect)
 {
     if (IsEmpty() || !IsSaneImageSize(width, height))
         return false;
-    const QImage scaled = m_picture.scaled(width, height, keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
-                                           Mode(filter));
+    const QImage scaled =
+        m_picture.scaled(width, height, keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio, Mode(filter));
     if (scaled.isNull())
         return false;
     m_picture = scaled;
@@ -178,9 +178,9 @@ void TImageSession::Unload()
     m_fileSize = QSize();
 }
 
-TImageInfo TImageSession::GetImageInfo() const
+TSessionImageInfo TImageSession::GetImageInfo() const
 {
-    TImageInfo info;
+    TSessionImageInfo info;
     if (!IsEmpty()) {
         info.Width = m_picture.width();
         info.Height = m_picture.height();

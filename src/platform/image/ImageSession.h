@@ -13,7 +13,7 @@ namespace korvane {
 
 // Sizes of the picture a session holds and of the image in its file (both
 // upright when the session turns pictures upright).
-struct TImageInfo
+struct TSessionImageInfo
 {
     int Width = 0;
     int Height = 0;
@@ -50,7 +50,7 @@ public:
     bool Resize(int width, int height, int filter, bool keepAspect);
     void Unload();
 
-    TImageInfo GetImageInfo() const;
+    TSessionImageInfo GetImageInfo() const;
     const QImage &Picture() const { return m_picture; }
     bool IsEmpty() const { return m_picture.isNull() || m_picture.width() == 0 || m_picture.height() == 0; }
 

@@ -51,9 +51,7 @@ OPJ_BOOL StreamSeek(OPJ_OFF_T position, void *user)
     return OPJ_TRUE;
 }
 
-void Quiet(const char *, void *)
-{
-}
+void Quiet(const char *, void *) {}
 
 struct TCodecDeleter
 {

@@ -85,8 +85,7 @@ bool TJpegCodec::Decode(const uint8_t *data, size_t size, const QSize &box, TDec
     return true;
 }
 
-bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &needed, bool fast,
-                               TDecodedImage &out)
+bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &needed, bool fast, TDecodedImage &out)
 {
     if (!data || size < 4 || size > size_t(k_MaxImageFileSize))
         return false;
@@ -122,8 +121,8 @@ bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &ne
         std::unique_ptr<uint8_t[]> cmyk(new (std::nothrow) uint8_t[size_t(scaledWidth) * size_t(scaledHeight) * 4]);
         if (!cmyk)
             return false;
-        if (tjDecompress2(handle.get(), data, length, cmyk.get(), scaledWidth, scaledWidth * 4, scaledHeight,
-                          TJPF_CMYK, flags) != 0 &&
+        if (tjDecompress2(handle.get(), data, length, cmyk.get(), scaledWidth, scaledWidth * 4, scaledHeight, TJPF_CMYK,
+                          flags) != 0 &&
             DecodeFailed(handle.get()))
             return false;
         image = CmykToRgb(cmyk.get(), scaledWidth, scaledHeight);
@@ -166,8 +165,8 @@ QByteArray TJpegCodec::Encode(const QImage &image, int quality)
 #endif
     TTjBuffer buffer;
     if (tjCompress2(handle.get(), source.constBits(), source.width(), int(source.bytesPerLine()), source.height(),
-                    pixelFormat, &buffer.Data, &buffer.Size, grey ? TJSAMP_GRAY : TJSAMP_420,
-                    qBound(1, quality, 100), 0) != 0)
+                    pixelFormat, &buffer.Data, &buffer.Size, grey ? TJSAMP_GRAY : TJSAMP_420, qBound(1, quality, 100),
+                    0) != 0)
         return {};
     return QByteArray(reinterpret_cast<const char *>(buffer.Data), qsizetype(buffer.Size));
 }

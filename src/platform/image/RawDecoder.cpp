@@ -86,8 +86,8 @@ bool Develop(LibRaw &raw, const QSize &stored, const QSize &needed, TDecodedImag
     params.output_bps = 8;
     params.use_camera_wb = 1;
     params.user_flip = 0; // turned upright by the caller, like every other format
-    params.half_size = !needed.isEmpty() && stored.width() / 2 >= needed.width() &&
-                       stored.height() / 2 >= needed.height();
+    params.half_size =
+        !needed.isEmpty() && stored.width() / 2 >= needed.width() && stored.height() / 2 >= needed.height();
     if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
         return false;
     int error = 0;
@@ -128,8 +128,7 @@ bool TRawDecoder::DecodeFile(const QString &path, const QSize &box, TDecodedImag
     if (!raw)
         return false;
     try {
-        return raw->open_file(QFile::encodeName(path).constData()) == LIBRAW_SUCCESS &&
-               DecodeOpened(*raw, box, out);
+        return raw->open_file(QFile::encodeName(path).constData()) == LIBRAW_SUCCESS && DecodeOpened(*raw, box, out);
     } catch (...) { // LibRaw's own data-stream errors
         return false;
     }

@@ -66,9 +66,7 @@ int MapProc(thandle_t handle, void **base, toff_t *size)
     return 1;
 }
 
-void UnmapProc(thandle_t, void *, toff_t)
-{
-}
+void UnmapProc(thandle_t, void *, toff_t) {}
 
 int QuietHandler(TIFF *, void *, const char *, const char *, va_list)
 {
@@ -117,8 +115,8 @@ bool TTiffDecoder::Decode(const uint8_t *data, size_t size, TDecodedImage &out)
         return false;
 
     uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) ||
-        !IsSaneImageSize(width, height))
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height) || !IsSaneImageSize(width, height))
         return false;
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), message))
