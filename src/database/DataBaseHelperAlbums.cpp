@@ -357,6 +357,11 @@ int TDataBaseHelper::AddFoundSafe(const QByteArray &passwordHash, int method, bo
     qint64 id = -1;
     const QString namePrefix = MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("text_auto_safe"))
                                             : QStringLiteral("text_auto_safe");
+    // A known safe costs a read only: the scanner asks for every file of a
+    // closed safe.
+    id = ScalarInt("SELECT ID FROM SAFES WHERE PASSWORDHASH = :HASH", {{":HASH", TDbValue::Text(passwordHash)}});
+    if (id != -1)
+        return static_cast<int>(id);
     const bool ok = Write([&] {
         id = ScalarInt("SELECT ID FROM SAFES WHERE PASSWORDHASH = :HASH", {{":HASH", TDbValue::Text(passwordHash)}});
         if (id != -1)
