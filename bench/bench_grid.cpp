@@ -99,7 +99,8 @@ Figures RunGrid(const std::vector<TItemStruct> &items, const std::vector<QPixmap
         ++frames;
     }
     f.addFrameMs = total / frames;
-    Scroll(f, [&] { view.viewport()->repaint(); }, view.verticalScrollBar());
+    Scroll(
+        f, [&] { view.viewport()->repaint(); }, view.verticalScrollBar());
     return f;
 }
 
@@ -163,12 +164,13 @@ Figures RunListView(const std::vector<TItemStruct> &items, const std::vector<QPi
         ++frames;
     }
     f.addFrameMs = total / frames;
-    Scroll(f,
-           [&] {
-               QApplication::processEvents();
-               view.viewport()->repaint();
-           },
-           view.verticalScrollBar());
+    Scroll(
+        f,
+        [&] {
+            QApplication::processEvents();
+            view.viewport()->repaint();
+        },
+        view.verticalScrollBar());
     return f;
 }
 

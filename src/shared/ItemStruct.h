@@ -14,26 +14,26 @@ namespace korvane {
 // between threads, never shared.
 struct TItemStruct
 {
-    int32_t Id = 0;            // catalogue row id; -1 when a look-up found no row
-    int32_t FolderId = 0;      // folder id; in a category view the category's id
-    int32_t ImageId = 0;       // thumbnail row
-    QString FileName;          // name with extension
-    QString FolderName;        // with its trailing "/"; in a category view the category's name
+    int32_t Id = 0;       // catalogue row id; -1 when a look-up found no row
+    int32_t FolderId = 0; // folder id; in a category view the category's id
+    int32_t ImageId = 0;  // thumbnail row
+    QString FileName;     // name with extension
+    QString FolderName;   // with its trailing "/"; in a category view the category's name
     int32_t TargetFolderId = 0;
     QString TargetFolder;
-    QString FullPath;          // FolderName + FileName; in a category view the category path + "/" + FileName
-    int32_t VirtualId = 0;     // category membership id in a category view
-    int32_t ParentId = 0;      // the category's parent, only in a row read by its membership id
-    TDateTime DateTime = 0.0;  // the file's time
-    int16_t Rating = 0;        // 0 unrated, 1 to 5
+    QString FullPath;         // FolderName + FileName; in a category view the category path + "/" + FileName
+    int32_t VirtualId = 0;    // category membership id in a category view
+    int32_t ParentId = 0;     // the category's parent, only in a row read by its membership id
+    TDateTime DateTime = 0.0; // the file's time
+    int16_t Rating = 0;       // 0 unrated, 1 to 5
     int32_t Width = 0;
     int32_t Height = 0;
     TDateTime ExifDateTime = 0.0;
     int32_t FileSize = 0;
     QString Keywords;
     QString Camera;
-    int32_t SafeId = 0;        // 0 for a plain file, else the safe that holds the ".enc" file
-    double SortValue = 0.0;    // place in the user's own sort order
+    int32_t SafeId = 0;     // 0 for a plain file, else the safe that holds the ".enc" file
+    double SortValue = 0.0; // place in the user's own sort order
 };
 
 using TItemStructArr = QList<TItemStruct>;

@@ -73,10 +73,10 @@ TEST(ItemStruct, ComparesBySortMode)
     early.SortValue = 2.5;
     lateSameDay.SortValue = 1.5;
     const Case cases[] = {
-        {early, lateSameDay, smByName, 1},   // "b" after "A": ASCII case is ignored
-        {lateSameDay, nextDay, smByName, 0}, // "A.jpg" equals "a.jpg"
+        {early, lateSameDay, smByName, 1},                         // "b" after "A": ASCII case is ignored
+        {lateSameDay, nextDay, smByName, 0},                       // "A.jpg" equals "a.jpg"
         {Item(1, "/p/a_.jpg"), Item(2, "/p/aa.jpg"), smByName, 1}, // letters fold upward: "_" after them
-        {early, lateSameDay, smByDate, 0},   // one day: equal
+        {early, lateSameDay, smByDate, 0},                         // one day: equal
         {lateSameDay, nextDay, smByDate, -1},
         {early, lateSameDay, smByRating, 1},
         {early, lateSameDay, smByUser, 1},

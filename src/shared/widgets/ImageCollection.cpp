@@ -18,12 +18,9 @@ struct TPictureName
 
 // The numbers the windows ask for, with the theme names that mean the same.
 const TPictureName k_Pictures[] = {
-    {1, "dialog-cancel", TImageCollection::glCancel},
-    {4, "dialog-ok", TImageCollection::glOk},
-    {5, "document-save", TImageCollection::glSave},
-    {15, "go-next", TImageCollection::glNext},
-    {16, "process-stop", TImageCollection::glStop},
-    {26, "edit-delete", TImageCollection::glDelete},
+    {1, "dialog-cancel", TImageCollection::glCancel}, {4, "dialog-ok", TImageCollection::glOk},
+    {5, "document-save", TImageCollection::glSave},   {15, "go-next", TImageCollection::glNext},
+    {16, "process-stop", TImageCollection::glStop},   {26, "edit-delete", TImageCollection::glDelete},
 };
 
 } // namespace
@@ -201,6 +198,17 @@ QPixmap TImageCollection::DrawGlyph(TGlyph glyph, int size)
             p.drawPath(tick);
         }
         break;
+    case glRollUp:
+    case glRollDown: {
+        QPolygonF chevron;
+        const double top = glyph == glRollUp ? s * 0.62 : s * 0.38;
+        const double tip = glyph == glRollUp ? s * 0.32 : s * 0.68;
+        chevron << QPointF(s * 0.22, top) << QPointF(s * 0.5, tip) << QPointF(s * 0.78, top);
+        p.setPen(QPen(QColor(0x30, 0x30, 0x40), std::max(1.5, s / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(chevron);
+        break;
+    }
     case glGeneric:
     case glNone:
         round(QColor(0x80, 0x80, 0x80), QString());

@@ -31,6 +31,8 @@ public:
         glCheckOff,
         glCheckOn,
         glGeneric,
+        glRollUp,
+        glRollDown,
     };
 
     explicit TImageCollection(QObject *parent = nullptr);

@@ -457,8 +457,8 @@ std::vector<TSlideBar::TBgndPiece> TSlideBar::BackgroundPieces() const
     case sbCenterTiled:
         if (m_orientation == orHorizontal) {
             const int t = TrackEnd();
-            pieces.push_back({TBgndPiece::pkLeft, QRect(0, (height() - m_bgndLeft.height()) / 2, m_bgndLeft.width(),
-                                                        m_bgndLeft.height())});
+            pieces.push_back({TBgndPiece::pkLeft,
+                              QRect(0, (height() - m_bgndLeft.height()) / 2, m_bgndLeft.width(), m_bgndLeft.height())});
             const int rightX = t - m_bgndRight.width();
             pieces.push_back({TBgndPiece::pkRight, QRect(rightX, (height() - m_bgndRight.height()) / 2,
                                                          m_bgndRight.width(), m_bgndRight.height())});
@@ -470,8 +470,8 @@ std::vector<TSlideBar::TBgndPiece> TSlideBar::BackgroundPieces() const
                     pieces.push_back({TBgndPiece::pkPartial, QRect(x, (height() - h) / 2, rightX - x, h)});
             }
         } else {
-            pieces.push_back({TBgndPiece::pkLeft, QRect((width() - m_bgndLeft.width()) / 2, 0, m_bgndLeft.width(),
-                                                        m_bgndLeft.height())});
+            pieces.push_back({TBgndPiece::pkLeft,
+                              QRect((width() - m_bgndLeft.width()) / 2, 0, m_bgndLeft.width(), m_bgndLeft.height())});
             const int bottomY = height() - m_bgndRight.height();
             pieces.push_back({TBgndPiece::pkRight, QRect((width() - m_bgndRight.width()) / 2, bottomY,
                                                          m_bgndRight.width(), m_bgndRight.height())});
@@ -553,16 +553,15 @@ void TSlideBar::PaintTicksAndDividers(QPainter &painter, bool pictures)
     const QColor light = m_style == bsRaised ? m_lineColor : m_lineColorShadow;
     const QColor shadow = m_style == bsRaised ? m_lineColorShadow : m_lineColor;
     if (m_ticks && m_max >= m_min) {
-        const double step = m_max == m_min ? 0.0
-                                           : static_cast<double>(vertical ? height() - m_thumbH : width() - m_thumbW) /
-                                                 (m_max - m_min);
+        const double step =
+            m_max == m_min ? 0.0
+                           : static_cast<double>(vertical ? height() - m_thumbH : width() - m_thumbW) / (m_max - m_min);
         for (int i = m_min; i <= m_max; ++i) {
             int at;
             if (!vertical)
                 at = i == m_max ? width() + m_halfW - m_thumbW - 1 : m_halfW + static_cast<int>(step * (i - m_min));
             else
-                at = i == m_max ? m_halfH
-                                : (height() + m_halfH - m_thumbH) - static_cast<int>(step * (i - m_min)) - 1;
+                at = i == m_max ? m_halfH : (height() + m_halfH - m_thumbH) - static_cast<int>(step * (i - m_min)) - 1;
             if (pictures) {
                 const QImage &tick = i == 0 ? m_zeroTickPic : m_tickPic;
                 if (tick.isNull())
@@ -595,8 +594,9 @@ void TSlideBar::PaintTicksAndDividers(QPainter &painter, bool pictures)
             continue;
         int y = 0;
         if (vertical)
-            y = value == m_max ? m_halfH
-                               : (height() + m_halfH - m_thumbH) - RoundEven((height() - m_thumbH) / span * (value - m_min)) - 1;
+            y = value == m_max
+                    ? m_halfH
+                    : (height() + m_halfH - m_thumbH) - RoundEven((height() - m_thumbH) / span * (value - m_min)) - 1;
         if (pictures) {
             if (m_divPic.isNull())
                 continue;
@@ -612,9 +612,10 @@ void TSlideBar::PaintTicksAndDividers(QPainter &painter, bool pictures)
             const QColor pen = isEnabled() ? m_dividerColor : m_dividerColorDisabled;
             QPoint centre;
             if (!vertical)
-                centre = QPoint(value == m_max ? TrackEnd() - 1
-                                               : m_halfW + RoundEven((width() - m_thumbW - 16) / span * (value - m_min)),
-                                height() / 2);
+                centre =
+                    QPoint(value == m_max ? TrackEnd() - 1
+                                          : m_halfW + RoundEven((width() - m_thumbW - 16) / span * (value - m_min)),
+                           height() / 2);
             else
                 centre = QPoint(width() / 2, y);
             painter.setPen(pen);

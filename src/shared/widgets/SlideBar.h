@@ -85,16 +85,56 @@ public:
     void SetGlobalColor(const QColor &color);
     void SetAlphaBlendValue(int value);
     void SetAutoRotateIcons(bool on);
-    void SetActiveColor(const QColor &c) { m_activeColor = c; update(); }
-    void SetInactiveColor(const QColor &c) { m_inactiveColor = c; update(); }
-    void SetDividerColor(const QColor &c) { m_dividerColor = c; update(); }
-    void SetDividerColorDisabled(const QColor &c) { m_dividerColorDisabled = c; update(); }
-    void SetCrossColor(const QColor &c) { m_crossColor = c; update(); }
-    void SetCrossColorDisabled(const QColor &c) { m_crossColorDisabled = c; update(); }
-    void SetCrossColorShadow(const QColor &c) { m_crossColorShadow = c; update(); }
-    void SetCrossColorShadowDisabled(const QColor &c) { m_crossColorShadowDisabled = c; update(); }
-    void SetLineColor(const QColor &c) { m_lineColor = c; update(); }
-    void SetLineColorShadow(const QColor &c) { m_lineColorShadow = c; update(); }
+    void SetActiveColor(const QColor &c)
+    {
+        m_activeColor = c;
+        update();
+    }
+    void SetInactiveColor(const QColor &c)
+    {
+        m_inactiveColor = c;
+        update();
+    }
+    void SetDividerColor(const QColor &c)
+    {
+        m_dividerColor = c;
+        update();
+    }
+    void SetDividerColorDisabled(const QColor &c)
+    {
+        m_dividerColorDisabled = c;
+        update();
+    }
+    void SetCrossColor(const QColor &c)
+    {
+        m_crossColor = c;
+        update();
+    }
+    void SetCrossColorDisabled(const QColor &c)
+    {
+        m_crossColorDisabled = c;
+        update();
+    }
+    void SetCrossColorShadow(const QColor &c)
+    {
+        m_crossColorShadow = c;
+        update();
+    }
+    void SetCrossColorShadowDisabled(const QColor &c)
+    {
+        m_crossColorShadowDisabled = c;
+        update();
+    }
+    void SetLineColor(const QColor &c)
+    {
+        m_lineColor = c;
+        update();
+    }
+    void SetLineColorShadow(const QColor &c)
+    {
+        m_lineColorShadow = c;
+        update();
+    }
     QColor ActiveColor() const { return m_activeColor; }
     void SetHintUP(const QString &text) { m_hintUp = text; }
     void SetHintDown(const QString &text) { m_hintDown = text; }

@@ -34,7 +34,9 @@ QColor LightenColor(const QColor &color, int percent)
 
 QColor MixColors(const QColor &from, const QColor &to, int percent)
 {
-    const auto channel = [percent](int a, int b) { return static_cast<int>(std::lround((b - a) * percent / 100.0 + a)); };
+    const auto channel = [percent](int a, int b) {
+        return static_cast<int>(std::lround((b - a) * percent / 100.0 + a));
+    };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
 

@@ -1,5 +1,6 @@
 #include "shared/widgets/SpkRollPanel.h"
 
+#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SpkGraphTools.h"
 
 #include <QMouseEvent>
@@ -30,13 +31,18 @@ TSpkRollPanel::TSpkRollPanel(QWidget *parent) : QWidget(parent)
             SetChildrenVisible(true);
         emit AnimationFinished();
     });
+    // Until a form gives it its own pictures, the caption button shows which
+    // way the panel will move.
+    for (const int size : {16, 24}) {
+        m_buttonIcons[0].addPixmap(TImageCollection::DrawGlyph(TImageCollection::glRollUp, size));
+        m_buttonIcons[1].addPixmap(TImageCollection::DrawGlyph(TImageCollection::glRollDown, size));
+    }
     m_button = new QToolButton(this);
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->hide();
-    connect(m_button, &QToolButton::clicked, this,
-            [this] { SetRollMode(m_rollMode == rmRoll ? rmUnroll : rmRoll); });
+    connect(m_button, &QToolButton::clicked, this, [this] { SetRollMode(m_rollMode == rmRoll ? rmUnroll : rmRoll); });
     UpdateMargins();
     UpdateButton();
 }
@@ -274,7 +280,8 @@ void TSpkRollPanel::paintEvent(QPaintEvent *)
 {
     if (m_rollMode == rmRoll && height() > RolledHeight() && m_animator.IsIdle()) {
         // A layout grew the rolled panel: give it back its rolled height.
-        QMetaObject::invokeMethod(this, [this] { SetPanelHeight(RolledHeight()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { SetPanelHeight(RolledHeight()); }, Qt::QueuedConnection);
     }
     QPainter painter(this);
     painter.fillRect(rect(), m_marginColor);

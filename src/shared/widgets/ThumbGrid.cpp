@@ -129,8 +129,7 @@ TGridGroup *TThumbGrid::Group(int index)
 
 // ---------------------------------------------------------------- items
 
-TGridItem *TThumbGrid::AddItem(TGridGroup *group, const QString &caption, std::unique_ptr<TGridData> data,
-                               int position)
+TGridItem *TThumbGrid::AddItem(TGridGroup *group, const QString &caption, std::unique_ptr<TGridData> data, int position)
 {
     auto *item = new TGridItem;
     item->m_group = group;
@@ -578,9 +577,8 @@ QRect TThumbGrid::FitRect(const QSize &picture, const QRect &room)
 {
     if (picture.isEmpty() || room.isEmpty())
         return QRect(room.center(), QSize(0, 0));
-    const double scale =
-        std::min({1.0, static_cast<double>(room.width()) / picture.width(),
-                  static_cast<double>(room.height()) / picture.height()});
+    const double scale = std::min({1.0, static_cast<double>(room.width()) / picture.width(),
+                                   static_cast<double>(room.height()) / picture.height()});
     const int w = std::max(1, static_cast<int>(picture.width() * scale + 0.5));
     const int h = std::max(1, static_cast<int>(picture.height() * scale + 0.5));
     return QRect(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
@@ -766,8 +764,7 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
     }
     if (!item->m_caption.isEmpty()) {
         painter.setPen(pal.color(info.Selected && info.Active ? QPalette::Text : QPalette::Text));
-        const QString text =
-            painter.fontMetrics().elidedText(item->m_caption, Qt::ElideMiddle, info.Text.width());
+        const QString text = painter.fontMetrics().elidedText(item->m_caption, Qt::ElideMiddle, info.Text.width());
         painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, text);
     }
     if (m_checkBoxes) {
@@ -1022,8 +1019,7 @@ void TThumbGrid::mousePressEvent(QMouseEvent *event)
     m_deferSingleSelect = false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (item) {
-        if (m_checkBoxes && event->button() == Qt::LeftButton &&
-            CheckBoxRect(ItemRect(item)).contains(pos)) {
+        if (m_checkBoxes && event->button() == Qt::LeftButton && CheckBoxRect(ItemRect(item)).contains(pos)) {
             SetChecked(item, !item->m_checked);
             m_pressedItem = nullptr;
             return;

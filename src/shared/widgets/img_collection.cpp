@@ -91,7 +91,8 @@ QColor DesignBlendColors(const QColor &a, const QColor &b, double weight)
 
 QColor DesignShadeColor(const QColor &color, double factor)
 {
-    return factor > 0 ? DesignBlendColors(color, Qt::white, 1 - factor) : DesignBlendColors(color, Qt::black, 1 + factor);
+    return factor > 0 ? DesignBlendColors(color, Qt::white, 1 - factor)
+                      : DesignBlendColors(color, Qt::black, 1 + factor);
 }
 
 QColor SchemeBaseColor(int scheme)
@@ -147,8 +148,8 @@ TDesignColors ComputeSchemeColors(int scheme)
     d.RollMargin = DesignShadeColor(b, -0.4);
     d.ButtonFrom = l;
     d.ButtonTo = a;
-    d.ButtonBorder = scheme == csClassic || scheme < 0 || scheme > 3 ? DesignShadeColor(b, -0.1)
-                                                                    : DesignShadeColor(b, -0.35);
+    d.ButtonBorder =
+        scheme == csClassic || scheme < 0 || scheme > 3 ? DesignShadeColor(b, -0.1) : DesignShadeColor(b, -0.35);
     if (scheme >= csBlue && scheme <= csOlive) {
         // The warm hot and pressed colours of the office look.
         d.HotFrom = ColorFromTColor(0xCCF4FF);
@@ -232,16 +233,18 @@ QString DesignStyleSheet()
         return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(Css(from), Css(to));
     };
     QString css;
-    css += QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 3px; padding: 4px 10px; background: %2; }\n")
-               .arg(Css(d.ButtonBorder), gradient(d.ButtonFrom, d.ButtonTo));
+    css +=
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 3px; padding: 4px 10px; background: %2; }\n")
+            .arg(Css(d.ButtonBorder), gradient(d.ButtonFrom, d.ButtonTo));
     css += QStringLiteral("QPushButton:hover { background: %1; }\n").arg(gradient(d.HotFrom, d.HotTo));
     css += QStringLiteral("QPushButton:pressed, QPushButton:checked { background: %1; }\n")
                .arg(gradient(d.PressedFrom, d.PressedTo));
     css += QStringLiteral("QPushButton:focus { border: 1px solid %1; }\n").arg(Css(d.SlideDivider));
     css += QStringLiteral("QPushButton:disabled { color: %1; background: %2; }\n")
                .arg(Css(QColor(0x80, 0x80, 0x80)), Css(d.Form));
-    css += QStringLiteral("QLineEdit, QAbstractSpinBox { border: 1px solid %1; padding: 1px 2px; background: white; }\n")
-               .arg(Css(d.SelectorBorder));
+    css +=
+        QStringLiteral("QLineEdit, QAbstractSpinBox { border: 1px solid %1; padding: 1px 2px; background: white; }\n")
+            .arg(Css(d.SelectorBorder));
     css += QStringLiteral("QLineEdit:focus, QAbstractSpinBox:focus { background: %1; }\n").arg(Css(d.EditHighlight));
     css += QStringLiteral("QSplitter::handle { background: %1; }\n")
                .arg(QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
@@ -251,7 +254,8 @@ QString DesignStyleSheet()
     css += QStringLiteral("QTabBar::tab { background: %1; border: 1px solid %2; padding: 3px 8px; }\n")
                .arg(Css(d.TabBackground), Css(d.TabBorder));
     css += QStringLiteral("QTabBar::tab:selected { background: %1; }\n").arg(Css(d.Panel));
-    css += QStringLiteral("QHeaderView::section { background: %1; border: 0px; border-right: 1px solid %2; height: 20px; }\n")
+    css += QStringLiteral(
+               "QHeaderView::section { background: %1; border: 0px; border-right: 1px solid %2; height: 20px; }\n")
                .arg(Css(d.Panel), Css(d.TabBorder));
     return css;
 }

@@ -37,9 +37,9 @@ QColor DesignShadeColor(const QColor &color, double factor);
 
 struct TDesignColors
 {
-    QColor Base;           // the scheme's tool-bar colour everything derives from
-    QColor Panel;          // browser panels, tab sheets, list headers
-    QColor Form;           // every form
+    QColor Base;  // the scheme's tool-bar colour everything derives from
+    QColor Panel; // browser panels, tab sheets, list headers
+    QColor Form;  // every form
     QColor TabBackground;
     QColor TabBorder;
     QColor ViewBackground; // thumbnail lists, lists, trees, the importer's roll panels

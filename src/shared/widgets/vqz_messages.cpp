@@ -118,6 +118,10 @@ TZdMessage::TZdMessage(QWidget *parent) : QDialog(parent)
     m_lblText->setTextFormat(Qt::PlainText);
     m_lblText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *bevel = new QFrame(this);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    m_bevel = bevel;
     m_panelBottomCheckBox = new QFrame(this);
     m_panelBottomCheckBox->setObjectName(QStringLiteral("PanelBottomCheckBox"));
     m_checkBox = new QCheckBox(m_panelBottomCheckBox);
@@ -147,6 +151,7 @@ void TZdMessage::Build(const QString &text, const QString &caption, int kind, in
         } else {
             m_checkBox->hide();
             m_panelBottomCheckBox->hide();
+            m_bevel->hide();
         }
     } else {
         m_checkBox->setText(Text(box.Caption));
@@ -155,9 +160,7 @@ void TZdMessage::Build(const QString &text, const QString &caption, int kind, in
     }
     if (ImageCollection && kind >= 0 && kind <= 3)
         m_btnMessageType->setIcon(ImageCollection->MessagePicture(kind));
-    const QString title = !caption.isEmpty() ? caption
-                          : kind >= 0 && kind <= 3 ? KeyFor(k_Captions[kind])
-                                                   : QString();
+    const QString title = !caption.isEmpty() ? caption : kind >= 0 && kind <= 3 ? KeyFor(k_Captions[kind]) : QString();
     setWindowTitle(TextCap(title));
     BuildButtons(defaultButton, buttonSet);
     m_lblText->setText(Text(text));
@@ -191,7 +194,8 @@ void TZdMessage::BuildButtons(int defaultButton, int buttonSet)
         m_default->setDefault(true);
         m_default->setFocus();
     }
-    const int lastBottom = m_buttons.isEmpty() ? 0 : 10 + (static_cast<int>(m_buttons.size()) - 1) * 40 + k_ButtonHeight;
+    const int lastBottom =
+        m_buttons.isEmpty() ? 0 : 10 + (static_cast<int>(m_buttons.size()) - 1) * 40 + k_ButtonHeight;
     m_columnHeight = std::max(lastBottom + 10, 2 * k_PictureTop + k_PictureSize);
 }
 
@@ -206,6 +210,7 @@ void TZdMessage::DoLayout()
     const int fixedWidth = k_PictureWidth + buttonPanel;
     const int maxText = std::max(k_TextMinWidth, static_cast<int>(screenWidth * 0.8) - fixedWidth);
     int textWidth = std::max(k_TextMinWidth, std::min(maxText, m_lblText->minimumSizeHint().width()));
+    m_lblText->ensurePolished();
     auto textEnd = [&](int width) { return 10 + m_lblText->heightForWidth(width) + 10; };
     while (textEnd(textWidth) > m_columnHeight && textWidth < maxText)
         textWidth = std::min(maxText, textWidth + 10);
@@ -217,8 +222,10 @@ void TZdMessage::DoLayout()
     m_btnMessageType->setGeometry((k_PictureWidth - k_PictureSize) / 2, k_PictureTop, k_PictureSize, k_PictureSize);
     m_lblText->setGeometry(k_PictureWidth, 10, textWidth, m_lblText->heightForWidth(textWidth));
     for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setGeometry(k_PictureWidth + textWidth + k_TemplateLeft, 10 + i * 40, m_buttonWidth, k_ButtonHeight);
+        m_buttons[i]->setGeometry(k_PictureWidth + textWidth + k_TemplateLeft, 10 + i * 40, m_buttonWidth,
+                                  k_ButtonHeight);
     if (checkPanel) {
+        m_bevel->setGeometry(8, bodyHeight + 2, width - 16, 2);
         m_panelBottomCheckBox->setGeometry(0, bodyHeight + k_BevelHeight, width, k_CheckPanelHeight);
         m_checkBox->setGeometry(8, (k_CheckPanelHeight - m_checkBox->sizeHint().height()) / 2, width - 16,
                                 m_checkBox->sizeHint().height());
@@ -245,7 +252,7 @@ void TZdMessage::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter: {
         // The button that holds the focus answers; at first that is the default one.
         for (int i = 0; i < m_buttons.size(); ++i)
-            if (m_buttons[i]->hasFocus()) {
+            if (focusWidget() == m_buttons[i]) {
                 done(m_results[i]);
                 return;
             }

@@ -80,6 +80,7 @@ private:
     QToolButton *m_btnMessageType;
     QLabel *m_lblText;
     QWidget *m_panelBottomCheckBox;
+    QWidget *m_bevel;
     QCheckBox *m_checkBox;
     QTimer *m_zOrder;
     QList<QPushButton *> m_buttons;
@@ -97,9 +98,8 @@ private:
 // 2 information, 3 error; checkBoxKind 0 none, 1 "do not show again",
 // 2 "apply to all further items"; defaultButton is 1-based. checkState, when
 // given, receives whether the box was in use and ticked.
-int ShowMessageDlg(const QString &text, const QString &caption = QString(), int kind = 2,
-                   bool *checkState = nullptr, int checkBoxKind = 0, int defaultButton = 1, int buttonSet = 1,
-                   QWidget *parent = nullptr);
+int ShowMessageDlg(const QString &text, const QString &caption = QString(), int kind = 2, bool *checkState = nullptr,
+                   int checkBoxKind = 0, int defaultButton = 1, int buttonSet = 1, QWidget *parent = nullptr);
 // An error message with an OK button; nothing for an empty text.
 void ShowErrorMsg(const QString &text, QWidget *parent = nullptr);
 

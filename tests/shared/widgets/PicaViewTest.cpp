@@ -1,6 +1,8 @@
 #include "shared/widgets/PicaView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -216,8 +218,9 @@ TEST(PicaView, StaysOrderedAndConsistentUnderLiveAdditionsAndRemovals)
             ASSERT_GT(group->Count(), 0) << "an empty group stays behind";
             for (int i = 0; i < group->Count(); ++i) {
                 TGridItem *item = s.view.GroupItem(group, i);
-                if (i > 0)
+                if (i > 0) {
                     ASSERT_LE(s.view.GroupItem(group, i - 1)->Caption(), item->Caption());
+                }
                 const QPoint centre = s.view.ItemRect(item).center();
                 if (s.view.viewport()->rect().contains(centre)) {
                     ASSERT_EQ(s.view.ItemAt(centre), item);
@@ -233,7 +236,8 @@ TEST(PicaView, ItemGeometryMatchesHitTestingAfterScrolling)
 {
     ShownView s;
     for (int i = 0; i < 200; ++i)
-        s.view.AddItem(Item(i + 1, QString("/f%1/").arg(i % 4), QString("%1.jpg").arg(i, 4, 10, QChar('0')), i % 4 + 1));
+        s.view.AddItem(
+            Item(i + 1, QString("/f%1/").arg(i % 4), QString("%1.jpg").arg(i, 4, 10, QChar('0')), i % 4 + 1));
     Render(s.view);
     s.view.verticalScrollBar()->setValue(s.view.verticalScrollBar()->maximum() / 2);
     int hits = 0;
@@ -369,4 +373,27 @@ TEST(ThumbGrid, KeepsOwnerOrderWithoutComparers)
     grid.Clear();
     EXPECT_EQ(freed.count, 3);
     EXPECT_EQ(grid.GroupCount(), 0);
+}
+
+TEST(PicaView, ReportsAddedItemsAndScrolling)
+{
+    ShownView s;
+    Counter added(&s.view, &TCustomPicaView::ItemAdded);
+    Counter started(&s.view, &TThumbGrid::ScrollStarted);
+    Counter ended(&s.view, &TThumbGrid::ScrollEnded);
+    for (int i = 0; i < 60; ++i)
+        s.view.AddItem(Item(i + 1, "/a/", QString("%1.jpg").arg(i, 3, 10, QChar('0')), 1));
+    EXPECT_EQ(added.count, 60);
+    Render(s.view);
+    s.view.verticalScrollBar()->setValue(100);
+    s.view.verticalScrollBar()->setValue(200);
+    EXPECT_EQ(started.count, 1) << "one scroll, however many steps";
+    EXPECT_EQ(ended.count, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (ended.count == 0 && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ended.count, 1);
+    s.view.ScrollToItem(s.view.FindItemById(1));
+    EXPECT_GE(s.view.ItemRect(s.view.FindItemById(1)).top(), 0) << "scrolled into view";
 }

@@ -1,0 +1,99 @@
+#include "shared/widgets/PicaView.h"
+#include "shared/widgets/SlideBar.h"
+#include "shared/widgets/SpkRollPanel.h"
+#include "shared/widgets/img_collection.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+TEST(Design, CaptionTextsLoseTheirMarkers)
+{
+    // Without a language object a key answers itself, which exercises the routine alone.
+    struct Case
+    {
+        QString text;
+        QString cap;
+        QString clean;
+    };
+    const Case cases[] = {
+        {"ab", "Ab", "ab"}, {"a#b", "Ab", "ab"}, {"a@b", "ab", "ab"}, {"\"_\"", "", ""},
+        {"a", "A", "a"},    {"", "", ""},        {"#a", "#a", "#a"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(GetDesignTextCap(c.text), c.cap) << c.text.toStdString();
+        EXPECT_EQ(CleanDesignText(c.text), c.clean) << c.text.toStdString();
+    }
+}
+
+TEST(Design, ImporterTextsBreakAtQuotedStars)
+{
+    SetDesignVariant(dvImporter);
+    EXPECT_EQ(GetDesignText("  First \"*\" second  "), "First\r\nsecond");
+    SetDesignVariant(dvMain);
+    EXPECT_EQ(GetDesignText("First \"*\" second"), "First \"*\" second");
+}
+
+TEST(Design, DesignFontsAreAtMostFifteenPixelsHigh)
+{
+    QFont big;
+    big.setPixelSize(20);
+    QFont small;
+    small.setPixelSize(11);
+    EXPECT_EQ(LimitDesignFont(big).pixelSize(), 15);
+    EXPECT_EQ(LimitDesignFont(small).pixelSize(), 11);
+}
+
+TEST(Design, SchemeColoursDeriveFromTheToolBarColour)
+{
+    EXPECT_EQ(ColorFromTColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ColorFromTColor(0xFEECDD), QColor(0xDD, 0xEC, 0xFE));
+    EXPECT_EQ(DesignShadeColor(QColor(100, 100, 100), 0.2), QColor(131, 131, 131));
+    EXPECT_EQ(DesignShadeColor(QColor(100, 100, 100), -0.3), QColor(70, 70, 70));
+    for (int scheme : {csClassic, csBlue, csSilver, csOlive}) {
+        const TDesignColors d = ComputeSchemeColors(scheme);
+        const QColor b = DesignShadeColor(d.Base, -0.1);
+        EXPECT_EQ(d.Panel, b);
+        EXPECT_EQ(d.Form, DesignShadeColor(d.Base, 0.2));
+        EXPECT_EQ(d.ViewBackground, DesignShadeColor(b, 0.2));
+        EXPECT_EQ(d.GroupBand, DesignShadeColor(b, -0.2));
+        EXPECT_EQ(d.SlideActive, QColor(0, 0x80, 0));
+        EXPECT_EQ(d.RollMargin, DesignShadeColor(b, -0.4));
+    }
+    EXPECT_EQ(ComputeSchemeColors(7).Base, ComputeSchemeColors(csClassic).Base) << "unknown numbers look classic";
+    EXPECT_NE(ComputeSchemeColors(csBlue).Base, ComputeSchemeColors(csOlive).Base);
+}
+
+TEST(Design, ApplyDesignStylesControlsByClass)
+{
+    CurrentColorScheme = csBlue;
+    BuildSchemeColors();
+    const TDesignColors &d = DesignColors();
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *view = new TPicaView;
+    auto *slider = new TSlideBar;
+    auto *roll = new TSpkRollPanel;
+    layout->addWidget(view);
+    layout->addWidget(slider);
+    layout->addWidget(roll);
+    ApplyDesign(&form);
+    EXPECT_EQ(form.palette().color(QPalette::Window), d.Form);
+    EXPECT_EQ(view->GroupBandColor(), d.GroupBand);
+    EXPECT_EQ(view->palette().color(QPalette::Base), d.ViewBackground);
+    EXPECT_EQ(slider->ActiveColor(), d.SlideActive);
+    EXPECT_EQ(slider->height(), 19);
+    EXPECT_EQ(roll->CaptionHeight(), 16) << "the main program leaves roll panels alone";
+    EXPECT_TRUE(roll->CaptionButton()->isHidden());
+
+    SetDesignVariant(dvImporter);
+    ApplyDesign(&form);
+    SetDesignVariant(dvMain);
+    EXPECT_EQ(roll->CaptionHeight(), 22);
+    EXPECT_FALSE(roll->CaptionButton()->isHidden());
+    CurrentColorScheme = csSilver;
+    BuildSchemeColors();
+}

@@ -1,0 +1,165 @@
+// Renders the grid, a message dialog, a roll panel and a slider in every
+// colour scheme to PNG files under <build>/pictures, so that anyone can look
+// at them.
+#include "shared/MultiLang.h"
+#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/PicaView.h"
+#include "shared/widgets/SlideBar.h"
+#include "shared/widgets/SpkRollPanel.h"
+#include "shared/widgets/img_collection.h"
+#include "shared/widgets/vqz_messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+QString PictureFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
+}
+
+const char *SchemeName(int scheme)
+{
+    static const char *names[] = {"classic", "blue", "silver", "olive"};
+    return names[scheme];
+}
+
+QPixmap Thumbnail(int seed)
+{
+    QPixmap picture(seed % 3 ? QSize(160, 110) : QSize(90, 140));
+    QLinearGradient sky(0, 0, 0, picture.height());
+    sky.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 90, 235));
+    sky.setColorAt(1, QColor::fromHsv((seed * 47 + 40) % 360, 160, 120));
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), sky);
+    p.setBrush(QColor(255, 255, 220));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(picture.width() * 2 / 3, picture.height() / 3), 14, 14);
+    return picture;
+}
+
+bool Save(QWidget &widget, const QString &name)
+{
+    const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QPixmap shot = widget.grab();
+    return !shot.isNull() && shot.save(path);
+}
+
+class Pictures : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        ImageCollection = &m_store;
+        // The shipped texts, so the pictures show what users read.
+        m_lang.LoadLanguages(DefaultLanguageFolder());
+        m_lang.SetLanguage(QStringLiteral("English"));
+        MultiLangObj = &m_lang;
+        CurrentColorScheme = GetParam();
+        BuildSchemeColors();
+    }
+    void TearDown() override
+    {
+        ImageCollection = nullptr;
+        MultiLangObj = nullptr;
+        SetDesignVariant(dvMain);
+        CurrentColorScheme = csSilver;
+        BuildSchemeColors();
+    }
+    TImageCollection m_store;
+    TMultiLangObj m_lang;
+};
+
+} // namespace
+
+TEST_P(Pictures, Grid)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *view = new TPicaView;
+    layout->addWidget(view);
+    form.resize(560, 430);
+    std::vector<QPixmap> thumbs;
+    for (int i = 0; i < 6; ++i)
+        thumbs.push_back(Thumbnail(i));
+    view->SetThumbnailProvider([&](const TGridItem *item) {
+        const int id = TCustomPicaView::ItemData(item)->Id;
+        return id % 7 == 3 ? QPixmap() : thumbs[static_cast<size_t>(id) % thumbs.size()];
+    });
+    view->SetCheckBoxes(true);
+    const char *folders[] = {"/home/ann/Photos/2006 Summer/", "/home/ann/Photos/Garden/"};
+    for (int i = 0; i < 11; ++i) {
+        TItemStruct item;
+        item.Id = i + 1;
+        item.FolderId = i < 7 ? 1 : 2;
+        item.FileName = QString("IMG_%1.JPG").arg(4100 + i);
+        item.FullPath = QString(folders[i < 7 ? 0 : 1]) + item.FileName;
+        view->AddItem(item);
+    }
+    ApplyDesign(&form);
+    form.show();
+    view->SetSelected(view->FindItemById(2), true);
+    view->SetSelected(view->FindItemById(5), true);
+    view->SetChecked(view->FindItemById(1), true);
+    view->SetChecked(view->FindItemById(9), true);
+    EXPECT_TRUE(Save(form, QString("grid_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(Pictures, MessageDialog)
+{
+    TZdMessage dialog;
+    dialog.Build("The selected pictures will be moved to the trash. Pictures kept in a safe stay where they are.", "",
+                 0, 1, 2, 24);
+    dialog.show();
+    EXPECT_TRUE(Save(dialog, QString("message_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(Pictures, RollPanelAndSlider)
+{
+    for (const TDesignVariant variant : {dvMain, dvImporter}) {
+        SetDesignVariant(variant);
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *open = new TSpkRollPanel;
+        open->SetCaption("File");
+        open->setFixedHeight(120);
+        auto *body = new QVBoxLayout(open);
+        body->addWidget(new QLabel("Name: IMG_4100.JPG"));
+        body->addWidget(new QLabel("Size: 2.4 MB"));
+        body->addStretch();
+        auto *rolled = new TSpkRollPanel;
+        rolled->SetCaption("EXIF");
+        rolled->setFixedHeight(100);
+        rolled->SetAnimate(false);
+        auto *slider = new TSlideBar;
+        slider->SetMin(0);
+        slider->SetMax(10);
+        slider->SetDivider(4);
+        slider->SetPosition(7);
+        slider->SetPlusMinus(true);
+        layout->addWidget(open);
+        layout->addWidget(rolled);
+        layout->addWidget(slider);
+        layout->addStretch();
+        form.resize(300, 260);
+        ApplyDesign(&form);
+        form.show();
+        rolled->SetRollMode(TSpkRollPanel::rmRoll);
+        EXPECT_EQ(rolled->height(), rolled->RolledHeight());
+        EXPECT_TRUE(Save(
+            form, QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, Pictures, ::testing::Values(0, 1, 2, 3));
