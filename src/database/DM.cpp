@@ -36,7 +36,7 @@ TDM::TDM(const QString &commonFolder, const QString &programFolder)
 
 TDM::~TDM()
 {
-    // The open-safe list is freed here, before the connection closes.
+    m_openSafes.reset();
     m_archDatabase.Close();
 }
 
@@ -92,7 +92,40 @@ void TDM::UpgradeDatabase()
 
 void TDM::CreateOpenSafeList()
 {
-    // The list of open safes is created here once its class joins the program.
+    m_openSafes = std::make_unique<TOpenSafeList>();
+}
+
+bool TDM::IsSafeOpen(int safeId) const
+{
+    return m_openSafes && m_openSafes->IsSafeOpen(safeId);
+}
+
+int TDM::GetOpenSafeId(const QString &password) const
+{
+    return m_openSafes ? m_openSafes->GetOpenSafeId(password) : -1;
+}
+
+void TDM::GetOpenSafePassword(int safeId, QString &password) const
+{
+    password.clear();
+    if (m_openSafes)
+        m_openSafes->GetOpenSafePassword(safeId, password);
+}
+
+void TDM::FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const
+{
+    if (!m_openSafes || !m_openSafes->FindOpenSafeByHash(passwordHash, password))
+        password = QLatin1String(k_NoOpenSafe);
+}
+
+TSafeRec TDM::GetOpenSafe(int safeId) const
+{
+    return m_openSafes ? m_openSafes->GetOpenSafe(safeId) : TSafeRec();
+}
+
+bool TDM::IsOpenSafeWithRecovery(const QString &password) const
+{
+    return m_openSafes && m_openSafes->IsOpenSafeWithRecovery(password);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/DbConnection.h"
+#include "safes/OpenSafeList.h"
 
 #include <QString>
 
@@ -55,6 +56,26 @@ public:
     // Brings the schema version up to date when connected.
     void UpgradeDatabase();
 
+    // The safes open in this run with their passwords; null after a failed
+    // opening. The safes dialogs add and remove entries, the catalogue layer
+    // and the scanner look them up.
+    TOpenSafeList *OpenSafes() { return m_openSafes.get(); }
+    const TOpenSafeList *OpenSafes() const { return m_openSafes.get(); }
+
+    bool IsSafeOpen(int safeId) const;
+    // The id of the first open safe with exactly this password, or -1.
+    int GetOpenSafeId(const QString &password) const;
+    // Empty when the safe is not open.
+    void GetOpenSafePassword(int safeId, QString &password) const;
+    // The password of the open safe whose password has this hash, or
+    // k_NoOpenSafe when none has.
+    void FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const;
+    TSafeRec GetOpenSafe(int safeId) const;
+    bool IsOpenSafeWithRecovery(const QString &password) const;
+
+    // What FindOpenSafeByHash answers when no open safe has the hash.
+    static constexpr const char *k_NoOpenSafe = "-3uT";
+
 private:
     void AfterConstruction();
     void CreateOpenSafeList();
@@ -67,9 +88,9 @@ private:
     bool m_catalogueCopied = false;
     TDbConnection m_archDatabase;
 
-    // The list of open safes lives here: created by CreateOpenSafeList() at
-    // the end of a successful opening and freed by the destructor; a failed
-    // opening leaves it absent. (Member to be added with the list's class.)
+    // Created at the end of a successful opening and freed by the
+    // destructor; a failed opening leaves it absent.
+    std::unique_ptr<TOpenSafeList> m_openSafes;
 };
 
 extern TDM *DM;

@@ -1,0 +1,289 @@
+// Scanning speed: a folder of 12-megapixel JPEGs catalogued from an empty
+// catalogue by the scanner's core (fingerprint, one reduced decode for both
+// thumbnails and the image information, catalogue rows), beside
+// `djpeg -scale 1/8` and `vipsthumbnail -s 300` over the same files, and the
+// scanner's peak memory for a small and a large number of files.
+//
+//   BENCH scan_files_per_second <rate> files/s
+//   BENCH scan_vs_djpeg <ratio> x        (our rate over djpeg's; higher is better)
+//   BENCH scan_vs_vips <ratio> x         (our rate over vipsthumbnail's)
+//   BENCH scan_memory_growth <ratio> x   (peak at the large count over the small)
+//
+// Usage: bench_scan --cache DIR [--quick] [--photos DIR --catalogue FILE]
+//        bench_scan --memory-child DIR CATALOGUE   (one scan, for the memory runs)
+#include "database/CatalogueSchema.h"
+#include "database/ImgThreads.h"
+#include "platform/image/JpegCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+using namespace korvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+class TNullReceiver : public TScanReceiver
+{
+public:
+    void CatalogRefresh(int, TRefreshType) override {}
+};
+
+// A landscape-like picture with texture and sensor-like noise, so that the
+// entropy decoder has a camera's work to do.
+QImage MakePhoto(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> phase(0, 6.28);
+    const double p1 = phase(random), p2 = phase(random);
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const double horizon = height * 0.45;
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int((state >> 24) % 17) - 8;
+            const double t = std::sin(x * 0.09 + y * 0.05 + p1) * std::sin(x * 0.031 - y * 0.07 + p2);
+            int r, g, b;
+            if (y < horizon) {
+                r = int(90 + 60.0 * y / horizon + 20 * t);
+                g = int(140 + 50.0 * y / horizon);
+                b = 220;
+            } else {
+                r = int(70 + 40 * t);
+                g = int(110 + 50 * t);
+                b = int(50 + 20 * t);
+            }
+            line[x] = qRgb(std::clamp(r + noise, 0, 255), std::clamp(g + noise, 0, 255), std::clamp(b + noise, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Each file is one of a few generated pictures with a comment of its own
+// after the start marker: a file of its own contents for the scanner.
+QByteArray WithComment(const QByteArray &jpeg, int index)
+{
+    const QByteArray text = "photo " + QByteArray::number(index);
+    QByteArray segment("\xFF\xFE", 2);
+    const int length = int(text.size()) + 2;
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(text);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+QStringList PrepareFolder(const QString &folder, int count, int width, int height, int perSubfolder = 0)
+{
+    QDir().mkpath(folder);
+    std::vector<QByteArray> bases;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString sub = perSubfolder > 0 ? QStringLiteral("/part%1").arg(i / perSubfolder) : QString();
+        QDir().mkpath(folder + sub);
+        const QString path = folder + sub + QStringLiteral("/photo%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::exists(path)) {
+            if (bases.empty())
+                for (unsigned seed = 0; seed < 8; ++seed)
+                    bases.push_back(TJpegCodec::Encode(MakePhoto(width, height, 1000 + seed), 92));
+            if (!WriteFile(path, WithComment(bases[size_t(i) % bases.size()], i)))
+                return {};
+        }
+        files << path;
+    }
+    return files;
+}
+
+bool Run(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Scans a folder tree into a new catalogue; answers the files catalogued.
+int ScanInto(const QString &folder, const QString &catalogue)
+{
+    QFile::remove(catalogue);
+    QFile::remove(catalogue + QStringLiteral("-wal"));
+    QFile::remove(catalogue + QStringLiteral("-shm"));
+    QString error;
+    if (!CatalogueSchema::WriteCatalogue(catalogue, &error)) {
+        std::fprintf(stderr, "cannot write a catalogue: %s\n", qPrintable(error));
+        return -1;
+    }
+    TNullReceiver receiver;
+    const QString common = QDir::tempPath();
+    TImgThread scanner(catalogue, common, &receiver);
+    scanner.AddFolder(QStringLiteral("*") + folder);
+    scanner.ProcessQueue();
+    return scanner.DecodeCount();
+}
+
+// Peak resident memory (KiB) of one scan run in a child process.
+long MemoryRun(const char *self, const QString &folder, const QString &catalogue)
+{
+    const std::string f = QFile::encodeName(folder).toStdString();
+    const std::string c = QFile::encodeName(catalogue).toStdString();
+    std::vector<char *> argv{const_cast<char *>(self), const_cast<char *>("--memory-child"),
+                             const_cast<char *>(f.c_str()), const_cast<char *>(c.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+void Warm(const QStringList &files)
+{
+    for (const QString &path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--memory-child")
+        return ScanInto(QFile::decodeName(argv[2]), QFile::decodeName(argv[3])) > 0 ? 0 : 1;
+
+    QString cache = QDir::currentPath() + QStringLiteral("/bench-cache/scan");
+    QString photos;
+    QString keptCatalogue;
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick")
+            quick = true;
+        else if (arg == "--cache" && i + 1 < argc)
+            cache = QFile::decodeName(argv[++i]);
+        else if (arg == "--photos" && i + 1 < argc)
+            photos = QFile::decodeName(argv[++i]);
+        else if (arg == "--catalogue" && i + 1 < argc)
+            keptCatalogue = QFile::decodeName(argv[++i]);
+    }
+
+    QString folder = photos;
+    QStringList files;
+    if (photos.isEmpty()) {
+        // The quick set is the first part of the full one, so one cache serves both.
+        const int count = quick ? 40 : 200;
+        folder = cache + QStringLiteral("/photos%1").arg(count);
+        files = PrepareFolder(folder, count, 4000, 3000);
+    } else {
+        QDir dir(photos);
+        for (const QString &name : dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                  QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+                                                 QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+    }
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no photos to scan\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    const QString catalogue = keptCatalogue.isEmpty() ? work.path() + QStringLiteral("/korvane.dat") : keptCatalogue;
+    Warm(files);
+
+    const auto scanStart = Clock::now();
+    const int scanned = ScanInto(folder, catalogue);
+    const double scanSeconds = Seconds(Clock::now() - scanStart);
+    if (scanned <= 0) {
+        std::fprintf(stderr, "the scanner catalogued nothing\n");
+        return 1;
+    }
+
+    bool djpegOk = true;
+    const auto djpegStart = Clock::now();
+    for (const QString &path : files)
+        djpegOk = Run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
+                  djpegOk;
+    const double djpegSeconds = Seconds(Clock::now() - djpegStart);
+
+    bool vipsOk = true;
+    const std::string vipsOut = (work.path() + QStringLiteral("/%s.jpg")).toStdString();
+    const auto vipsStart = Clock::now();
+    for (const QString &path : files)
+        vipsOk = Run({"vipsthumbnail", "-s", "300", "-o", vipsOut, QFile::encodeName(path).toStdString()}) && vipsOk;
+    const double vipsSeconds = Seconds(Clock::now() - vipsStart);
+
+    const double n = double(files.size());
+    const double ours = scanned / scanSeconds;
+    std::printf("scanned %d files in %.2f s; djpeg %.2f s; vipsthumbnail %.2f s\n", scanned, scanSeconds, djpegSeconds,
+                vipsSeconds);
+    std::printf("BENCH scan_files_per_second %.1f files/s\n", ours);
+    if (djpegOk)
+        std::printf("BENCH scan_vs_djpeg %.2f x\n", ours / (n / djpegSeconds));
+    else
+        std::fprintf(stderr, "djpeg did not run\n");
+    if (vipsOk)
+        std::printf("BENCH scan_vs_vips %.2f x\n", ours / (n / vipsSeconds));
+    else
+        std::fprintf(stderr, "vipsthumbnail did not run\n");
+
+    // Memory: small pictures in folders of 500, so that only the number of
+    // files changes between the two runs.
+    const int small = quick ? 200 : 1000;
+    const int large = quick ? 2000 : 10000;
+    const QString smallFolder = cache + QStringLiteral("/memory%1").arg(small);
+    const QString largeFolder = cache + QStringLiteral("/memory%1").arg(large);
+    if (PrepareFolder(smallFolder, small, 64, 48, 500).isEmpty() || PrepareFolder(largeFolder, large, 64, 48, 500).isEmpty()) {
+        std::fprintf(stderr, "cannot make the pictures for the memory runs\n");
+        return 1;
+    }
+    const long smallPeak = MemoryRun(argv[0], smallFolder, work.path() + QStringLiteral("/memory-small.dat"));
+    const long largePeak = MemoryRun(argv[0], largeFolder, work.path() + QStringLiteral("/memory-large.dat"));
+    if (smallPeak <= 0 || largePeak <= 0) {
+        std::fprintf(stderr, "the memory runs failed\n");
+        return 1;
+    }
+    std::printf("peak memory: %ld KiB for %d files, %ld KiB for %d files%s\n", smallPeak, small, largePeak, large,
+                quick ? " (quick: 200 and 2,000 files instead of 1,000 and 10,000)" : "");
+    std::printf("BENCH scan_memory_growth %.2f x\n", double(largePeak) / double(smallPeak));
+    return djpegOk && vipsOk ? 0 : 1;
+}

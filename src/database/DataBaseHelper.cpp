@@ -1,0 +1,560 @@
+#include "database/DataBaseHelper.h"
+
+#include "database/DBLockIfAny.h"
+#include "database/DM.h"
+#include "database/DbQuery.h"
+#include "safes/EncHelper.h"
+#include "safes/OpenSafeList.h"
+#include "shared/IntegerList.h"
+#include "shared/ZQFileUtils.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSet>
+
+namespace korvane {
+
+namespace {
+
+const char *const k_ItemColumns = "ID, FOLDER_ID, IMAGE_ID, FILENAME, FOLDERNAME, VIRTUAL_ID, RATING, DATETIME, "
+                                  "WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, KEYWORDS, CAMERA, SAFEID, SORTFIELD";
+
+std::string ItemSelect(const char *tail)
+{
+    return std::string("SELECT ") + k_ItemColumns + " FROM ARCHIV " + tail;
+}
+
+// "/a/b" and "/a/b/" both name the folder "/a/b/".
+QString FolderKey(const QString &folder)
+{
+    return IncludeTrailingSlash(folder);
+}
+
+QString UpperExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot).toUpper();
+}
+
+TDateTime YearStart(int year)
+{
+    return DateTime::Encode(year, 1, 1);
+}
+
+} // namespace
+
+TDataBaseHelper::TDataBaseHelper() : TDataBaseObj(DM ? DM->ArchDatabase() : nullptr)
+{
+    m_openSafes = DM ? DM->OpenSafes() : nullptr;
+}
+
+TDataBaseHelper::TDataBaseHelper(TDbConnection *connection) : TDataBaseObj(connection)
+{
+    m_openSafes = DM ? DM->OpenSafes() : nullptr;
+}
+
+std::unique_ptr<TDataBaseHelper> TDataBaseHelper::CreateForDatabase(TDbConnection *connection)
+{
+    return std::make_unique<TDataBaseHelper>(connection);
+}
+
+const char *TDataBaseHelper::ItemColumns()
+{
+    return k_ItemColumns;
+}
+
+TItemStruct TDataBaseHelper::ReadItem(const TDbQuery &q)
+{
+    TItemStruct item;
+    item.Id = static_cast<int32_t>(q.AsInt64(0));
+    item.FolderId = static_cast<int32_t>(q.AsInt64(1));
+    item.ImageId = static_cast<int32_t>(q.AsInt64(2));
+    item.FileName = q.AsString(3);
+    item.FolderName = q.AsString(4);
+    item.FullPath = item.FolderName + item.FileName;
+    item.VirtualId = static_cast<int32_t>(q.AsInt64(5));
+    item.Rating = static_cast<int16_t>(q.AsInt64(6));
+    item.DateTime = q.AsFloat(7);
+    item.Width = static_cast<int32_t>(q.AsInt64(8));
+    item.Height = static_cast<int32_t>(q.AsInt64(9));
+    item.FileSize = static_cast<int32_t>(q.AsInt64(10));
+    item.ExifDateTime = q.AsFloat(11);
+    item.Keywords = q.AsString(12);
+    item.Camera = q.AsString(13);
+    item.SafeId = static_cast<int32_t>(q.AsInt64(14));
+    item.SortValue = q.AsFloat(15);
+    return item;
+}
+
+int TDataBaseHelper::CountRows(std::string_view sql, const TDbParams &params) const
+{
+    TDBLockIfAny lock;
+    return static_cast<int>(ScalarInt(sql, params, 0));
+}
+
+// --- catalogue rows ---------------------------------------------------------
+
+int TDataBaseHelper::GetItemCount() const
+{
+    return static_cast<int>(ScalarInt("SELECT COUNT(*) FROM ARCHIV", {}, 0));
+}
+
+TItemStruct TDataBaseHelper::GetItem(const QString &fullPath, int itemId, int imageId) const
+{
+    TDBLockIfAny lock;
+    std::unique_ptr<TDbQuery> q;
+    TDbParams params;
+    if (imageId != -1) {
+        q = NewQuery(ItemSelect("WHERE IMAGE_ID = :IMAGE_ID LIMIT 1"));
+        params = {{":IMAGE_ID", imageId}};
+    } else if (itemId != -1) {
+        q = NewQuery(ItemSelect("WHERE ID = :ID"));
+        params = {{":ID", itemId}};
+    } else {
+        q = NewQuery(ItemSelect("WHERE FOLDERNAME = :FOLDER AND FILENAME = :FILE LIMIT 1"));
+        params = {{":FOLDER", IncludeTrailingSlash(WideExtractDir(fullPath))},
+                  {":FILE", WideExtractFileName(fullPath)}};
+    }
+    TItemStruct item;
+    if (q->Open(params) && !q->Eof())
+        item = ReadItem(*q);
+    else
+        item.Id = -1;
+    return item;
+}
+
+QString TDataBaseHelper::GetItemFileName(int itemId) const
+{
+    TDbQuery q(*Connection(), "SELECT FOLDERNAME, FILENAME FROM ARCHIV WHERE ID = :ID");
+    if (!q.Open({{":ID", itemId}}) || q.Eof())
+        return QString();
+    return q.AsString(0) + q.AsString(1);
+}
+
+std::unique_ptr<TDbQuery> TDataBaseHelper::OpenFolderTreeItems(const QString &folder) const
+{
+    // The folder key range narrows the search through its index; the literal
+    // prefix then decides, since unrelated folders can share a key.
+    const QString prefix = FolderKey(folder);
+    const TFolderHash hash = GetFolderHash(prefix);
+    auto q = NewQuery(ItemSelect("WHERE FOLDERHASH >= :MIN AND FOLDERHASH <= :MAX "
+                                 "AND substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX"));
+    q->Open({{":MIN", hash.Min}, {":MAX", hash.Max}, {":PREFIX", prefix}});
+    return q;
+}
+
+TItemStructArr TDataBaseHelper::GetFolderTreeItems(const QString &folder) const
+{
+    TItemStructArr items;
+    auto q = OpenFolderTreeItems(folder);
+    for (; !q->Eof(); q->Next())
+        items.append(ReadItem(*q));
+    return items;
+}
+
+std::unique_ptr<TDbQuery> TDataBaseHelper::OpenFolderItems(const QString &folder) const
+{
+    auto q = NewQuery(ItemSelect("WHERE FOLDERNAME = :FOLDER"));
+    q->Open({{":FOLDER", FolderKey(folder)}});
+    return q;
+}
+
+QStringList TDataBaseHelper::GetCameraList() const
+{
+    QStringList cameras;
+    TDbQuery q(*Connection(), "SELECT DISTINCT(CAMERA) FROM ARCHIV");
+    if (q.Open())
+        for (; !q.Eof(); q.Next()) {
+            const QString camera = q.AsString(0);
+            if (!camera.trimmed().isEmpty())
+                cameras.append(camera);
+        }
+    return cameras;
+}
+
+QStringList TDataBaseHelper::GetDuplicates(bool byName) const
+{
+    TDBLockIfAny lock;
+    QStringList values;
+    TDbQuery q(*Connection(), byName ? "SELECT FILENAME FROM ARCHIV GROUP BY FILENAME HAVING COUNT(*) > 1"
+                                     : "SELECT IMAGE_ID FROM ARCHIV GROUP BY IMAGE_ID HAVING COUNT(*) > 1");
+    if (q.Open())
+        for (; !q.Eof(); q.Next())
+            values.append(q.AsString(0));
+    return values;
+}
+
+int TDataBaseHelper::GetImageUseCount(int imageId) const
+{
+    return CountRows("SELECT COUNT(*) FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}});
+}
+
+TDateCountArr TDataBaseHelper::GetDateTree() const
+{
+    // Every year from the first shooting date to the last, the last included
+    // (a catalogue whose only date is 1 January at midnight has that year).
+    TDateCountArr years;
+    int first = 0;
+    int last = 0;
+    {
+        TDBLockIfAny lock;
+        TDbQuery q(*Connection(), "SELECT MIN(EXIFDATETIME), MAX(EXIFDATETIME) FROM ARCHIV "
+                                  "WHERE DELETED = 0 AND EXIFDATETIME IS NOT NULL");
+        if (!q.Open() || q.Eof() || q.IsNull(0))
+            return years;
+        first = DateTime::ToQDateTime(q.AsFloat(0)).date().year();
+        last = DateTime::ToQDateTime(q.AsFloat(1)).date().year();
+    }
+    for (int year = first; year <= last; ++year) {
+        const int count = CountRows("SELECT COUNT(*) FROM ARCHIV WHERE DELETED = 0 "
+                                    "AND EXIFDATETIME >= :EXIFDATEBEG AND EXIFDATETIME < :EXIFDATEEND",
+                                    {{":EXIFDATEBEG", YearStart(year)}, {":EXIFDATEEND", YearStart(year + 1)}});
+        if (count != 0)
+            years.append({YearStart(year), count});
+    }
+    return years;
+}
+
+TDateCountArr TDataBaseHelper::CountByExifDate(TDateTime date) const
+{
+    TDateCountArr months;
+    const int year = DateTime::ToQDateTime(date).date().year();
+    for (int month = 1; month <= 12; ++month) {
+        const TDateTime begin = DateTime::Encode(year, month, 1);
+        const TDateTime end = month == 12 ? YearStart(year + 1) : DateTime::Encode(year, month + 1, 1);
+        const int count = CountRows("SELECT COUNT(*) FROM ARCHIV WHERE DELETED = 0 "
+                                    "AND EXIFDATETIME >= :DATEBEG AND EXIFDATETIME < :DATEEND",
+                                    {{":DATEBEG", begin}, {":DATEEND", end}});
+        if (count != 0)
+            months.append({begin, count});
+    }
+    return months;
+}
+
+TItemStruct TDataBaseHelper::ApplyItemChange(const TItemStruct &item, int mode, bool soft)
+{
+    TItemStruct result = item;
+    result.Id = -1;
+    if (mode == 3 && soft && WriteSql("UPDATE ARCHIV SET DELETED = 1 WHERE ID = :ID", {{":ID", item.Id}}))
+        result.Id = 0;
+    return result;
+}
+
+int TDataBaseHelper::MarkFileDeleted(const QString &fullPath)
+{
+    int id = -1;
+    const bool ok = Write([&] {
+        id = static_cast<int>(ScalarInt("SELECT ID FROM ARCHIV WHERE FOLDERNAME = :FOLDER AND FILENAME = :FILE",
+                                        {{":FOLDER", IncludeTrailingSlash(WideExtractDir(fullPath))},
+                                         {":FILE", WideExtractFileName(fullPath)}}));
+        return id == -1 || Execute("UPDATE ARCHIV SET DELETED = 1 WHERE ID = :ID", {{":ID", id}});
+    });
+    return ok ? id : -1;
+}
+
+void TDataBaseHelper::MarkFolderTreeDeleted(const QString &folder)
+{
+    WriteSql("UPDATE ARCHIV SET DELETED = 1 WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX",
+             {{":PREFIX", FolderKey(folder)}});
+}
+
+void TDataBaseHelper::GetDeletedFileLst(int folderId, const TFileRecArray &files, TIntegerList &ids)
+{
+    ids.Clear();
+    QSet<QString> present;
+    present.reserve(static_cast<qsizetype>(files.size()));
+    for (const TFileRec &file : files)
+        present.insert(file.FullPath);
+
+    std::vector<int> gone;
+    {
+        TDbQuery q(*Connection(), "SELECT ID, FOLDERNAME, FILENAME FROM ARCHIV WHERE FOLDER_ID = :ID AND DELETED = 0");
+        if (!q.Open({{":ID", folderId}}))
+            return;
+        for (; !q.Eof(); q.Next())
+            if (!present.contains(q.AsString(1) + q.AsString(2)))
+                gone.push_back(static_cast<int>(q.AsInt64(0)));
+    }
+    if (gone.empty())
+        return;
+    // One transaction for the whole folder; a row that fails alone is left
+    // present and tried again at the next pass.
+    Write([&] {
+        for (int id : gone)
+            if (Execute("UPDATE ARCHIV SET DELETED = 1 WHERE ID = :ID", {{":ID", id}}))
+                ids.Add(id, QString(), 0, false);
+        return true;
+    });
+}
+
+void TDataBaseHelper::DeleteFolderTree(const QString &folder)
+{
+    const TDbParams prefix{{":PREFIX", FolderKey(folder)}};
+    WriteSql("DELETE FROM FOLDERS WHERE substr(NAME, 1, length(:PREFIX)) = :PREFIX", prefix);
+    WriteSql("DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID IN "
+             "(SELECT ID FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX)",
+             prefix);
+    WriteSql("DELETE FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX", prefix);
+}
+
+void TDataBaseHelper::DeleteItem(int itemId, int imageId)
+{
+    Write([&] {
+        if (!Execute("DELETE FROM ARCHIV WHERE ID = :ID", {{":ID", itemId}}))
+            return false;
+        if (!Exists("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}})
+            && !Execute("DELETE FROM IMAGES WHERE ID = :ID", {{":ID", imageId}}))
+            return false;
+        return Execute("DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID = :ARCHIV_ID", {{":ARCHIV_ID", itemId}});
+    });
+}
+
+void TDataBaseHelper::SetRating(int itemId, int rating)
+{
+    WriteSql("UPDATE ARCHIV SET RATING = :RATING WHERE ID = :ID", {{":RATING", rating}, {":ID", itemId}});
+}
+
+void TDataBaseHelper::SetSortField(int itemId, double value)
+{
+    WriteSql("UPDATE ARCHIV SET SORTFIELD = :SORTFIELD WHERE ID = :ID", {{":SORTFIELD", value}, {":ID", itemId}});
+}
+
+void TDataBaseHelper::RenameItem(int itemId, const QString &newFullPath)
+{
+    const QString name = WideExtractFileName(newFullPath);
+    WriteSql("UPDATE ARCHIV SET FILENAME = :FILENAME, FILEEXT = :FILEEXT WHERE ID = :ID",
+             {{":FILENAME", name}, {":FILEEXT", UpperExtension(name)}, {":ID", itemId}});
+}
+
+void TDataBaseHelper::SetItemImage(int itemId, int imageId)
+{
+    WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID WHERE ID = :ID", {{":IMAGE_ID", imageId}, {":ID", itemId}});
+}
+
+void TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width,
+                                     int safeId)
+{
+    const QString name = WideExtractFileName(fullPath);
+    WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, FILENAME = :FILENAME, FILEEXT = :FILEEXT, SAFEID = :SAFEID, "
+             "WIDTH = :WIDTH, HEIGHT = :HEIGHT WHERE ID = :ID",
+             {{":IMAGE_ID", imageId},
+              {":FILENAME", name},
+              {":FILEEXT", UpperExtension(name)},
+              {":SAFEID", safeId},
+              {":WIDTH", width},
+              {":HEIGHT", height},
+              {":ID", itemId}});
+}
+
+void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
+                                     const QByteArray &newFingerprint)
+{
+    // Thumbnails of files in a safe are kept enciphered whatever the safe's
+    // method, so the row always gets a thumbnail row of its own.
+    const int safeId = intoSafe ? item.SafeId : 0;
+    TDBLockIfAny lock;
+    const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint);
+    if (newImageId == -1)
+        return;
+    DeleteImageIfUnused(item.ImageId);
+    UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
+}
+
+void TDataBaseHelper::UpdateItemHash(int itemId, const QByteArray &newFingerprint)
+{
+    TDBLockIfAny lock;
+    const TItemStruct item = GetItem(QString(), itemId, -1);
+    if (item.Id == -1)
+        return;
+    if (GetImageUseCount(item.ImageId) == 1) {
+        SetImageHash(item.ImageId, newFingerprint);
+    } else {
+        const int newImageId = CopyImage(item.ImageId, newFingerprint);
+        if (newImageId != -1)
+            SetItemImage(itemId, newImageId);
+    }
+}
+
+// --- folders ----------------------------------------------------------------
+
+int TDataBaseHelper::GetFolderId(const QString &folder) const
+{
+    return static_cast<int>(ScalarInt("SELECT ID FROM FOLDERS WHERE NAME = :NAME", {{":NAME", FolderKey(folder)}}));
+}
+
+int TDataBaseHelper::GetOrAddFolder(const QString &folder)
+{
+    const QString name = FolderKey(folder);
+    TDBLockIfAny lock;
+    const int id = GetFolderId(name);
+    if (id != -1)
+        return id;
+    qint64 newId = -1;
+    const bool ok = Write([&] {
+        // The other program may have added it since the look-up.
+        newId = GetFolderId(name);
+        if (newId != -1)
+            return true;
+        if (!Execute("INSERT INTO FOLDERS (NAME, UPPERNAME, DATETIME) VALUES (:NAME, :UPPERNAME, :DATETIME)",
+                     {{":NAME", name}, {":UPPERNAME", name.toUpper()}, {":DATETIME", GetFileModifiedTime(name)}}))
+            return false;
+        newId = LastInsertId();
+        return true;
+    });
+    return ok ? static_cast<int>(newId) : -1;
+}
+
+std::unique_ptr<TDbQuery> TDataBaseHelper::OpenFoldersLike(const QString &folder) const
+{
+    auto q = NewQuery("SELECT ID, NAME FROM FOLDERS WHERE substr(NAME, 1, length(:PREFIX)) = :PREFIX");
+    q->Open({{":PREFIX", FolderKey(folder)}});
+    return q;
+}
+
+void TDataBaseHelper::SetFolderScanned(int folderId)
+{
+    // A folder that was scanned before costs no write.
+    if (Exists("SELECT ID FROM FOLDERS WHERE ID = :ID AND ISSCANNED = 1", {{":ID", folderId}}))
+        return;
+    WriteSql("UPDATE FOLDERS SET ISSCANNED = 1 WHERE ID = :ID", {{":ID", folderId}});
+}
+
+// --- thumbnails -------------------------------------------------------------
+
+int TDataBaseHelper::FindImageIdByHash(const QByteArray &fingerprint) const
+{
+    TDBLockIfAny lock;
+    return static_cast<int>(
+        ScalarInt("SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE", {{":HASHCODE", TDbValue::Text(fingerprint)}}));
+}
+
+std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, int safeId) const
+{
+    TSafeRec safe;
+    if (safeId != 0) {
+        if (!m_openSafes)
+            return std::nullopt;
+        safe = m_openSafes->GetOpenSafe(safeId);
+        if (safe.Id == -1)
+            return std::nullopt;
+        if (kind == 0 && safe.Method > 1)
+            return std::nullopt;
+    }
+    QByteArray blob;
+    {
+        TDBLockIfAny lock;
+        TDbQuery q(*Connection(), kind == 0 ? "SELECT ICON FROM IMAGES WHERE ID = :ID"
+                                            : "SELECT THUMBNAIL FROM IMAGES WHERE ID = :ID");
+        if (!q.Open({{":ID", imageId}}) || q.Eof())
+            return std::nullopt;
+        blob = q.AsBlob(0);
+    }
+    if (safeId == 0)
+        return blob;
+    QByteArray plain;
+    TEncHelper enc;
+    if (!enc.DecipherThumbnail(blob, safe.Password, plain))
+        return std::nullopt;
+    return plain;
+}
+
+bool TDataBaseHelper::InsertImageCopy(int imageId, const QByteArray &newFingerprint,
+                                      const std::function<bool(QByteArray &)> &transform, int &newId)
+{
+    newId = -1;
+    TDBLockIfAny lock;
+    QByteArray icon;
+    QByteArray thumbnail;
+    {
+        TDbQuery q(*Connection(), "SELECT THUMBNAIL, ICON FROM IMAGES WHERE ID = :ID");
+        if (!q.Open({{":ID", imageId}}) || q.Eof())
+            return false;
+        thumbnail = q.AsBlob(0);
+        icon = q.AsBlob(1);
+    }
+    if (transform && (!transform(thumbnail) || !transform(icon)))
+        return false;
+    const qint64 id = InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:HASHCODE, :ICON, :THUMBNAIL)",
+                                {{":HASHCODE", TDbValue::Text(newFingerprint)},
+                                 {":ICON", TDbValue::Blob(icon)},
+                                 {":THUMBNAIL", TDbValue::Blob(thumbnail)}});
+    newId = static_cast<int>(id);
+    return id != -1;
+}
+
+int TDataBaseHelper::CopyImage(int imageId, const QByteArray &newFingerprint)
+{
+    int newId = -1;
+    InsertImageCopy(imageId, newFingerprint, nullptr, newId);
+    return newId;
+}
+
+int TDataBaseHelper::CopyImageForSafe(int imageId, const QString &password, bool encipher,
+                                      const QByteArray &newFingerprint)
+{
+    TEncHelper enc;
+    int newId = -1;
+    InsertImageCopy(
+        imageId, newFingerprint,
+        [&](QByteArray &blob) {
+            if (blob.isEmpty())
+                return true;
+            QByteArray out;
+            const bool ok = encipher ? enc.EncipherThumbnail(blob, password, out)
+                                     : enc.DecipherThumbnail(blob, password, out);
+            blob = out;
+            return ok;
+        },
+        newId);
+    return newId;
+}
+
+void TDataBaseHelper::SetImageHash(int imageId, const QByteArray &fingerprint)
+{
+    WriteSql("UPDATE IMAGES SET HASHCODE = :HASHCODE WHERE ID = :ID",
+             {{":HASHCODE", TDbValue::Text(fingerprint)}, {":ID", imageId}});
+}
+
+void TDataBaseHelper::DeleteImageIfUnused(int imageId)
+{
+    Write([&] {
+        if (ScalarInt("SELECT COUNT(*) FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}}, 0) > 1)
+            return true;
+        return Execute("DELETE FROM IMAGES WHERE ID = :ID", {{":ID", imageId}});
+    });
+}
+
+// --- exclusions -------------------------------------------------------------
+
+bool IsPathExcluded(const QString &path, const QStringList &excluded)
+{
+    if (excluded.isEmpty())
+        return false;
+    QString upper;
+    for (const QString &entry : excluded) {
+        if (entry.size() >= 2 && entry.startsWith(QLatin1Char('*'))) {
+            // A pattern is the user's text: matched without regard to case.
+            if (upper.isNull())
+                upper = path.toUpper();
+            const QString inner = entry.mid(1, entry.size() - 2).toUpper();
+            if (!inner.isEmpty() && upper.contains(inner))
+                return true;
+        } else if (!entry.isEmpty() && path.startsWith(IncludeTrailingSlash(entry))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList DefaultExcludedFolders(const QString &homeFolder)
+{
+    const QString home = IncludeTrailingSlash(homeFolder);
+    return {QStringLiteral("/proc/"), QStringLiteral("/sys/"),  QStringLiteral("/dev/"),
+            QStringLiteral("/run/"),  QStringLiteral("/boot/"), QStringLiteral("/usr/"),
+            QStringLiteral("/etc/"),  QStringLiteral("/var/"),  QStringLiteral("/opt/"),
+            QStringLiteral("/snap/"), QStringLiteral("/tmp/"),  home + QStringLiteral(".cache/"),
+            home + QStringLiteral(".local/share/Trash/"), home + QStringLiteral(".config/"),
+            QStringLiteral("*CACHE*"), QStringLiteral("*TRASH*")};
+}
+
+} // namespace korvane

@@ -1,0 +1,844 @@
+#include "database/ImgThreads.h"
+
+#include "database/CatalogueSchema.h"
+#include "database/DBLockIfAny.h"
+#include "database/DM.h"
+#include "database/DataBaseHelper.h"
+#include "database/DbConnection.h"
+#include "database/DbQuery.h"
+#include "database/LibraryImageSource.h"
+#include "platform/SpecialFolders.h"
+#include "safes/EncHelper.h"
+#include "safes/OpenSafeList.h"
+#include "safes/SafeTrailer.h"
+#include "shared/IntegerList.h"
+#include "shared/ZQFileUtils.h"
+#include "shared/zqSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcScan, "korvane.scanner")
+
+constexpr int k_ProgressRecount = 20;
+
+class TFolderListsLockIfAny
+{
+public:
+    TFolderListsLockIfAny() : m_sync(SyncObj)
+    {
+        if (m_sync)
+            m_sync->LockFolderLists();
+    }
+    ~TFolderListsLockIfAny()
+    {
+        if (m_sync)
+            m_sync->UnlockFolderLists();
+    }
+    TFolderListsLockIfAny(const TFolderListsLockIfAny &) = delete;
+    TFolderListsLockIfAny &operator=(const TFolderListsLockIfAny &) = delete;
+
+private:
+    TSyncObj *m_sync;
+};
+
+bool IsHiddenFolder(const QString &folder)
+{
+    const QString name = WideLastPathPart(ExcludeTrailingSlash(folder));
+    return name.startsWith(QLatin1Char('.'));
+}
+
+QString UpperExtension(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot).toUpper();
+}
+
+// Decrypted working copies of safe files live in a private folder of the
+// session, never beside the safe file.
+QString WorkFolder()
+{
+    const QString folder = SpecialFolders::RuntimeFolder() + QStringLiteral("/scan");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+void RemoveLeftWorkFiles()
+{
+    QDir folder(SpecialFolders::RuntimeFolder() + QStringLiteral("/scan"));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+} // namespace
+
+// --- TMainThreadReceiver ----------------------------------------------------
+
+struct TMainThreadReceiver::TState
+{
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Cancelled = false;
+};
+
+TMainThreadReceiver::TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound)
+    : m_context(context),
+      m_onRefresh(std::move(onRefresh)),
+      m_onSafeFound(std::move(onSafeFound)),
+      m_state(std::make_shared<TState>())
+{
+}
+
+void TMainThreadReceiver::Send(std::function<void()> call)
+{
+    const std::shared_ptr<TState> state = m_state;
+    {
+        std::lock_guard guard(state->Lock);
+        if (state->Cancelled)
+            return;
+    }
+    if (QThread::currentThread() == m_context->thread()) {
+        call();
+        return;
+    }
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        m_context,
+        [state, done, call] {
+            {
+                std::lock_guard guard(state->Lock);
+                if (state->Cancelled)
+                    return;
+            }
+            call();
+            std::lock_guard guard(state->Lock);
+            *done = true;
+            state->Done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(state->Lock);
+    state->Done.wait(lock, [&] { return *done || state->Cancelled; });
+}
+
+void TMainThreadReceiver::CatalogRefresh(int itemId, TRefreshType kind)
+{
+    if (m_onRefresh)
+        Send([handler = m_onRefresh, itemId, kind] { handler(itemId, kind); });
+}
+
+void TMainThreadReceiver::SafeFound(const QString &safeFile)
+{
+    if (m_onSafeFound)
+        Send([handler = m_onSafeFound, safeFile] { handler(safeFile); });
+}
+
+void TMainThreadReceiver::CancelPending()
+{
+    std::lock_guard guard(m_state->Lock);
+    m_state->Cancelled = true;
+    m_state->Done.notify_all();
+}
+
+void TMainThreadReceiver::Reset()
+{
+    std::lock_guard guard(m_state->Lock);
+    m_state->Cancelled = false;
+}
+
+// --- TImgThread: life and queue ---------------------------------------------
+
+TImgThread::TImgThread(const QString &catalogueFile, const QString &commonFolder, TScanReceiver *receiver,
+                       TScanImageSource *source)
+    : m_catalogueFile(catalogueFile), m_commonFolder(commonFolder), m_receiver(receiver), m_source(source)
+{
+    if (!m_source) {
+        m_ownSource = std::make_unique<TLibraryImageSource>();
+        m_source = m_ownSource.get();
+    }
+    m_openSafes = DM ? DM->OpenSafes() : nullptr;
+    std::lock_guard guard(m_queueLock);
+    LoadQueueFile();
+}
+
+TImgThread::~TImgThread()
+{
+    Terminate();
+    WaitFor();
+    std::lock_guard guard(m_queueLock);
+    SaveQueueFile();
+}
+
+void TImgThread::Resume()
+{
+    if (m_thread.joinable())
+        return;
+    m_terminated = false;
+    m_thread = std::thread([this] { Execute(); });
+}
+
+void TImgThread::Terminate()
+{
+    m_terminated = true;
+    if (m_receiver)
+        m_receiver->CancelPending();
+    {
+        std::lock_guard guard(m_sleepLock);
+        m_wake.notify_all();
+    }
+    std::lock_guard guard(m_queueLock);
+    m_queueChanged.notify_all();
+}
+
+void TImgThread::WaitFor()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+bool TImgThread::SleepFor(int ms)
+{
+    std::unique_lock lock(m_sleepLock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Terminated(); });
+    return Terminated();
+}
+
+void TImgThread::AddFolder(const QString &item)
+{
+    std::lock_guard guard(m_queueLock);
+    std::erase(m_queue, item);
+    // Changed-file requests keep their order among themselves at the front:
+    // a rename reports the old name first, and its row must be marked deleted
+    // before the new name arrives to revive it.
+    auto at = m_queue.begin();
+    if (item.startsWith(QLatin1Char('!')))
+        while (at != m_queue.end() && at->startsWith(QLatin1Char('!')))
+            ++at;
+    m_queue.insert(at, item);
+    m_restart = true;
+    m_queueChanged.notify_all();
+}
+
+void TImgThread::Rescan()
+{
+    std::lock_guard guard(m_queueLock);
+    m_queue.clear();
+    m_restart = true;
+    m_queueChanged.notify_all();
+}
+
+void TImgThread::QueueItem(const QString &item, bool atFront)
+{
+    std::lock_guard guard(m_queueLock);
+    if (std::find(m_queue.begin(), m_queue.end(), item) != m_queue.end())
+        return;
+    if (atFront)
+        m_queue.push_front(item);
+    else
+        m_queue.push_back(item);
+    m_queueChanged.notify_all();
+}
+
+bool TImgThread::TakeFirst(QString &item)
+{
+    std::lock_guard guard(m_queueLock);
+    if (m_queue.empty()) {
+        m_busy = false;
+        m_queueChanged.notify_all();
+        return false;
+    }
+    item = m_queue.front();
+    m_busy = true;
+    // The request being taken is the newest one; an earlier restart has done its work.
+    m_restart = false;
+    return true;
+}
+
+void TImgThread::RemoveItem(const QString &item)
+{
+    std::lock_guard guard(m_queueLock);
+    std::erase(m_queue, item);
+}
+
+QImage TImgThread::GetPreview() const
+{
+    std::lock_guard guard(m_queueLock);
+    return m_preview;
+}
+
+int TImgThread::GetItemCount() const
+{
+    std::lock_guard guard(m_queueLock);
+    return m_itemCount;
+}
+
+QString TImgThread::GetCurrentFile() const
+{
+    std::lock_guard guard(m_queueLock);
+    return m_currentFile;
+}
+
+QString TImgThread::GetCurrentFolder() const
+{
+    std::lock_guard guard(m_queueLock);
+    return m_currentFolder;
+}
+
+QStringList TImgThread::QueueItems() const
+{
+    std::lock_guard guard(m_queueLock);
+    return QStringList(m_queue.begin(), m_queue.end());
+}
+
+quint64 TImgThread::CommitCount() const
+{
+    return m_connection ? m_connection->CommitCount() + m_closedCommits : m_closedCommits;
+}
+
+bool TImgThread::IsIdle() const
+{
+    std::lock_guard guard(m_queueLock);
+    return m_queue.empty() && !m_busy;
+}
+
+bool TImgThread::WaitIdle(int timeoutMs) const
+{
+    std::unique_lock lock(m_queueLock);
+    return m_queueChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                   [this] { return m_queue.empty() && !m_busy; });
+}
+
+void TImgThread::LoadQueueFile()
+{
+    // Taken once: the file is removed as soon as its requests are queued, so
+    // a queue that was served is not served again at every start.
+    const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString item = QString::fromUtf8(line);
+        if (!item.isEmpty() && std::find(m_queue.begin(), m_queue.end(), item) == m_queue.end())
+            m_queue.push_back(item);
+    }
+    if (!QFile::remove(path))
+        qCWarning(lcScan).noquote() << "cannot remove" << path;
+}
+
+void TImgThread::SaveQueueFile()
+{
+    if (m_queue.empty() || m_commonFolder.isEmpty())
+        return;
+    QByteArray text;
+    for (const QString &item : m_queue)
+        if (!item.isEmpty())
+            text += item.toUtf8() + "\r\n";
+    const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path;
+}
+
+// --- TImgThread: the loop ---------------------------------------------------
+
+bool TImgThread::EnsureConnection()
+{
+    if (m_connection && m_connection->IsConnected())
+        return true;
+    m_connection = std::make_unique<TDbConnection>(QStringLiteral("ImThreadDatabase"));
+    if (!m_connection->Open(m_catalogueFile, CatalogueSchema::CatalogueTableNames())) {
+        qCWarning(lcScan).noquote() << "the scanner cannot open" << m_catalogueFile << m_connection->LastError();
+        m_connection.reset();
+        return false;
+    }
+    return true;
+}
+
+void TImgThread::Execute()
+{
+    // Scanning must never make the desktop feel slow.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    RemoveLeftWorkFiles();
+    if (SleepFor(m_startDelayMs))
+        return;
+    if (!EnsureConnection())
+        return;
+    while (!Terminated()) {
+        QString item;
+        while (!Terminated() && TakeFirst(item))
+            LoadImagesFromFolder(item);
+        std::unique_lock lock(m_queueLock);
+        m_queueChanged.wait_for(lock, std::chrono::milliseconds(50),
+                                [this] { return !m_queue.empty() || Terminated(); });
+    }
+    m_closedCommits += m_connection->CommitCount();
+    m_connection.reset();
+}
+
+void TImgThread::ProcessQueue()
+{
+    if (!EnsureConnection())
+        return;
+    QString item;
+    while (!Terminated() && TakeFirst(item))
+        LoadImagesFromFolder(item);
+}
+
+int TImgThread::ExcludedCount() const
+{
+    if (!m_excluded)
+        return 0;
+    TFolderListsLockIfAny lock;
+    return static_cast<int>(m_excluded->size());
+}
+
+bool TImgThread::IsExcluded(const QString &path) const
+{
+    if (!m_excluded)
+        return false;
+    TFolderListsLockIfAny lock;
+    return IsPathExcluded(path, *m_excluded);
+}
+
+bool TImgThread::ListFolderFiles(const QString &folder, TFileRecArray &files) const
+{
+    files.clear();
+    const QByteArray native = QFile::encodeName(folder);
+    DIR *dir = opendir(native.constData());
+    if (!dir)
+        return false;
+    const int dirFd = dirfd(dir);
+    while (dirent *entry = readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+        const QString path = folder + QFile::decodeName(entry->d_name);
+        if (!m_source->IsImageOrSafeName(path))
+            continue;
+        struct stat st{};
+        if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        TFileRec rec;
+        rec.FullPath = path;
+        rec.FileSize = static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+        rec.DateTime = FileTimeToDateTime(st.st_mtim);
+        files.push_back(std::move(rec));
+    }
+    closedir(dir);
+    return true;
+}
+
+bool TImgThread::GetFileRec(const QString &path, TFileRec &rec) const
+{
+    struct stat st{};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    rec.FullPath = path;
+    rec.FileSize = static_cast<int32_t>(static_cast<uint32_t>(st.st_size));
+    rec.DateTime = FileTimeToDateTime(st.st_mtim);
+    return true;
+}
+
+void TImgThread::LoadImagesFromFolder(const QString &item)
+{
+    const bool recursive = item.startsWith(QLatin1Char('*'));
+    const bool single = item.startsWith(QLatin1Char('!'));
+    const QString path = recursive || single ? item.mid(1) : item;
+    if (path.isEmpty()) {
+        RemoveItem(item);
+        return;
+    }
+    const QFileInfo info(path);
+    const bool isFolder = info.isDir();
+    const bool isFile = !isFolder && (info.exists() || single);
+    if (!isFolder && !isFile) {
+        RemoveItem(item);
+        return;
+    }
+
+    // The folder always with its trailing "/", so that an excluded folder
+    // also covers a changed file directly inside it.
+    const QString folder = IncludeTrailingSlash(isFolder ? path : WideExtractDir(path));
+    if (IsHiddenFolder(folder) || IsExcluded(folder)) {
+        RemoveItem(item);
+        return;
+    }
+    {
+        std::lock_guard guard(m_queueLock);
+        m_currentFolder = folder;
+    }
+    if (recursive && isFolder) {
+        QStringList subfolders;
+        ListSubfolders(folder, subfolders);
+        for (const QString &sub : subfolders)
+            if (!IsHiddenFolder(sub))
+                QueueItem(QStringLiteral("*") + sub, false);
+    }
+    m_excludedCountAtPass = ExcludedCount();
+
+    TDataBaseHelper db(m_connection.get());
+    db.SetOpenSafes(m_openSafes);
+    TFileRecArray files;
+    int folderId = -1;
+    if (isFolder) {
+        // A folder that cannot be listed now says nothing about its files:
+        // its rows are left as they are.
+        if (!ListFolderFiles(folder, files)) {
+            RemoveItem(item);
+            return;
+        }
+        folderId = db.GetOrAddFolder(folder);
+        TIntegerList ids;
+        db.GetDeletedFileLst(folderId, files, ids);
+        for (int i = 0; i < ids.Count(); ++i) {
+            m_currentItemId = ids.GetId(i);
+            SendRefreshMessage(rtDelete);
+        }
+    } else {
+        if (!QFileInfo::exists(path)) {
+            m_currentItemId = db.MarkFileDeleted(path);
+            SendRefreshMessage(rtDelete);
+            RemoveItem(item);
+            return;
+        }
+        TFileRec rec;
+        if (!m_source->IsImageOrSafeName(path) || !GetFileRec(path, rec)) {
+            RemoveItem(item);
+            return;
+        }
+        files.push_back(rec);
+        folderId = db.GetOrAddFolder(folder);
+    }
+
+    for (const TFileRec &file : files) {
+        if (Terminated())
+            return;
+        {
+            std::lock_guard guard(m_queueLock);
+            if (m_restart) {
+                m_restart = false;
+                return;
+            }
+        }
+        IndexFile(file, folderId, folder);
+    }
+    if (folderId != -1)
+        db.SetFolderScanned(folderId);
+    RemoveItem(item);
+}
+
+// --- TImgThread: one file ---------------------------------------------------
+
+void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &folder)
+{
+    {
+        std::lock_guard guard(m_queueLock);
+        m_currentFile = file.FullPath;
+    }
+    m_currentItemId = -1;
+    if (folderId == -1)
+        return;
+    TEncHelper enc;
+    const QByteArray fingerprint = enc.GetFingerprint(file.FullPath);
+    if (fingerprint.isEmpty())
+        return;
+    const bool isSafe = HasSafeExtension(file.FullPath);
+    int safeId = 0;
+    QString password;
+    if (isSafe && !ResolveSafe(file.FullPath, fingerprint, safeId, password))
+        return;
+
+    TDataBaseHelper db(m_connection.get());
+    db.SetOpenSafes(m_openSafes);
+    m_currentImageId = db.FindImageIdByHash(fingerprint);
+    bool updated = false;
+
+    if (m_currentImageId != -1) {
+        // The common case of every rescan: the same contents under the same
+        // name. One read tells, and nothing is written.
+        {
+            TDBLockIfAny lock;
+            TDbQuery q(*m_connection, "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
+                                      "AND FILENAME = :FILENAME LIMIT 1");
+            if (q.Open({{":FOLDER_ID", folderId}, {":FILENAME", WideExtractFileName(file.FullPath)}}) && !q.Eof()
+                && q.AsInt64(1) == m_currentImageId && q.AsInt64(2) == 0) {
+                m_currentItemId = static_cast<int>(q.AsInt64(0));
+                q.Close();
+                SendRefreshMessage(rtAdd);
+                return;
+            }
+        }
+        TImgInfo info;
+        const TItemStruct known = db.GetItem(QString(), -1, m_currentImageId);
+        if (known.Id != -1) {
+            info.Width = known.Width;
+            info.Height = known.Height;
+            info.ExifDateTime = known.ExifDateTime;
+            info.Keywords = known.Keywords;
+            info.Camera = known.Camera;
+        } else {
+            QString work = file.FullPath;
+            QString temp;
+            if (isSafe) {
+                if (!OpenEncryptedFile(file.FullPath, password, temp))
+                    return;
+                work = temp;
+            }
+            const bool ok = m_source->GetImageInfo(work, info);
+            if (!temp.isEmpty())
+                QFile::remove(temp);
+            if (!ok)
+                return;
+        }
+        const int imageId = m_currentImageId;
+        if (!db.Write([&] { return WriteItem(db, file, folderId, folder, imageId, info, safeId, updated); }))
+            return;
+        SendRefreshMessage(updated ? rtChange : rtAdd);
+        return;
+    }
+
+    // New contents: read and decode once, with no lock held.
+    QString work = file.FullPath;
+    QString temp;
+    if (isSafe) {
+        if (!OpenEncryptedFile(file.FullPath, password, temp))
+            return;
+        work = temp;
+    }
+    TThumbnailResult thumbs;
+    const bool made = m_source->MakeThumbnails(work, thumbs);
+    ++m_decodeCount;
+    if (!temp.isEmpty())
+        QFile::remove(temp);
+    if (!made || thumbs.Small.isEmpty())
+        return;
+    if (isSafe) {
+        // Thumbnails of a safe's files never lie in the catalogue in the clear.
+        QByteArray small;
+        QByteArray large;
+        if (!enc.EncipherThumbnail(thumbs.Small, password, small) || !enc.EncipherThumbnail(thumbs.Large, password, large))
+            return;
+        thumbs.Small = small;
+        thumbs.Large = large;
+    }
+    if (!thumbs.Preview.isNull()) {
+        std::lock_guard guard(m_queueLock);
+        m_preview = thumbs.Preview;
+    }
+
+    // The thumbnail row and the catalogue row in one transaction.
+    int imageId = -1;
+    const bool stored = db.Write([&] {
+        // The importer may have stored these contents meanwhile.
+        imageId = static_cast<int>(db.ScalarInt("SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE",
+                                                {{":HASHCODE", TDbValue::Text(fingerprint)}}));
+        if (imageId == -1) {
+            if (!db.Execute("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL, MODIFIED) "
+                            "VALUES (:HASHCODE, :ICON, :THUMBNAIL, :MODIFIED)",
+                            {{":HASHCODE", TDbValue::Text(fingerprint)},
+                             {":ICON", TDbValue::Blob(thumbs.Small)},
+                             {":THUMBNAIL", TDbValue::Blob(thumbs.Large)},
+                             {":MODIFIED", file.DateTime}}))
+                return false;
+            imageId = static_cast<int>(db.LastInsertId());
+        }
+        return WriteItem(db, file, folderId, folder, imageId, thumbs.Info, safeId, updated);
+    });
+    if (!stored)
+        return;
+    m_currentImageId = imageId;
+    SendRefreshMessage(rtProgress);
+    SendRefreshMessage(updated ? rtChange : rtAdd);
+}
+
+bool TImgThread::WriteItem(TDataBaseHelper &db, const TFileRec &file, int folderId, const QString &folder,
+                           int imageId, const TImgInfo &info, int safeId, bool &updated)
+{
+    m_currentItemId = -1;
+    updated = false;
+    const QString fileName = WideExtractFileName(file.FullPath);
+    // A file without a shooting date is dated by its last write.
+    const TDateTime shot = info.ExifDateTime != 0.0 ? info.ExifDateTime : file.DateTime;
+    qint64 id = -1;
+    {
+        TDbQuery q(*db.Connection(), "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
+                                     "AND FILENAME = :FILENAME LIMIT 1");
+        if (!q.Open({{":FOLDER_ID", folderId}, {":FILENAME", fileName}}))
+            return false;
+        if (!q.Eof()) {
+            id = q.AsInt64(0);
+            const bool sameImage = q.AsInt64(1) == imageId;
+            const bool deleted = q.AsInt64(2) != 0;
+            q.Close();
+            if (!sameImage) {
+                // Other contents under the same name: the row takes all that
+                // belongs to the new contents, its size and date included.
+                if (!db.Execute("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, WIDTH = :WIDTH, HEIGHT = :HEIGHT, "
+                                "DATETIME = :DATETIME, FILESIZE = :FILESIZE, KEYWORDS = :KEYWORDS, CAMERA = :CAMERA, "
+                                "EXIFDATETIME = :EXIFDATETIME, SAFEID = :SAFEID, DELETED = 0 WHERE ID = :ID",
+                                {{":IMAGE_ID", imageId},
+                                 {":WIDTH", info.Width},
+                                 {":HEIGHT", info.Height},
+                                 {":DATETIME", file.DateTime},
+                                 {":FILESIZE", file.FileSize},
+                                 {":KEYWORDS", info.Keywords},
+                                 {":CAMERA", info.Camera},
+                                 {":EXIFDATETIME", shot},
+                                 {":SAFEID", safeId},
+                                 {":ID", id}}))
+                    return false;
+                updated = true;
+            } else if (deleted && !db.Execute("UPDATE ARCHIV SET DELETED = 0 WHERE ID = :ID", {{":ID", id}})) {
+                return false;
+            }
+        }
+    }
+    if (id == -1) {
+        // The same contents met elsewhere after they vanished: a moved file.
+        // Its row comes back with the user's rating, order and categories.
+        id = db.ScalarInt("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID AND DELETED = 1 LIMIT 1",
+                          {{":IMAGE_ID", imageId}});
+        if (id != -1) {
+            if (!db.Execute("UPDATE ARCHIV SET DELETED = 0, FOLDER_ID = :FOLDER_ID, FILENAME = :FILENAME, "
+                            "FOLDERNAME = :FOLDERNAME, FILEEXT = :FILEEXT, FOLDERHASH = :FOLDERHASH, SAFEID = :SAFEID "
+                            "WHERE ID = :ID",
+                            {{":FOLDER_ID", folderId},
+                             {":FILENAME", fileName},
+                             {":FOLDERNAME", folder},
+                             {":FILEEXT", UpperExtension(fileName)},
+                             {":FOLDERHASH", GetFolderHash(folder).Min},
+                             {":SAFEID", safeId},
+                             {":ID", id}}))
+                return false;
+        } else {
+            if (!db.Execute("INSERT INTO ARCHIV (FOLDER_ID, IMAGE_ID, FILENAME, FOLDERNAME, FILEEXT, DATETIME, "
+                            "FOLDERHASH, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, KEYWORDS, CAMERA, SAFEID, DELETED) "
+                            "VALUES (:FOLDER_ID, :IMAGE_ID, :FILENAME, :FOLDERNAME, :FILEEXT, :DATETIME, :FOLDERHASH, "
+                            ":WIDTH, :HEIGHT, :FILESIZE, :EXIFDATETIME, :KEYWORDS, :CAMERA, :SAFEID, 0)",
+                            {{":FOLDER_ID", folderId},
+                             {":IMAGE_ID", imageId},
+                             {":FILENAME", fileName},
+                             {":FOLDERNAME", folder},
+                             {":FILEEXT", UpperExtension(fileName)},
+                             {":DATETIME", file.DateTime},
+                             {":FOLDERHASH", GetFolderHash(folder).Min},
+                             {":WIDTH", info.Width},
+                             {":HEIGHT", info.Height},
+                             {":FILESIZE", file.FileSize},
+                             {":EXIFDATETIME", shot},
+                             {":KEYWORDS", info.Keywords.isEmpty() ? TDbValue() : TDbValue(info.Keywords.toUpper())},
+                             {":CAMERA", info.Camera.isEmpty() ? TDbValue() : TDbValue(info.Camera.toUpper())},
+                             {":SAFEID", safeId}}))
+                return false;
+            id = db.LastInsertId();
+        }
+    }
+    // The folder was excluded while its pass ran: its rows are not kept.
+    if (ExcludedCount() != m_excludedCountAtPass && IsExcluded(folder))
+        return false;
+    m_currentItemId = static_cast<int>(id);
+    return true;
+}
+
+bool TImgThread::ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password)
+{
+    TEncHelper enc;
+    TEncRec rec;
+    if (!enc.ReadTrailer(path, rec))
+        return false;
+    auto findOpen = [&] {
+        if (!m_openSafes || !m_openSafes->FindOpenSafeByHash(rec.PasswordHash, password))
+            return false;
+        safeId = m_openSafes->GetOpenSafeId(password);
+        return safeId != -1;
+    };
+    if (findOpen())
+        return true;
+    if (m_announcedSafes.count(rec.PasswordHash))
+        return false;
+    TDataBaseHelper db(m_connection.get());
+    bool isNew = false;
+    if (db.AddFoundSafe(rec.PasswordHash, rec.Method, isNew) == -1)
+        return false;
+    if (!isNew && db.GetImageIdByHash(fingerprint))
+        return false;
+    // Asked once per safe while this thread lives; the prompt runs with no
+    // lock or transaction of ours open.
+    if (m_receiver && !Terminated())
+        m_receiver->SafeFound(path);
+    if (findOpen())
+        return true;
+    m_announcedSafes.insert(rec.PasswordHash);
+    return false;
+}
+
+bool TImgThread::OpenEncryptedFile(const QString &path, const QString &password, QString &tempFile)
+{
+    tempFile.clear();
+    TEncHelper enc;
+    TEncRec rec;
+    if (!enc.ReadTrailer(path, rec))
+        return false;
+    // The working copy keeps the image's extension: the image library tells
+    // some formats apart by it.
+    QString plainName = PlainNameFromTrailer(rec);
+    if (plainName.isEmpty())
+        plainName = WideExtractFileName(path).chopped(4);
+    const qsizetype dot = plainName.lastIndexOf(QLatin1Char('.'));
+    const QByteArray suffix = dot < 0 ? QByteArray() : plainName.mid(dot).toUtf8();
+    QByteArray name = QFile::encodeName(WorkFolder()) + "/scan-XXXXXX" + suffix;
+    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    tempFile = QFile::decodeName(name);
+    if (!enc.DecryptFile(path, tempFile, password)) {
+        QFile::remove(tempFile);
+        tempFile.clear();
+        return false;
+    }
+    return true;
+}
+
+void TImgThread::SendRefreshMessage(TRefreshType kind)
+{
+    if (kind == rtProgress) {
+        int count = 0;
+        {
+            std::lock_guard guard(m_queueLock);
+            count = m_itemCount;
+        }
+        if (m_progressCounter >= k_ProgressRecount || count == 0) {
+            m_progressCounter = 0;
+            TDataBaseHelper db(m_connection.get());
+            count = db.GetItemCount();
+        } else {
+            ++m_progressCounter;
+            ++count;
+        }
+        std::lock_guard guard(m_queueLock);
+        m_itemCount = count;
+    }
+    if (kind == rtAdd && !QFileInfo::exists(GetCurrentFile()))
+        return;
+    if (m_currentItemId != -1 && m_receiver && !Terminated())
+        m_receiver->CatalogRefresh(m_currentItemId, kind);
+}
+
+} // namespace korvane

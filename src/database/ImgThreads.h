@@ -1,0 +1,208 @@
+#pragma once
+
+#include "database/FileRec.h"
+#include "database/ScanImageSource.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace korvane {
+
+class TDataBaseHelper;
+class TDbConnection;
+class TOpenSafeList;
+
+// What a catalogue notice tells about a row.
+enum TRefreshType {
+    rtAdd = 0,      // inserted or revived, or an unchanged file met again
+    rtChange = 1,   // an existing row got new contents
+    rtDelete = 2,   // marked deleted
+    rtProgress = 3, // a new thumbnail was made (before the row's own notice)
+};
+
+// Where the scanner's notices go: the main window, a test, or nowhere. The
+// calls come on the scanner's thread, and the scanner goes on only when they
+// return, so a receiver that hands them to another thread must wait for it
+// there and give up when CancelPending is called.
+class TScanReceiver
+{
+public:
+    virtual ~TScanReceiver() = default;
+    virtual void CatalogRefresh(int itemId, TRefreshType kind) = 0;
+    // A file of a closed safe that was not announced before: the receiver asks
+    // for the safe's password (and opens the safe) before it returns.
+    virtual void SafeFound(const QString &safeFile) { Q_UNUSED(safeFile); }
+    // Called from any thread when the scanner stops: a notice being waited for
+    // is given up, and later ones return at once.
+    virtual void CancelPending() {}
+};
+
+// A receiver that hands every notice to the thread of a context object (the
+// main window) and waits until it has run there, as a sent window message
+// would; after CancelPending nothing waits any longer, so a scanner being
+// stopped while the main thread is busy (or is the one stopping it) never hangs.
+class TMainThreadReceiver : public TScanReceiver
+{
+public:
+    using TRefreshHandler = std::function<void(int itemId, TRefreshType kind)>;
+    using TSafeFoundHandler = std::function<void(const QString &safeFile)>;
+
+    TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound = {});
+    void CatalogRefresh(int itemId, TRefreshType kind) override;
+    void SafeFound(const QString &safeFile) override;
+    void CancelPending() override;
+    // Accepts notices again (a scanner made anew after a stop).
+    void Reset();
+
+private:
+    struct TState;
+    void Send(std::function<void()> call);
+
+    QObject *m_context;
+    TRefreshHandler m_onRefresh;
+    TSafeFoundHandler m_onSafeFound;
+    std::shared_ptr<TState> m_state;
+};
+
+// The main program's scanner: one background thread that keeps the catalogue
+// in step with the disk. It works through a queue of requests:
+//   "/folder"    that folder's files,
+//   "*/folder"   the folder and (queued behind) each of its subfolders,
+//   "!/path"     one changed file (a path that is a folder is scanned as one).
+// For each folder it marks vanished files deleted, and for each image or safe
+// file it takes the fingerprint, makes the thumbnails of contents it has not
+// seen, and updates, revives or inserts the file's row, telling the receiver
+// after each step. An unchanged file costs one fingerprint and one look-up
+// and writes nothing.
+//
+// The thread has its own catalogue connection, runs at the lowest priority,
+// and never holds the catalogue lock or a transaction while it reads or
+// decodes a file. The queue survives a restart in "LastScan.tree".
+class TImgThread
+{
+public:
+    // catalogueFile: the data module's catalogue; commonFolder holds
+    // "LastScan.tree" (loaded here, then removed). A null source means the
+    // image library.
+    TImgThread(const QString &catalogueFile, const QString &commonFolder, TScanReceiver *receiver,
+               TScanImageSource *source = nullptr);
+    // Stops the thread and waits for it; saves a queue that is not empty.
+    ~TImgThread();
+    TImgThread(const TImgThread &) = delete;
+    TImgThread &operator=(const TImgThread &) = delete;
+
+    static constexpr const char *k_QueueFileName = "LastScan.tree";
+
+    // The main window's list of excluded folders (not owned), read under the
+    // program-wide folder-list lock. Set before Resume.
+    void SetExcludedFolders(const QStringList *excluded) { m_excluded = excluded; }
+    // The open safes; the data module's unless set. Set before Resume.
+    void SetOpenSafes(const TOpenSafeList *safes) { m_openSafes = safes; }
+    // The pause before the first request is served (1000 ms).
+    void SetStartDelay(int ms) { m_startDelayMs = ms; }
+
+    // Starts the thread (made suspended).
+    void Resume();
+    // Asks the thread to stop before its next file and releases a notice it
+    // waits on; WaitFor then joins it.
+    void Terminate();
+    void WaitFor();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    // A request to the front of the queue; a running folder pass stops
+    // before its next file and is taken up again after it.
+    void AddFolder(const QString &item);
+    // Empties the queue; a running pass stops before its next file.
+    void Rescan();
+
+    QImage GetPreview() const;
+    int GetItemCount() const;
+    QString GetCurrentFile() const;
+    QString GetCurrentFolder() const;
+    QStringList QueueItems() const;
+    // True while there is nothing queued and no request is being served.
+    bool IsIdle() const;
+    // Waits until IsIdle (tests); false on timeout.
+    bool WaitIdle(int timeoutMs) const;
+
+    // Serves the queue on the calling thread until it is empty (the
+    // benchmark, and tests that need no second thread).
+    void ProcessQueue();
+
+    // Decodes made since construction (new contents thumbnailed).
+    int DecodeCount() const { return m_decodeCount; }
+    // Write transactions the scanner's connection committed; read it on the
+    // thread that serves the queue, or after the thread stopped.
+    quint64 CommitCount() const;
+
+private:
+    void Execute();
+    bool Terminated() const { return m_terminated.load(); }
+    bool SleepFor(int ms);
+    bool EnsureConnection();
+    bool TakeFirst(QString &item);
+    void RemoveItem(const QString &item);
+    void QueueItem(const QString &item, bool atFront);
+    void LoadQueueFile();
+    void SaveQueueFile();
+
+    void LoadImagesFromFolder(const QString &item);
+    bool ListFolderFiles(const QString &folder, TFileRecArray &files) const;
+    bool GetFileRec(const QString &path, TFileRec &rec) const;
+    bool IsExcluded(const QString &path) const;
+    int ExcludedCount() const;
+    void IndexFile(const TFileRec &file, int folderId, const QString &folder);
+    bool ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password);
+    bool OpenEncryptedFile(const QString &path, const QString &password, QString &tempFile);
+    bool WriteItem(TDataBaseHelper &db, const TFileRec &file, int folderId, const QString &folder, int imageId,
+                   const TImgInfo &info, int safeId, bool &updated);
+    void SendRefreshMessage(TRefreshType kind);
+
+    const QString m_catalogueFile;
+    const QString m_commonFolder;
+    TScanReceiver *m_receiver;
+    std::unique_ptr<TScanImageSource> m_ownSource;
+    TScanImageSource *m_source;
+    const QStringList *m_excluded = nullptr;
+    const TOpenSafeList *m_openSafes = nullptr;
+    int m_startDelayMs = 1000;
+
+    // Guarded by m_queueLock.
+    mutable std::mutex m_queueLock;
+    mutable std::condition_variable m_queueChanged;
+    std::deque<QString> m_queue;
+    bool m_restart = false;
+    bool m_busy = false;
+    QString m_currentFile;
+    QString m_currentFolder;
+    QImage m_preview;
+    int m_itemCount = 0;
+
+    // The scanner thread's own.
+    std::unique_ptr<TDbConnection> m_connection;
+    quint64 m_closedCommits = 0;
+    std::set<QByteArray> m_announcedSafes;
+    int m_currentItemId = -1;
+    int m_currentImageId = -1;
+    int m_progressCounter = 0;
+    int m_excludedCountAtPass = 0;
+    std::atomic<int> m_decodeCount{0};
+
+    std::atomic<bool> m_terminated{false};
+    std::mutex m_sleepLock;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+};
+
+} // namespace korvane

@@ -1,0 +1,182 @@
+#include "ScannerTestSupport.h"
+
+#include "database/FileSystemWatcher.h"
+#include "platform/DirWatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace korvane;
+using korvane::test::scanner::WriteFile;
+
+namespace {
+
+using TEvents = std::vector<std::pair<int, QString>>;
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename Done> bool Pump(Done done, int timeoutMs = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+bool Contains(const TEvents &events, int action, const QString &path)
+{
+    return std::find(events.begin(), events.end(), std::make_pair(action, path)) != events.end();
+}
+
+class DirWatchTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = korvane::test::MakeTempFolder(QStringLiteral("watched"));
+        QDir().mkpath(m_root + QStringLiteral("/sub"));
+        m_watch.SetDirectory(m_root);
+        m_watch.SetOnNotify([this](int action, const QString &path) { m_events.push_back({action, path}); });
+        ASSERT_TRUE(m_watch.SetEnabled(true)) << m_watch.ErrorText().toStdString();
+        // The worker watches the subtree as it starts.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    QString P(const char *relative) const { return m_root + QLatin1Char('/') + QLatin1String(relative); }
+    bool Expect(int action, const QString &path)
+    {
+        return Pump([&] { return Contains(m_events, action, path); });
+    }
+
+    QString m_root;
+    TDirWatch m_watch;
+    TEvents m_events;
+};
+
+} // namespace
+
+TEST_F(DirWatchTest, ReportsTheChangesOfFilesInTheWholeSubtree)
+{
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Do;
+        std::vector<std::pair<int, const char *>> Expected;
+    };
+    const std::vector<TStep> steps = {
+        {"create, write and close", [&] { WriteFile(P("a.jpg"), "picture"); },
+         {{TDirWatch::faAdded, "a.jpg"}, {TDirWatch::faModified, "a.jpg"}}},
+        {"in a subfolder", [&] { WriteFile(P("sub/b.jpg"), "picture"); }, {{TDirWatch::faModified, "sub/b.jpg"}}},
+        {"rename", [&] { QFile::rename(P("a.jpg"), P("c.jpg")); },
+         {{TDirWatch::faRenamedOld, "a.jpg"}, {TDirWatch::faAdded, "c.jpg"}}},
+        {"delete", [&] { QFile::remove(P("c.jpg")); }, {{TDirWatch::faRemoved, "c.jpg"}}},
+        // A folder and its file made at once: the file is not missed.
+        {"new subfolder", [&] { WriteFile(P("new/deeper/d.jpg"), "picture"); },
+         {{TDirWatch::faAdded, "new"}, {TDirWatch::faAdded, "new/deeper/d.jpg"}}},
+        {"in the new subfolder", [&] { WriteFile(P("new/deeper/e.jpg"), "picture"); },
+         {{TDirWatch::faModified, "new/deeper/e.jpg"}}},
+    };
+    for (const TStep &step : steps) {
+        m_events.clear();
+        step.Do();
+        for (const auto &[action, relative] : step.Expected)
+            EXPECT_TRUE(Expect(action, P(relative))) << step.What << ": " << action << " " << relative;
+    }
+}
+
+TEST_F(DirWatchTest, NothingIsReportedAfterTheWatchStopsEvenWhatWasAlreadyRead)
+{
+    WriteFile(P("a.jpg"), "picture");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // read by the worker, not yet delivered
+    m_watch.SetEnabled(false);
+    QCoreApplication::processEvents();
+    WriteFile(P("b.jpg"), "picture");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_events.empty());
+    EXPECT_FALSE(m_watch.Enabled());
+}
+
+TEST_F(DirWatchTest, ARemovedRootEndsTheWatchQuietly)
+{
+    WriteFile(P("sub/a.jpg"), "picture");
+    ASSERT_TRUE(QDir(m_root).removeRecursively());
+    EXPECT_TRUE(Pump([&] { return !m_watch.Working(); }));
+    EXPECT_TRUE(Expect(TDirWatch::faRemoved, P("sub/a.jpg")));
+}
+
+TEST(DirWatchBudgetTest, WatchesStayWithinTheBudgetAndTheRootStillReports)
+{
+    const QString root = korvane::test::MakeTempFolder(QStringLiteral("budget"));
+    for (int i = 0; i < 6; ++i)
+        QDir().mkpath(root + QStringLiteral("/f%1").arg(i));
+    const int before = TDirWatch::WatchesInUse();
+    TDirWatch::SetWatchBudgetForTests(before + 3);
+    {
+        TDirWatch watch;
+        TEvents events;
+        watch.SetDirectory(root);
+        watch.SetOnNotify([&](int action, const QString &path) { events.push_back({action, path}); });
+        ASSERT_TRUE(watch.SetEnabled(true));
+        EXPECT_TRUE(Pump([&] { return TDirWatch::WatchesInUse() == before + 3; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(TDirWatch::WatchesInUse(), before + 3);
+        WriteFile(root + QStringLiteral("/top.jpg"), "picture");
+        EXPECT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, root + QStringLiteral("/top.jpg")); }));
+    }
+    TDirWatch::SetWatchBudgetForTests(0);
+    EXPECT_TRUE(Pump([&] { return TDirWatch::WatchesInUse() == before; }));
+}
+
+TEST(FileSystemWatcherTest, PassesOnImageAndSafeFilesOnlyAndDropsGoneDrives)
+{
+    const QString drive = korvane::test::MakeTempFolder(QStringLiteral("drive"));
+    const QString stick = korvane::test::MakeTempFolder(QStringLiteral("stick"));
+    QDir().mkpath(drive + QStringLiteral("/.hidden"));
+    QDir().mkpath(drive + QStringLiteral("/excluded"));
+    const QStringList excluded{drive + QStringLiteral("/excluded/")};
+    TFileSystemWatcher watcher;
+    TEvents events;
+    watcher.SetExcludedFolders(&excluded);
+    watcher.SetOnFileChange([&](const QString &path, int action) { events.push_back({action, path}); });
+    watcher.SetDrives({drive, stick});
+    watcher.StartAll();
+    EXPECT_EQ(watcher.WatchedRoots().size(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    WriteFile(drive + QStringLiteral("/notes.txt"), "text");
+    WriteFile(drive + QStringLiteral("/.hidden/h.jpg"), "picture");
+    WriteFile(drive + QStringLiteral("/excluded/x.jpg"), "picture");
+    WriteFile(drive + QStringLiteral("/RECYCLER/r.jpg"), "picture");
+    WriteFile(drive + QStringLiteral("/photo.JPG"), "picture");
+    WriteFile(drive + QStringLiteral("/photo.jpg.enc"), "safe file");
+    ASSERT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/photo.jpg.enc")); }));
+    QCoreApplication::processEvents();
+    for (const auto &[action, path] : events)
+        EXPECT_TRUE(path.endsWith(QLatin1String("/photo.JPG")) || path.endsWith(QLatin1String("/photo.jpg.enc")))
+            << path.toStdString();
+
+    watcher.Paused = true;
+    events.clear();
+    WriteFile(drive + QStringLiteral("/paused.jpg"), "picture");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(events.empty());
+    watcher.Paused = false;
+
+    // The stick is pulled out: its watch goes, the drive's stays and reports.
+    ASSERT_TRUE(QDir(stick).removeRecursively());
+    watcher.RemoveGoneWatches();
+    EXPECT_EQ(watcher.WatchedRoots(), QStringList{drive});
+    WriteFile(drive + QStringLiteral("/after.png"), "picture");
+    EXPECT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/after.png")); }));
+}

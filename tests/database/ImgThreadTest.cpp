@@ -1,0 +1,470 @@
+#include "ScannerTestSupport.h"
+
+#include "database/DataBaseHelper.h"
+#include "database/ImgThreads.h"
+#include "safes/EncHelper.h"
+#include "safes/Fingerprint.h"
+#include "safes/OpenSafeList.h"
+#include "support/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+using namespace korvane;
+using namespace korvane::test::scanner;
+
+namespace {
+
+// An image library stand-in: a ".jpg" file's text is its picture. "BAD" files
+// do not decode; "DATE=<days>" gives a shooting date. Counts decodes and can
+// hold the scanner at a file.
+class TFakeImageSource : public TScanImageSource
+{
+public:
+    bool IsImageOrSafeName(const QString &path) const override
+    {
+        return path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".enc"));
+    }
+    bool MakeThumbnails(const QString &file, TThumbnailResult &result) override
+    {
+        const QByteArray bytes = Read(file);
+        {
+            std::lock_guard guard(m_lock);
+            m_decoded.append(file);
+        }
+        if (m_onDecode)
+            m_onDecode(file);
+        if (bytes.startsWith("BAD"))
+            return false;
+        result.Small = "small:" + bytes;
+        result.Large = "large:" + bytes;
+        return GetImageInfo(file, result.Info);
+    }
+    bool GetImageInfo(const QString &file, TImgInfo &info) override
+    {
+        const QByteArray bytes = Read(file);
+        info.Width = static_cast<int>(bytes.size());
+        info.Height = 10;
+        const qsizetype at = bytes.indexOf("DATE=");
+        info.ExifDateTime = at < 0 ? 0.0 : bytes.mid(at + 5).toDouble();
+        info.Camera = QStringLiteral("Cam");
+        return true;
+    }
+    QStringList Decoded() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_decoded;
+    }
+
+    std::function<void(const QString &)> m_onDecode;
+
+private:
+    static QByteArray Read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    mutable std::mutex m_lock;
+    QStringList m_decoded;
+};
+
+struct TNotice
+{
+    int Id;
+    TRefreshType Kind;
+    bool operator==(const TNotice &o) const { return Id == o.Id && Kind == o.Kind; }
+};
+
+class TRecordingReceiver : public TScanReceiver
+{
+public:
+    void CatalogRefresh(int itemId, TRefreshType kind) override
+    {
+        std::lock_guard guard(m_lock);
+        m_notices.push_back({itemId, kind});
+    }
+    void SafeFound(const QString &safeFile) override
+    {
+        std::lock_guard guard(m_lock);
+        m_safesFound.append(safeFile);
+        if (m_onSafeFound)
+            m_onSafeFound(safeFile);
+    }
+    std::vector<TNotice> Take()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_notices, {});
+    }
+    QStringList SafesFound()
+    {
+        std::lock_guard guard(m_lock);
+        return m_safesFound;
+    }
+    std::function<void(const QString &)> m_onSafeFound;
+
+private:
+    std::mutex m_lock;
+    std::vector<TNotice> m_notices;
+    QStringList m_safesFound;
+};
+
+std::vector<TRefreshType> Kinds(const std::vector<TNotice> &notices)
+{
+    std::vector<TRefreshType> kinds;
+    for (const TNotice &n : notices)
+        kinds.push_back(n.Kind);
+    return kinds;
+}
+
+class ImgThreadTest : public ::testing::Test
+{
+protected:
+    ImgThreadTest()
+    {
+        m_photos = korvane::test::MakeTempFolder(QStringLiteral("photos"));
+        m_common = korvane::test::MakeTempFolder(QStringLiteral("common"));
+    }
+
+    std::unique_ptr<TImgThread> NewScanner()
+    {
+        auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &m_source);
+        scanner->SetExcludedFolders(&m_excluded);
+        scanner->SetOpenSafes(&m_safes);
+        scanner->SetStartDelay(0);
+        return scanner;
+    }
+    // Serves one request on the test's thread.
+    void Scan(TImgThread &scanner, const QString &item)
+    {
+        scanner.AddFolder(item);
+        scanner.ProcessQueue();
+    }
+    QString P(const QString &relative) const { return m_photos + QLatin1Char('/') + relative; }
+    qint64 RowOf(const QString &path)
+    {
+        return db.Int("SELECT ID FROM ARCHIV WHERE FOLDERNAME = :F AND FILENAME = :N",
+                      {{":F", IncludeTrailingSlash(WideExtractDir(path))}, {":N", WideExtractFileName(path)}});
+    }
+    qint64 DataVersion() { return db.Int("PRAGMA data_version"); }
+
+    TCatalogueFixture db;
+    TFakeImageSource m_source;
+    TRecordingReceiver m_receiver;
+    QStringList m_excluded;
+    TOpenSafeList m_safes;
+    QString m_photos;
+    QString m_common;
+};
+
+} // namespace
+
+TEST_F(ImgThreadTest, FirstScanCataloguesAndAnUnchangedRescanWritesNothing)
+{
+    WriteFile(P("a.jpg"), "aaaa DATE=39000");
+    WriteFile(P("b.jpg"), "bb");
+    WriteFile(P("sub/c.jpg"), "cccccc");
+    WriteFile(P("sub/copy.jpg"), "cccccc");
+    WriteFile(P("notes.txt"), "not a picture");
+    WriteFile(P("broken.jpg"), "BAD");
+    WriteFile(P(".hidden/d.jpg"), "dd");
+    auto scanner = NewScanner();
+
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 4);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 3);
+    EXPECT_EQ(scanner->DecodeCount(), 4); // the copy reuses its twin's thumbnails; the broken file is tried
+    EXPECT_EQ(db.Int("SELECT EXIFDATETIME FROM ARCHIV WHERE FILENAME = 'a.jpg'"), 39000);
+    EXPECT_EQ(db.Text("SELECT CAMERA FROM ARCHIV WHERE FILENAME = 'a.jpg'"), QStringLiteral("CAM"));
+    EXPECT_EQ(db.Int("SELECT FILESIZE FROM ARCHIV WHERE FILENAME = 'b.jpg'"), 2);
+    EXPECT_EQ(RowOf(P(".hidden/d.jpg")), -1);
+    const std::vector<TNotice> first = m_receiver.Take();
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const TNotice &n) { return n.Kind == rtProgress; }), 3);
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const TNotice &n) { return n.Kind == rtAdd; }), 4);
+    EXPECT_EQ(scanner->QueueItems(), QStringList());
+
+    const qint64 version = DataVersion();
+    const quint64 commits = scanner->CommitCount();
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    EXPECT_EQ(scanner->CommitCount(), commits);
+    EXPECT_EQ(DataVersion(), version);
+    EXPECT_EQ(scanner->DecodeCount(), 5); // only the broken file again
+    EXPECT_EQ(Kinds(m_receiver.Take()), std::vector<TRefreshType>(4, rtAdd));
+}
+
+TEST_F(ImgThreadTest, AChangedFileGetsNewContentsSizeAndDate)
+{
+    WriteFile(P("a.jpg"), "aaaa DATE=39000");
+    auto scanner = NewScanner();
+    Scan(*scanner, m_photos);
+    const qint64 row = RowOf(P("a.jpg"));
+    const qint64 oldImage = db.Int("SELECT IMAGE_ID FROM ARCHIV WHERE ID = :ID", {{":ID", row}});
+    m_receiver.Take();
+
+    WriteFile(P("a.jpg"), "a changed picture DATE=41000");
+    Scan(*scanner, QStringLiteral("!") + P("a.jpg"));
+    EXPECT_EQ(RowOf(P("a.jpg")), row);
+    EXPECT_NE(db.Int("SELECT IMAGE_ID FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), oldImage);
+    EXPECT_EQ(db.Int("SELECT FILESIZE FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 28);
+    EXPECT_EQ(db.Int("SELECT EXIFDATETIME FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 41000);
+    EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{static_cast<int>(row), rtProgress},
+                                                       {static_cast<int>(row), rtChange}}));
+}
+
+TEST_F(ImgThreadTest, VanishedFilesAreMarkedDeleted)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    WriteFile(P("b.jpg"), "bbbb");
+    auto scanner = NewScanner();
+    Scan(*scanner, m_photos);
+    const qint64 a = RowOf(P("a.jpg"));
+    const qint64 b = RowOf(P("b.jpg"));
+    m_receiver.Take();
+
+    QFile::remove(P("a.jpg"));
+    Scan(*scanner, m_photos);
+    EXPECT_TRUE(db.IsDeleted(a));
+    EXPECT_FALSE(db.IsDeleted(b));
+    EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{static_cast<int>(a), rtDelete}, {static_cast<int>(b), rtAdd}}));
+
+    // A single vanished file, as the folder watcher reports it.
+    QFile::remove(P("b.jpg"));
+    Scan(*scanner, QStringLiteral("!") + P("b.jpg"));
+    EXPECT_TRUE(db.IsDeleted(b));
+    EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{static_cast<int>(b), rtDelete}}));
+}
+
+TEST_F(ImgThreadTest, AMovedFileIsRevivedWithItsRatingAndCategories)
+{
+    WriteFile(P("old/c.jpg"), "cccccc");
+    auto scanner = NewScanner();
+    Scan(*scanner, P("old"));
+    const qint64 row = RowOf(P("old/c.jpg"));
+    TDataBaseHelper helper = db.Helper();
+    helper.SetRating(static_cast<int>(row), 4);
+    const int category = helper.AddVirtualFolder(0, QStringLiteral("Best"), QStringLiteral("cap_my_albums/Best"));
+    helper.AddItemToVirtualFolder(QString(), QString(), category, static_cast<int>(row));
+    const int decodes = scanner->DecodeCount();
+
+    QDir().mkpath(P("new"));
+    ASSERT_TRUE(QFile::rename(P("old/c.jpg"), P("new/renamed.jpg")));
+    // The watcher reports the old name, then the new one.
+    scanner->AddFolder(QStringLiteral("!") + P("old/c.jpg"));
+    scanner->AddFolder(QStringLiteral("!") + P("new/renamed.jpg"));
+    scanner->ProcessQueue();
+
+    EXPECT_EQ(RowOf(P("new/renamed.jpg")), row);
+    EXPECT_FALSE(db.IsDeleted(row));
+    EXPECT_EQ(db.Int("SELECT RATING FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 4);
+    EXPECT_TRUE(helper.IsItemInVirtualFolder(category, static_cast<int>(row)));
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
+    EXPECT_EQ(scanner->DecodeCount(), decodes);
+    const std::vector<TNotice> notices = m_receiver.Take();
+    EXPECT_EQ(Kinds({notices.end() - 2, notices.end()}), (std::vector<TRefreshType>{rtDelete, rtAdd}));
+}
+
+TEST_F(ImgThreadTest, ExcludedFoldersAndTheFilesDirectlyInsideThemAreNotCatalogued)
+{
+    WriteFile(P("keep/a.jpg"), "aaaa");
+    WriteFile(P("skip/b.jpg"), "bbbb");
+    WriteFile(P("skip/deeper/c.jpg"), "cccc");
+    WriteFile(P("skipper/d.jpg"), "dddd");
+    WriteFile(P("thumbCache/e.jpg"), "eeee");
+    m_excluded = {P("skip/"), QStringLiteral("*CACHE*")};
+    auto scanner = NewScanner();
+
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    Scan(*scanner, QStringLiteral("!") + P("skip/b.jpg"));
+    Scan(*scanner, P("skip"));
+    EXPECT_NE(RowOf(P("keep/a.jpg")), -1);
+    EXPECT_NE(RowOf(P("skipper/d.jpg")), -1);
+    EXPECT_EQ(RowOf(P("skip/b.jpg")), -1);
+    EXPECT_EQ(RowOf(P("skip/deeper/c.jpg")), -1);
+    EXPECT_EQ(RowOf(P("thumbCache/e.jpg")), -1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 2);
+}
+
+TEST_F(ImgThreadTest, SafeFilesAreMatchedToTheirOpenSafeAndClosedSafesAreAskedForOnce)
+{
+    WriteFile(P("open.jpg"), "picture in the open safe");
+    WriteFile(P("closed1.jpg"), "first picture in the closed safe");
+    WriteFile(P("closed2.jpg"), "second picture in the closed safe");
+    TEncHelper enc;
+    const QString openFile = enc.EncryptFile(P("open.jpg"), 2, QStringLiteral("open sesame"), QString(), false);
+    ASSERT_FALSE(openFile.isEmpty()) << enc.LastError().toStdString();
+    ASSERT_FALSE(enc.EncryptFile(P("closed1.jpg"), 1, QStringLiteral("locked"), QString(), false).isEmpty());
+    ASSERT_FALSE(enc.EncryptFile(P("closed2.jpg"), 1, QStringLiteral("locked"), QString(), false).isEmpty());
+    TDataBaseHelper helper = db.Helper();
+    helper.SetOpenSafes(&m_safes);
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("open sesame")), 2, isNew);
+    m_safes.Add(safe, QStringLiteral("open sesame"), 2, false);
+    auto scanner = NewScanner();
+
+    Scan(*scanner, m_photos);
+    const qint64 row = RowOf(openFile);
+    ASSERT_NE(row, -1);
+    EXPECT_EQ(db.Int("SELECT SAFEID FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), safe);
+    const TItemStruct item = helper.GetItem(QString(), static_cast<int>(row), -1);
+    EXPECT_FALSE(db.Text("SELECT THUMBNAIL FROM IMAGES WHERE ID = :ID", {{":ID", item.ImageId}})
+                     .contains(QStringLiteral("picture")));
+    EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, safe).value_or("none"),
+              QByteArray("large:picture in the open safe"));
+    // The decoder saw only a private working copy, removed after use.
+    for (const QString &decoded : m_source.Decoded()) {
+        EXPECT_FALSE(decoded.startsWith(m_photos));
+        EXPECT_FALSE(QFileInfo::exists(decoded));
+    }
+
+    // The closed safe got a row and one question; its files wait for it.
+    EXPECT_EQ(m_receiver.SafesFound().size(), 1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM SAFES"), 2);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
+
+    // Opened while the scanner asks: the file that asked is catalogued at once.
+    auto again = NewScanner();
+    m_receiver.m_onSafeFound = [&](const QString &) {
+        TSafeInfo info;
+        ASSERT_TRUE(helper.GetSafeByPassword(QStringLiteral("locked"), info));
+        m_safes.Add(info.Id, QStringLiteral("locked"), info.EncryptType, false);
+    };
+    Scan(*again, m_photos);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 3);
+}
+
+TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
+{
+    const QString queueFile = m_common + QStringLiteral("/LastScan.tree");
+    {
+        auto scanner = NewScanner();
+        scanner->AddFolder(QStringLiteral("*/x"));
+        scanner->AddFolder(QStringLiteral("/y"));
+        scanner->AddFolder(QStringLiteral("!/z/a.jpg"));
+    }
+    QFile f(queueFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("!/z/a.jpg\r\n/y\r\n*/x\r\n"));
+    f.close();
+
+    auto next = NewScanner();
+    EXPECT_EQ(next->QueueItems(), (QStringList{QStringLiteral("!/z/a.jpg"), QStringLiteral("/y"), QStringLiteral("*/x")}));
+    EXPECT_FALSE(QFileInfo::exists(queueFile));
+    next->ProcessQueue();
+    next.reset();
+    EXPECT_FALSE(QFileInfo::exists(queueFile)); // an empty queue leaves no file
+}
+
+TEST_F(ImgThreadTest, ANewRequestInterruptsARunningPassAfterTheCurrentFile)
+{
+    for (int i = 0; i < 6; ++i)
+        WriteFile(P(QStringLiteral("big/%1.jpg").arg(i)), QByteArray("big picture ") + QByteArray::number(i));
+    WriteFile(P("urgent/u.jpg"), "urgent");
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int seen = 0;
+    m_source.m_onDecode = [&](const QString &file) {
+        if (file.contains(QLatin1String("/big/")) && ++seen == 2) {
+            reached.set_value();
+            released.wait();
+        }
+    };
+    auto scanner = NewScanner();
+    scanner->AddFolder(P("big"));
+    scanner->Resume();
+    ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    scanner->AddFolder(P("urgent"));
+    release.set_value();
+    ASSERT_TRUE(scanner->WaitIdle(20000));
+
+    const QStringList decoded = m_source.Decoded();
+    ASSERT_EQ(decoded.size(), 7);
+    EXPECT_TRUE(decoded[2].endsWith(QLatin1String("/urgent/u.jpg"))) << decoded.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 7);
+}
+
+TEST_F(ImgThreadTest, StoppingWhileANoticeWaitsForTheMainThreadDoesNotHang)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    QObject mainThreadObject;
+    std::atomic<int> handled{0};
+    TMainThreadReceiver receiver(&mainThreadObject, [&](int, TRefreshType) { ++handled; });
+    auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &receiver, &m_source);
+    scanner->SetStartDelay(0);
+    scanner->AddFolder(m_photos);
+    scanner->Resume();
+    // The main thread (this one) does not run its event loop: the scanner
+    // waits in its first notice until it is stopped.
+    while (scanner->GetCurrentFile().isEmpty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto stopped = std::async(std::launch::async, [&] { scanner.reset(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled.load(), 0); // a notice given up is not delivered late
+}
+
+TEST_F(ImgThreadTest, NoticesRunOnTheReceiversThreadAndTheScannerWaitsForThem)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    WriteFile(P("b.jpg"), "bbbb");
+    QObject mainThreadObject;
+    std::vector<int> ids;
+    TMainThreadReceiver receiver(&mainThreadObject, [&](int id, TRefreshType kind) {
+        EXPECT_EQ(QThread::currentThread(), mainThreadObject.thread());
+        if (kind == rtAdd)
+            ids.push_back(id);
+    });
+    auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &receiver, &m_source);
+    scanner->SetStartDelay(0);
+    scanner->AddFolder(m_photos);
+    scanner->Resume();
+    for (int i = 0; i < 2000 && ids.size() < 2; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_TRUE(scanner->WaitIdle(20000));
+}
+
+// The importer stores thumbnails of the pictures it shows while the scanner
+// fills the catalogue; both programs' rows must all be there afterwards.
+KV_TEST_CHILD(ImporterWritesImages)
+{
+    const QString catalogue = args.value(0);
+    TDbConnection connection(QStringLiteral("importer"));
+    if (!connection.Open(catalogue))
+        return 2;
+    TDataBaseObj db(&connection);
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray hash = QByteArray("IMPORTER") + QByteArray::number(i).rightJustified(24, '0');
+        if (db.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
+                         {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob("i")}, {":T", TDbValue::Blob("t")}})
+            == -1)
+            return 3;
+    }
+    return 0;
+}
+
+TEST_F(ImgThreadTest, ScannerAndImporterWriteAtTheSameTimeWithoutLosingRows)
+{
+    for (int i = 0; i < 60; ++i)
+        WriteFile(P(QStringLiteral("%1.jpg").arg(i)), QByteArray("photo number ") + QByteArray::number(i));
+    auto scanner = NewScanner();
+    scanner->AddFolder(m_photos);
+    const qint64 child = korvane::test::StartChild(QStringLiteral("ImporterWritesImages"), {db.Path()});
+    ASSERT_GT(child, 0);
+    scanner->Resume();
+    ASSERT_TRUE(scanner->WaitIdle(60000));
+    EXPECT_EQ(korvane::test::WaitChild(child), 0);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 60);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES WHERE HASHCODE LIKE 'IMPORTER%'"), 300);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 360);
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "database/CatalogueSchema.h"
+#include "database/DataBaseHelper.h"
+#include "database/DbConnection.h"
+#include "database/DbQuery.h"
+#include "shared/ZQFileUtils.h"
+#include "shared/zqSync.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace korvane::test::scanner {
+
+// A fresh catalogue in a temporary folder with a connection to it and the
+// program-wide lock object, as the main program has them.
+class TCatalogueFixture
+{
+public:
+    TCatalogueFixture()
+    {
+        m_folder = MakeTempFolder(QStringLiteral("catalogue"));
+        m_path = m_folder + QStringLiteral("/korvane.dat");
+        QString error;
+        if (!CatalogueSchema::WriteCatalogue(m_path, &error))
+            qFatal("cannot write a catalogue: %s", qPrintable(error));
+        if (!m_connection.Open(m_path, CatalogueSchema::CatalogueTableNames()))
+            qFatal("cannot open the catalogue");
+        m_previousSync = SyncObj;
+        SyncObj = &m_sync;
+    }
+    ~TCatalogueFixture()
+    {
+        SyncObj = m_previousSync;
+        m_connection.Close();
+    }
+    TCatalogueFixture(const TCatalogueFixture &) = delete;
+    TCatalogueFixture &operator=(const TCatalogueFixture &) = delete;
+
+    QString Path() const { return m_path; }
+    QString Folder() const { return m_folder; }
+    TDbConnection &Connection() { return m_connection; }
+    TDataBaseHelper Helper() { return TDataBaseHelper(&m_connection); }
+
+    // Rows changed by every connection of this process to any file; a test
+    // compares two readings around the work it checks.
+    static int TotalChanges(TDbConnection &c) { return sqlite3_total_changes(c.Handle()); }
+
+    qint64 Int(const char *sql, const TDbParams &params = {})
+    {
+        TDataBaseObj db(&m_connection);
+        return db.ScalarInt(sql, params, -1);
+    }
+    QString Text(const char *sql, const TDbParams &params = {})
+    {
+        TDataBaseObj db(&m_connection);
+        return db.ScalarText(sql, params);
+    }
+
+    qint64 AddImage(const QByteArray &hash, const QByteArray &icon = "icon", const QByteArray &thumb = "thumb")
+    {
+        TDataBaseObj db(&m_connection);
+        return db.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
+                            {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob(icon)}, {":T", TDbValue::Blob(thumb)}});
+    }
+
+    // A catalogue row as the scanner writes it; the folder gets its trailing "/".
+    qint64 AddRow(const QString &folder, const QString &file, qint64 imageId = 1, TDateTime exifDate = 40000.0,
+                  bool deleted = false, int safeId = 0)
+    {
+        TDataBaseHelper helper(&m_connection);
+        const QString name = IncludeTrailingSlash(folder);
+        const int folderId = helper.GetOrAddFolder(name);
+        return helper.InsertRow(
+            "INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, DATETIME, WIDTH, "
+            "HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, :FILE, :FOLDER, :HASH, '.JPG', "
+            ":DT, 10, 10, 100, :EXIF, :SAFE, :DEL)",
+            {{":IMG", imageId},
+             {":FID", folderId},
+             {":FILE", file},
+             {":FOLDER", name},
+             {":HASH", GetFolderHash(name).Min},
+             {":DT", exifDate},
+             {":EXIF", exifDate},
+             {":SAFE", safeId},
+             {":DEL", deleted}});
+    }
+
+    bool IsDeleted(qint64 id) { return Int("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}) == 1; }
+    bool RowExists(qint64 id) { return Int("SELECT COUNT(*) FROM ARCHIV WHERE ID = :ID", {{":ID", id}}) == 1; }
+
+private:
+    QString m_folder;
+    QString m_path;
+    TDbConnection m_connection;
+    TSyncObj m_sync;
+    TSyncObj *m_previousSync = nullptr;
+};
+
+inline bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(WideExtractDir(path));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace korvane::test::scanner
