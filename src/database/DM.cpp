@@ -105,17 +105,16 @@ int TDM::GetOpenSafeId(const QString &password) const
     return m_openSafes ? m_openSafes->GetOpenSafeId(password) : -1;
 }
 
-void TDM::GetOpenSafePassword(int safeId, QString &password) const
+bool TDM::GetOpenSafePassword(int safeId, QString &password) const
 {
     password.clear();
-    if (m_openSafes)
-        m_openSafes->GetOpenSafePassword(safeId, password);
+    return m_openSafes && m_openSafes->GetOpenSafePassword(safeId, password);
 }
 
-void TDM::FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const
+bool TDM::FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const
 {
-    if (!m_openSafes || !m_openSafes->FindOpenSafeByHash(passwordHash, password))
-        password = QLatin1String(k_NoOpenSafe);
+    password.clear();
+    return m_openSafes && m_openSafes->FindOpenSafeByHash(passwordHash, password);
 }
 
 TSafeRec TDM::GetOpenSafe(int safeId) const

@@ -66,15 +66,13 @@ public:
     // The id of the first open safe with exactly this password, or -1.
     int GetOpenSafeId(const QString &password) const;
     // Empty when the safe is not open.
-    void GetOpenSafePassword(int safeId, QString &password) const;
-    // The password of the open safe whose password has this hash, or
-    // k_NoOpenSafe when none has.
-    void FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const;
+    // Both answer whether an open safe was found; its password is given only
+    // then. A found flag, not a marker text, says "none", since any text can
+    // be somebody's password.
+    bool GetOpenSafePassword(int safeId, QString &password) const;
+    bool FindOpenSafeByHash(const QByteArray &passwordHash, QString &password) const;
     TSafeRec GetOpenSafe(int safeId) const;
     bool IsOpenSafeWithRecovery(const QString &password) const;
-
-    // What FindOpenSafeByHash answers when no open safe has the hash.
-    static constexpr const char *k_NoOpenSafe = "-3uT";
 
 private:
     void AfterConstruction();

@@ -1,6 +1,8 @@
 #include "database/DM.h"
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseVersion.h"
+#include "safes/Fingerprint.h"
+#include "safes/OpenSafeList.h"
 
 #include "CatalogueTestSupport.h"
 #include "support/ChildProcess.h"
@@ -303,3 +305,27 @@ TEST(DMOpeningRace, ProgramsStartingTogetherNeverSeeAHalfCopiedCatalogue)
 }
 
 } // namespace
+
+TEST(DMOpenSafes, LookUpsAnswerWithAFoundFlag)
+{
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")), MakeTempFolder(QStringLiteral("program"))};
+    ShipPrepared(folders);
+    TDM dm(folders.Common, folders.Program);
+    ASSERT_TRUE(dm.IsOpen());
+    ASSERT_NE(dm.OpenSafes(), nullptr);
+    // The old "not found" marker is a password like any other.
+    dm.OpenSafes()->Add(4, QStringLiteral("-3uT"), 2, false);
+
+    QString password = QStringLiteral("stale");
+    EXPECT_TRUE(dm.FindOpenSafeByHash(PasswordHash(QStringLiteral("-3uT")), password));
+    EXPECT_EQ(password, QStringLiteral("-3uT"));
+    EXPECT_FALSE(dm.FindOpenSafeByHash(PasswordHash(QStringLiteral("other")), password));
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_TRUE(dm.GetOpenSafePassword(4, password));
+    EXPECT_EQ(password, QStringLiteral("-3uT"));
+    EXPECT_FALSE(dm.GetOpenSafePassword(5, password));
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_TRUE(dm.IsSafeOpen(4));
+    EXPECT_EQ(dm.GetOpenSafe(5).Method, -1);
+}

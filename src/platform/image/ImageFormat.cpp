@@ -40,29 +40,29 @@ bool IsSupportedImageExtension(const QString &suffix)
     return SupportedImageExtensions().contains(suffix.toLower());
 }
 
-TImageFormat DetectImageFormat(const uint8_t *head, size_t size, const QString &suffix)
+TDecoderFormat DetectImageFormat(const uint8_t *head, size_t size, const QString &suffix)
 {
     if (!head)
-        return TImageFormat::Unknown;
+        return TDecoderFormat::Unknown;
     const bool raw = IsRawImageExtension(suffix);
     if (StartsWith(head, size, "\xFF\xD8\xFF", 3))
-        return TImageFormat::Jpeg;
+        return TDecoderFormat::Jpeg;
     if (StartsWith(head, size, "\x89PNG\r\n\x1A\n", 8))
-        return TImageFormat::Png;
+        return TDecoderFormat::Png;
     if (StartsWith(head, size, "GIF87a", 6) || StartsWith(head, size, "GIF89a", 6))
-        return TImageFormat::Gif;
+        return TDecoderFormat::Gif;
     if (StartsWith(head, size, "8BPS", 4))
-        return TImageFormat::Psd;
+        return TDecoderFormat::Psd;
     if (StartsWith(head, size, "\0\0\0\x0CjP  \r\n\x87\n", 12) || StartsWith(head, size, "\xFF\x4F\xFF\x51", 4))
-        return TImageFormat::Jpeg2000;
+        return TDecoderFormat::Jpeg2000;
     if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
         StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4))
-        return raw ? TImageFormat::Raw : TImageFormat::Tiff;
+        return raw ? TDecoderFormat::Raw : TDecoderFormat::Tiff;
     if (StartsWith(head, size, "BM", 2) && size >= 14)
-        return TImageFormat::Bmp;
+        return TDecoderFormat::Bmp;
     if (raw)
-        return TImageFormat::Raw; // non-TIFF raws (CRW, MRW, RAF, ORF, X3F ...): LibRaw decides
-    return TImageFormat::Unknown;
+        return TDecoderFormat::Raw; // non-TIFF raws (CRW, MRW, RAF, ORF, X3F ...): LibRaw decides
+    return TDecoderFormat::Unknown;
 }
 
 } // namespace korvane

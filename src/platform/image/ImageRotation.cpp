@@ -89,15 +89,15 @@ bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
 
     QByteArray turned;
     switch (DetectImageFormat(data, size, info.suffix())) {
-    case TImageFormat::Jpeg: {
+    case TDecoderFormat::Jpeg: {
         QString cause;
         if (!TJpegCodec::Transform(data, size, JpegTransform(mode), turned, &cause))
             return fail(cause);
         break;
     }
-    case TImageFormat::Png:
-    case TImageFormat::Bmp: {
-        const bool png = DetectImageFormat(data, size, info.suffix()) == TImageFormat::Png;
+    case TDecoderFormat::Png:
+    case TDecoderFormat::Bmp: {
+        const bool png = DetectImageFormat(data, size, info.suffix()) == TDecoderFormat::Png;
         TDecodedImage decoded;
         const bool ok =
             png ? TPngDecoder::Decode(data, size, decoded) : TQtImageDecoder::DecodeBmp(data, size, decoded);
@@ -107,7 +107,7 @@ bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
             return fail(QStringLiteral("the picture cannot be written"));
         break;
     }
-    case TImageFormat::Raw:
+    case TDecoderFormat::Raw:
         return fail(QStringLiteral("camera raw files are never written"));
     default:
         return fail(QStringLiteral("rotation is not available for this file type"));

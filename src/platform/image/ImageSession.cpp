@@ -40,28 +40,28 @@ bool HasKnownRawMagic(const QByteArray &head)
     return head.size() >= 14 && std::memcmp(head.constData() + 6, "HEAPCCDR", 8) == 0; // Canon CRW
 }
 
-bool DecodeBytes(TImageFormat format, const QByteArray &bytes, const QSize &box, TDecodedImage &out)
+bool DecodeBytes(TDecoderFormat format, const QByteArray &bytes, const QSize &box, TDecodedImage &out)
 {
     const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
     const auto size = size_t(bytes.size());
     switch (format) {
-    case TImageFormat::Jpeg:
+    case TDecoderFormat::Jpeg:
         return TJpegCodec::Decode(data, size, box, out);
-    case TImageFormat::Png:
+    case TDecoderFormat::Png:
         return TPngDecoder::Decode(data, size, out);
-    case TImageFormat::Tiff:
+    case TDecoderFormat::Tiff:
         return TTiffDecoder::Decode(data, size, out);
-    case TImageFormat::Bmp:
+    case TDecoderFormat::Bmp:
         return TQtImageDecoder::DecodeBmp(data, size, out);
-    case TImageFormat::Gif:
+    case TDecoderFormat::Gif:
         return TQtImageDecoder::DecodeGif(data, size, out);
-    case TImageFormat::Psd:
+    case TDecoderFormat::Psd:
         return TPsdDecoder::Decode(data, size, out);
-    case TImageFormat::Jpeg2000:
+    case TDecoderFormat::Jpeg2000:
         return TJpeg2000Decoder::Decode(data, size, box, out);
-    case TImageFormat::Raw:
+    case TDecoderFormat::Raw:
         return TRawDecoder::Decode(data, size, box, out);
-    case TImageFormat::Unknown:
+    case TDecoderFormat::Unknown:
         break;
     }
     return false;
@@ -75,11 +75,11 @@ bool TImageSession::DecodeFile(const QString &fileName, const QSize &box, TDecod
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.peek(k_HeadSize);
-    const TImageFormat format = DetectImageFormat(reinterpret_cast<const uint8_t *>(head.constData()),
+    const TDecoderFormat format = DetectImageFormat(reinterpret_cast<const uint8_t *>(head.constData()),
                                                   size_t(head.size()), QFileInfo(fileName).suffix());
-    if (format == TImageFormat::Unknown)
+    if (format == TDecoderFormat::Unknown)
         return false;
-    if (format == TImageFormat::Raw) {
+    if (format == TDecoderFormat::Raw) {
         // LibRaw reads only the parts it needs (header and preview for a thumbnail).
         file.close();
         return TRawDecoder::DecodeFile(fileName, box, out);
@@ -103,10 +103,10 @@ bool TImageSession::IsSupportedImageFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(k_HeadSize);
-    const TImageFormat format =
+    const TDecoderFormat format =
         DetectImageFormat(reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()), suffix);
-    if (format != TImageFormat::Raw)
-        return format != TImageFormat::Unknown;
+    if (format != TDecoderFormat::Raw)
+        return format != TDecoderFormat::Unknown;
     file.close();
     return HasKnownRawMagic(head) || TRawDecoder::CanOpen(fileName);
 }
