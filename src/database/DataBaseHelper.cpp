@@ -1,6 +1,6 @@
 #include "database/DataBaseHelper.h"
 
-#include "database/DBLockIfAny.h"
+#include "shared/zqSync.h"
 #include "database/DM.h"
 #include "database/DbQuery.h"
 #include "safes/EncHelper.h"
@@ -88,7 +88,7 @@ TItemStruct TDataBaseHelper::ReadItem(const TDbQuery &q)
 
 int TDataBaseHelper::CountRows(std::string_view sql, const TDbParams &params) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     return static_cast<int>(ScalarInt(sql, params, 0));
 }
 
@@ -101,7 +101,7 @@ int TDataBaseHelper::GetItemCount() const
 
 TItemStruct TDataBaseHelper::GetItem(const QString &fullPath, int itemId, int imageId) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     std::unique_ptr<TDbQuery> q;
     TDbParams params;
     if (imageId != -1) {
@@ -174,7 +174,7 @@ QStringList TDataBaseHelper::GetCameraList() const
 
 QStringList TDataBaseHelper::GetDuplicates(bool byName) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     QStringList values;
     TDbQuery q(*Connection(), byName ? "SELECT FILENAME FROM ARCHIV GROUP BY FILENAME HAVING COUNT(*) > 1"
                                      : "SELECT IMAGE_ID FROM ARCHIV GROUP BY IMAGE_ID HAVING COUNT(*) > 1");
@@ -197,7 +197,7 @@ TDateCountArr TDataBaseHelper::GetDateTree() const
     int first = 0;
     int last = 0;
     {
-        TDBLockIfAny lock;
+        TDBLocker lock;
         TDbQuery q(*Connection(), "SELECT MIN(EXIFDATETIME), MAX(EXIFDATETIME) FROM ARCHIV "
                                   "WHERE DELETED = 0 AND EXIFDATETIME IS NOT NULL");
         if (!q.Open() || q.Eof() || q.IsNull(0))
@@ -352,7 +352,7 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     // Thumbnails of files in a safe are kept enciphered whatever the safe's
     // method, so the row always gets a thumbnail row of its own.
     const int safeId = intoSafe ? item.SafeId : 0;
-    TDBLockIfAny lock;
+    TDBLocker lock;
     const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint);
     if (newImageId == -1)
         return;
@@ -362,7 +362,7 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
 
 void TDataBaseHelper::UpdateItemHash(int itemId, const QByteArray &newFingerprint)
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     const TItemStruct item = GetItem(QString(), itemId, -1);
     if (item.Id == -1)
         return;
@@ -385,7 +385,7 @@ int TDataBaseHelper::GetFolderId(const QString &folder) const
 int TDataBaseHelper::GetOrAddFolder(const QString &folder)
 {
     const QString name = FolderKey(folder);
-    TDBLockIfAny lock;
+    TDBLocker lock;
     const int id = GetFolderId(name);
     if (id != -1)
         return id;
@@ -423,7 +423,7 @@ void TDataBaseHelper::SetFolderScanned(int folderId)
 
 int TDataBaseHelper::FindImageIdByHash(const QByteArray &fingerprint) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     return static_cast<int>(
         ScalarInt("SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE", {{":HASHCODE", TDbValue::Text(fingerprint)}}));
 }
@@ -442,7 +442,7 @@ std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, 
     }
     QByteArray blob;
     {
-        TDBLockIfAny lock;
+        TDBLocker lock;
         TDbQuery q(*Connection(), kind == 0 ? "SELECT ICON FROM IMAGES WHERE ID = :ID"
                                             : "SELECT THUMBNAIL FROM IMAGES WHERE ID = :ID");
         if (!q.Open({{":ID", imageId}}) || q.Eof())
@@ -462,7 +462,7 @@ bool TDataBaseHelper::InsertImageCopy(int imageId, const QByteArray &newFingerpr
                                       const std::function<bool(QByteArray &)> &transform, int &newId)
 {
     newId = -1;
-    TDBLockIfAny lock;
+    TDBLocker lock;
     QByteArray icon;
     QByteArray thumbnail;
     {

@@ -2,7 +2,6 @@
 
 #include "database/DataBaseHelper.h"
 
-#include "database/DBLockIfAny.h"
 #include "database/DbQuery.h"
 #include "safes/Fingerprint.h"
 #include "shared/MultiLang.h"
@@ -38,25 +37,6 @@ QString ExclusionEntry(const QString &name)
     return IsPattern(name) ? name : IncludeTrailingSlash(name);
 }
 
-class TFolderListsLockIfAny
-{
-public:
-    TFolderListsLockIfAny() : m_sync(SyncObj)
-    {
-        if (m_sync)
-            m_sync->LockFolderLists();
-    }
-    ~TFolderListsLockIfAny()
-    {
-        if (m_sync)
-            m_sync->UnlockFolderLists();
-    }
-    TFolderListsLockIfAny(const TFolderListsLockIfAny &) = delete;
-    TFolderListsLockIfAny &operator=(const TFolderListsLockIfAny &) = delete;
-
-private:
-    TSyncObj *m_sync;
-};
 
 void ReadSafe(const TDbQuery &q, TSafeInfo &info)
 {
@@ -220,7 +200,7 @@ bool TDataBaseHelper::IsItemInVirtualFolder(int categoryId, int itemId) const
 
 int TDataBaseHelper::GetVirtualItemId(int categoryId, int itemId) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     return static_cast<int>(ScalarInt("SELECT ID FROM VIRTUALARCHIV WHERE VIRTUAL_ID = :VIRTUAL_ID "
                                       "AND ARCHIV_ID = :ARCHIV_ID",
                                       {{":VIRTUAL_ID", categoryId}, {":ARCHIV_ID", itemId}}));
@@ -298,7 +278,7 @@ void TDataBaseHelper::CopyVirtualFolderItems(int sourceId, int targetId)
 
 std::unique_ptr<TDbQuery> TDataBaseHelper::OpenIcons() const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     auto q = NewQuery("SELECT ID, BITMAP, TYPE FROM ICONS");
     q->Open();
     return q;
@@ -322,7 +302,7 @@ int TDataBaseHelper::AddVirtualFolderIcon(int categoryId, const QByteArray &pict
 bool TDataBaseHelper::GetSafeByPassword(const QString &password, TSafeInfo &info) const
 {
     const QByteArray hash = PasswordHash(password);
-    TDBLockIfAny lock;
+    TDBLocker lock;
     TDbQuery q(*Connection(), "SELECT * FROM SAFES WHERE PASSWORDHASH = :PASSWORD");
     if (!q.Open({{":PASSWORD", TDbValue::Text(hash)}}) || q.Eof())
         return false;
@@ -333,7 +313,7 @@ bool TDataBaseHelper::GetSafeByPassword(const QString &password, TSafeInfo &info
 
 bool TDataBaseHelper::GetSafeById(int id, TSafeInfo &info) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     TDbQuery q(*Connection(), "SELECT * FROM SAFES WHERE ID = :ID");
     if (!q.Open({{":ID", id}}) || q.Eof())
         return false;
@@ -343,7 +323,7 @@ bool TDataBaseHelper::GetSafeById(int id, TSafeInfo &info) const
 
 bool TDataBaseHelper::GetSafePasswordHash(int id, const QString &password) const
 {
-    TDBLockIfAny lock;
+    TDBLocker lock;
     TDbQuery q(*Connection(), "SELECT PASSWORDHASH FROM SAFES WHERE ID = :ID");
     return q.Open({{":ID", id}}) && !q.Eof() && q.AsUtf8("PASSWORDHASH") == PasswordHash(password);
 }
@@ -397,7 +377,7 @@ bool TDataBaseHelper::DeleteSafe(int id)
 
 void TDataBaseHelper::GetNotScannedFolders(QStringList &list, bool upperCase) const
 {
-    TFolderListsLockIfAny lock;
+    TFolderListsLocker lock;
     TDbQuery q(*Connection(), "SELECT NAME FROM NOTSCANNFOLDERS");
     if (q.Open())
         for (; !q.Eof(); q.Next())

@@ -15,25 +15,6 @@ Q_LOGGING_CATEGORY(lcWrite, "korvane.catalogue")
 
 // The program-wide lock when the program has one. The opening sequence runs
 // before the lock object exists and before any other thread, so it goes without.
-class TOptionalDBLock
-{
-public:
-    TOptionalDBLock() : m_sync(SyncObj)
-    {
-        if (m_sync)
-            m_sync->LockDB();
-    }
-    ~TOptionalDBLock()
-    {
-        if (m_sync)
-            m_sync->UnlockDB();
-    }
-    TOptionalDBLock(const TOptionalDBLock &) = delete;
-    TOptionalDBLock &operator=(const TOptionalDBLock &) = delete;
-
-private:
-    TSyncObj *m_sync;
-};
 
 } // namespace
 
@@ -90,7 +71,7 @@ bool TDataBaseObj::Write(const std::function<bool()> &work) const
 {
     if (!m_connection || !m_connection->IsConnected())
         return false;
-    TOptionalDBLock lock;
+    TDBLocker lock;
     TDbTransaction transaction(*m_connection);
     if (!transaction.IsActive())
         return false;

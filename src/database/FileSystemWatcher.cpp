@@ -55,13 +55,8 @@ bool TFileSystemWatcher::SkipFolder(const QString &folder) const
         return true;
     if (!m_excluded)
         return false;
-    TSyncObj *sync = SyncObj;
-    if (sync)
-        sync->LockFolderLists();
-    const bool excluded = IsPathExcluded(folder, *m_excluded);
-    if (sync)
-        sync->UnlockFolderLists();
-    return excluded;
+    TFolderListsLocker lock;
+    return IsPathExcluded(folder, *m_excluded);
 }
 
 std::unique_ptr<TDirWatch> TFileSystemWatcher::NewWatch(const QString &folder, bool subTree)

@@ -1,7 +1,7 @@
 #include "database/ImgThreads.h"
 
 #include "database/CatalogueSchema.h"
-#include "database/DBLockIfAny.h"
+#include "shared/zqSync.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -35,25 +35,6 @@ Q_LOGGING_CATEGORY(lcScan, "korvane.scanner")
 
 constexpr int k_ProgressRecount = 20;
 
-class TFolderListsLockIfAny
-{
-public:
-    TFolderListsLockIfAny() : m_sync(SyncObj)
-    {
-        if (m_sync)
-            m_sync->LockFolderLists();
-    }
-    ~TFolderListsLockIfAny()
-    {
-        if (m_sync)
-            m_sync->UnlockFolderLists();
-    }
-    TFolderListsLockIfAny(const TFolderListsLockIfAny &) = delete;
-    TFolderListsLockIfAny &operator=(const TFolderListsLockIfAny &) = delete;
-
-private:
-    TSyncObj *m_sync;
-};
 
 bool IsHiddenFolder(const QString &folder)
 {
@@ -405,7 +386,7 @@ int TImgThread::ExcludedCount() const
 {
     if (!m_excluded)
         return 0;
-    TFolderListsLockIfAny lock;
+    TFolderListsLocker lock;
     return static_cast<int>(m_excluded->size());
 }
 
@@ -413,7 +394,7 @@ bool TImgThread::IsExcluded(const QString &path) const
 {
     if (!m_excluded)
         return false;
-    TFolderListsLockIfAny lock;
+    TFolderListsLocker lock;
     return IsPathExcluded(path, *m_excluded);
 }
 
@@ -573,7 +554,7 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
         // The common case of every rescan: the same contents under the same
         // name. One read tells, and nothing is written.
         {
-            TDBLockIfAny lock;
+            TDBLocker lock;
             TDbQuery q(*m_connection, "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
                                       "AND FILENAME = :FILENAME LIMIT 1");
             if (q.Open({{":FOLDER_ID", folderId}, {":FILENAME", WideExtractFileName(file.FullPath)}}) && !q.Eof()

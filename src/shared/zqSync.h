@@ -47,12 +47,22 @@ private:
 // touches the catalogue, and freed after the last one has stopped.
 extern TSyncObj *SyncObj;
 
-// Holds SyncObj's catalogue pair for a scope.
+// Holds SyncObj's catalogue pair for a scope. The catalogue's opening sequence
+// and single-threaded tools run before the program has made SyncObj; with no
+// other thread there is nothing to serialise, so the lockers then do nothing.
 class TDBLocker
 {
 public:
-    explicit TDBLocker(TSyncObj *sync = SyncObj) : m_sync(sync) { m_sync->LockDB(); }
-    ~TDBLocker() { m_sync->UnlockDB(); }
+    explicit TDBLocker(TSyncObj *sync = SyncObj) : m_sync(sync)
+    {
+        if (m_sync)
+            m_sync->LockDB();
+    }
+    ~TDBLocker()
+    {
+        if (m_sync)
+            m_sync->UnlockDB();
+    }
     TDBLocker(const TDBLocker &) = delete;
     TDBLocker &operator=(const TDBLocker &) = delete;
 
@@ -64,8 +74,16 @@ private:
 class TFolderListsLocker
 {
 public:
-    explicit TFolderListsLocker(TSyncObj *sync = SyncObj) : m_sync(sync) { m_sync->LockFolderLists(); }
-    ~TFolderListsLocker() { m_sync->UnlockFolderLists(); }
+    explicit TFolderListsLocker(TSyncObj *sync = SyncObj) : m_sync(sync)
+    {
+        if (m_sync)
+            m_sync->LockFolderLists();
+    }
+    ~TFolderListsLocker()
+    {
+        if (m_sync)
+            m_sync->UnlockFolderLists();
+    }
     TFolderListsLocker(const TFolderListsLocker &) = delete;
     TFolderListsLocker &operator=(const TFolderListsLocker &) = delete;
 

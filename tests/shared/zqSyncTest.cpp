@@ -67,3 +67,11 @@ TEST(FormList, RefersWithoutOwning)
     EXPECT_EQ(list.IndexOf(&second), 0);
     EXPECT_EQ(list.Remove(first), -1);
 }
+
+TEST(SyncObj, LockersDoNothingBeforeTheProgramHasALock)
+{
+    // The catalogue's opening sequence runs before the main window makes SyncObj.
+    TDBLocker db(nullptr);
+    TFolderListsLocker lists(nullptr);
+    SUCCEED();
+}
