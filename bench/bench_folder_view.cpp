@@ -5,6 +5,7 @@
 //   BENCH folder_view_subtree_ms <ms> ms
 //   BENCH folder_view_root_ms <ms> ms
 //   BENCH folder_view_vs_bare <ratio> x   (our time over the bare time, both queries)
+#include "BenchSupport.h"
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -22,27 +23,9 @@
 #include <sqlite3.h>
 
 using namespace korvane;
+using namespace korvane::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-template <typename F> double Median(int rounds, F &&run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(Ms(Clock::now() - start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct TBareItem
 {
@@ -131,10 +114,10 @@ int main(int argc, char **argv)
     const QString folder = QStringLiteral("/home/ann/Photos/2013/");
     const int rounds = quick ? 3 : 7;
     size_t ourSubtree = 0, ourRoot = 0, bareSubtree = 0, bareRoot = 0;
-    const double a = Median(rounds, [&] { ourSubtree = size_t(helper.GetFolderTreeItems(folder).size()); });
-    const double b = Median(rounds, [&] { ourRoot = size_t(helper.GetFolderTreeItems(QStringLiteral("/")).size()); });
-    const double c = Median(rounds, [&] { bareSubtree = BareSubtree(connection.Handle(), folder.toStdString()); });
-    const double d = Median(rounds, [&] { bareRoot = BareSubtree(connection.Handle(), "/"); });
+    const double a = MedianMs(rounds, [&] { ourSubtree = size_t(helper.GetFolderTreeItems(folder).size()); });
+    const double b = MedianMs(rounds, [&] { ourRoot = size_t(helper.GetFolderTreeItems(QStringLiteral("/")).size()); });
+    const double c = MedianMs(rounds, [&] { bareSubtree = BareSubtree(connection.Handle(), folder.toStdString()); });
+    const double d = MedianMs(rounds, [&] { bareRoot = BareSubtree(connection.Handle(), "/"); });
     if (ourSubtree != bareSubtree || ourRoot != bareRoot || ourRoot != size_t(k_Rows) || ourSubtree != 10000) {
         std::fprintf(stderr, "row counts differ: %zu/%zu and %zu/%zu\n", ourSubtree, bareSubtree, ourRoot, bareRoot);
         return 1;

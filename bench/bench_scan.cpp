@@ -11,6 +11,7 @@
 //
 // Usage: bench_scan --cache DIR [--quick] [--photos DIR --catalogue FILE]
 //        bench_scan --memory-child DIR CATALOGUE   (one scan, for the memory runs)
+#include "BenchSupport.h"
 #include "database/CatalogueSchema.h"
 #include "database/ImgThreads.h"
 #include "platform/image/JpegCodec.h"
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,53 +36,15 @@
 extern char **environ;
 
 using namespace korvane;
+using namespace korvane::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
 
 class TNullReceiver : public TScanReceiver
 {
 public:
     void CatalogRefresh(int, TRefreshType) override {}
 };
-
-// A landscape-like picture with texture and sensor-like noise, so that the
-// entropy decoder has a camera's work to do.
-QImage MakePhoto(int width, int height, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> phase(0, 6.28);
-    const double p1 = phase(random), p2 = phase(random);
-    QImage image(width, height, QImage::Format_RGB32);
-    uint32_t state = seed * 2654435761u + 1;
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const double horizon = height * 0.45;
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int noise = int((state >> 24) % 17) - 8;
-            const double t = std::sin(x * 0.09 + y * 0.05 + p1) * std::sin(x * 0.031 - y * 0.07 + p2);
-            int r, g, b;
-            if (y < horizon) {
-                r = int(90 + 60.0 * y / horizon + 20 * t);
-                g = int(140 + 50.0 * y / horizon);
-                b = 220;
-            } else {
-                r = int(70 + 40 * t);
-                g = int(110 + 50 * t);
-                b = int(50 + 20 * t);
-            }
-            line[x] = qRgb(std::clamp(r + noise, 0, 255), std::clamp(g + noise, 0, 255), std::clamp(b + noise, 0, 255));
-        }
-    }
-    return image;
-}
 
 // Each file is one of a few generated pictures with a comment of its own
 // after the start marker: a file of its own contents for the scanner.
@@ -123,20 +85,6 @@ QStringList PrepareFolder(const QString &folder, int count, int width, int heigh
         files << path;
     }
     return files;
-}
-
-bool Run(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Scans a folder tree into a new catalogue; answers the files catalogued.
@@ -241,7 +189,7 @@ int main(int argc, char **argv)
     bool djpegOk = true;
     const auto djpegStart = Clock::now();
     for (const QString &path : files)
-        djpegOk = Run({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
+        djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
                   djpegOk;
     const double djpegSeconds = Seconds(Clock::now() - djpegStart);
 
@@ -249,7 +197,7 @@ int main(int argc, char **argv)
     const std::string vipsOut = (work.path() + QStringLiteral("/%s.jpg")).toStdString();
     const auto vipsStart = Clock::now();
     for (const QString &path : files)
-        vipsOk = Run({"vipsthumbnail", "-s", "300", "-o", vipsOut, QFile::encodeName(path).toStdString()}) && vipsOk;
+        vipsOk = RunProgram({"vipsthumbnail", "-s", "300", "-o", vipsOut, QFile::encodeName(path).toStdString()}) && vipsOk;
     const double vipsSeconds = Seconds(Clock::now() - vipsStart);
 
     const double n = double(files.size());

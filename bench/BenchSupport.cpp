@@ -1,0 +1,64 @@
+#include "BenchSupport.h"
+
+#include <cmath>
+#include <random>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace korvane::bench {
+
+QImage MakePhoto(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> phase(0, 6.28);
+    const double p1 = phase(random), p2 = phase(random), p3 = phase(random);
+    QImage image(width, height, QImage::Format_RGB32);
+    uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double horizon = height * (0.45 + 0.08 * std::sin(x * 0.002 + p1) + 0.03 * std::sin(x * 0.011 + p2));
+            state = state * 1664525u + 1013904223u;
+            const int noise = int((state >> 24) % 17) - 8;
+            int r, g, b;
+            if (y < horizon) {
+                const double t = y / horizon;
+                r = int(90 + 80 * t);
+                g = int(140 + 60 * t);
+                b = int(230 - 20 * t);
+                const double cloud = std::sin(x * 0.004 + p3) * std::sin(y * 0.01 + p1);
+                if (cloud > 0.5) {
+                    r += int(120 * (cloud - 0.5));
+                    g += int(100 * (cloud - 0.5));
+                    b += int(40 * (cloud - 0.5));
+                }
+            } else {
+                const double texture = std::sin(x * 0.09 + y * 0.05) * std::sin(x * 0.031 - y * 0.07 + p2);
+                r = int(70 + 40 * texture + 20 * std::sin(y * 0.003));
+                g = int(110 + 50 * texture);
+                b = int(50 + 20 * texture);
+            }
+            line[x] = qRgb(std::clamp(r + noise, 0, 255), std::clamp(g + noise, 0, 255), std::clamp(b + noise, 0, 255));
+        }
+    }
+    return image;
+}
+
+bool RunProgram(const std::vector<std::string> &args)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace korvane::bench

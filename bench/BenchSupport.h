@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+// What the benchmark programs share: timing, generated photos and starting
+// the peer tools.
+namespace korvane::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+inline double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The median time in milliseconds of `rounds` calls of run; what run answers
+// is ignored (callers that check results capture a flag).
+template <typename F> double MedianMs(int rounds, F &&run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A landscape-like picture: sky gradient, rolling hills, patches of texture
+// and sensor-like noise, so that the entropy coder has a camera's work to do.
+QImage MakePhoto(int width, int height, unsigned seed);
+
+// Runs a program (no shell) and waits; true when it ended with exit code 0.
+// The time includes its start, as a user of the tool would pay it.
+bool RunProgram(const std::vector<std::string> &args);
+
+} // namespace korvane::bench
