@@ -10,7 +10,7 @@
 //   BENCH scan_memory_growth <ratio> x   (peak at the large count over the small)
 //
 // Usage: bench_scan --cache DIR [--quick] [--photos DIR --catalogue FILE]
-//        bench_scan --memory-child DIR CATALOGUE   (one scan, for the memory runs)
+//        bench_scan --memory-child DIR CATALOGUE PEAKFILE   (one scan, for the memory runs)
 #include "BenchSupport.h"
 #include "database/CatalogueSchema.h"
 #include "database/ImgThreads.h"
@@ -107,20 +107,37 @@ int ScanInto(const QString &folder, const QString &catalogue)
 }
 
 // Peak resident memory (KiB) of one scan run in a child process.
+// The process's own peak resident memory in KiB. The child reports it itself:
+// a spawned child's rusage starts from the parent's high-water mark (the
+// spawn shares the parent's memory until exec), which would hide the scan's.
+long PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 long MemoryRun(const char *self, const QString &folder, const QString &catalogue)
 {
+    const QString peakFile = catalogue + QStringLiteral(".peak");
     const std::string f = QFile::encodeName(folder).toStdString();
     const std::string c = QFile::encodeName(catalogue).toStdString();
+    const std::string p = QFile::encodeName(peakFile).toStdString();
     std::vector<char *> argv{const_cast<char *>(self), const_cast<char *>("--memory-child"),
-                             const_cast<char *>(f.c_str()), const_cast<char *>(c.c_str()), nullptr};
+                             const_cast<char *>(f.c_str()), const_cast<char *>(c.c_str()),
+                             const_cast<char *>(p.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return usage.ru_maxrss;
+    QFile peak(peakFile);
+    return peak.open(QIODevice::ReadOnly) ? peak.readAll().trimmed().toLong() : -1;
 }
 
 void Warm(const QStringList &files)
@@ -137,8 +154,12 @@ void Warm(const QStringList &files)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && std::string(argv[1]) == "--memory-child")
-        return ScanInto(QFile::decodeName(argv[2]), QFile::decodeName(argv[3])) > 0 ? 0 : 1;
+    if (argc == 5 && std::string(argv[1]) == "--memory-child") {
+        if (ScanInto(QFile::decodeName(argv[2]), QFile::decodeName(argv[3])) <= 0)
+            return 1;
+        QFile peak(QFile::decodeName(argv[4]));
+        return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(PeakResidentKiB())) > 0 ? 0 : 1;
+    }
 
     QString cache = QDir::currentPath() + QStringLiteral("/bench-cache/scan");
     QString photos;
