@@ -124,6 +124,43 @@ TEST(ExifHandler, DamagedDateReadsAsNoDate)
     EXPECT_EQ(info.ExifHandler().ExposureTime(), 0.0);
 }
 
+// Whole-number fields that a file stores as fractions: read as the whole part
+// of the quotient, unsigned fractions as unsigned, and no quotient of a hostile
+// file may trap the reader.
+TEST(ExifHandler, WholeNumbersStoredAsFractions)
+{
+    const QString dir = MakeTempFolder("exif-fractions");
+    struct Case
+    {
+        const char *name;
+        bool isSigned;
+        int32_t numerator, denominator;
+        qint32 expected;
+    } cases[] = {
+        {"plain", false, 400, 1, 400},
+        {"truncated", false, 7, 2, 3},
+        {"negative", true, -7, 2, -3},
+        {"zero denominator", false, 5, 0, 0},
+        {"smallest over minus one", true, INT32_MIN, -1, INT32_MIN},
+        {"unsigned beyond 31 bits", false, int32_t(0x80000000u), int32_t(0xFFFFFFFFu), 0},
+        {"unsigned large over one", false, int32_t(3000000000u), 1000, 3000000},
+    };
+    for (const Case &c : cases) {
+        const QString path = MakeImage(dir + QStringLiteral("/%1.jpg").arg(c.name), "JPG");
+        EditMetadata(path, [&c](Exiv2::Image &image) {
+            Exiv2::Value::AutoPtr value =
+                Exiv2::Value::create(c.isSigned ? Exiv2::signedRational : Exiv2::unsignedRational);
+            value->read(std::to_string(c.isSigned ? int64_t(c.numerator) : int64_t(uint32_t(c.numerator))) + "/" +
+                        std::to_string(c.isSigned ? int64_t(c.denominator) : int64_t(uint32_t(c.denominator))));
+            image.exifData().add(Exiv2::ExifKey("Exif.Photo.PixelXDimension"), value.get());
+        });
+        TImageInfo info;
+        info.SetFileName(path);
+        ASSERT_TRUE(info.LoadFromFile()) << c.name;
+        EXPECT_EQ(info.ExifHandler().PixelXDimension(), c.expected) << c.name;
+    }
+}
+
 TEST(ExifHandler, OrientationIsWrittenIntoTheFile)
 {
     const QString dir = MakeTempFolder("exif-orientation");

@@ -347,10 +347,15 @@ bool TExifData::GetInteger(TExifField field, qint32 &value) const
         if (!datum)
             return false;
         if (IsRational(datum->typeId())) {
+            // In 64 bits: a file's INT_MIN / -1 would trap the 32-bit division,
+            // and an unsigned fraction's terms are not negative numbers.
             const Exiv2::Rational r = datum->toRational(info.Component);
             if (r.second == 0)
                 return false;
-            value = static_cast<qint32>(r.first / r.second);
+            const qint64 quotient = datum->typeId() == Exiv2::unsignedRational
+                                        ? qint64(static_cast<uint32_t>(r.first)) / static_cast<uint32_t>(r.second)
+                                        : qint64(r.first) / r.second;
+            value = static_cast<qint32>(quotient);
         } else {
             value = static_cast<qint32>(datum->toLong(info.Component));
         }
