@@ -1,4 +1,5 @@
 #include "shared/ThumbnailStreams.h"
+#include "platform/image/JpegCodec.h"
 #include "platform/ImageFixtures.h"
 #include "shared/ZQPolyDib.h"
 #include "support/TestEnvironment.h"
@@ -76,6 +77,88 @@ TEST(ThumbnailStreams, BothProgramsMakeTheSameUprightPicture)
         const QImage thumbnail = Decode(main.Thumbnail);
         EXPECT_EQ(thumbnail.size(), QSize(300, 225)) << orientation;
         EXPECT_EQ(Quadrants(thumbnail).toStdString(), "RGWB") << orientation;
+    }
+}
+
+// The stored pixels written out from what each orientation code says its
+// first stored row and column are, independently of the reader's transforms.
+QImage StoredFromDefinition(const QImage &upright, int orientation)
+{
+    const int w = upright.width(), h = upright.height();
+    const bool swapped = orientation >= 5;
+    QImage stored(swapped ? h : w, swapped ? w : h, QImage::Format_RGB32);
+    for (int sy = 0; sy < stored.height(); ++sy)
+        for (int sx = 0; sx < stored.width(); ++sx) {
+            QPoint u;
+            switch (orientation) {
+            case 2: u = {w - 1 - sx, sy}; break;         // row 0 top, column 0 right
+            case 3: u = {w - 1 - sx, h - 1 - sy}; break; // bottom, right
+            case 4: u = {sx, h - 1 - sy}; break;         // bottom, left
+            case 5: u = {sy, sx}; break;                 // left, top
+            case 6: u = {w - 1 - sy, sx}; break;         // right, top
+            case 7: u = {w - 1 - sy, h - 1 - sx}; break; // right, bottom
+            case 8: u = {sy, h - 1 - sx}; break;         // left, bottom
+            default: u = {sx, sy}; break;
+            }
+            stored.setPixel(sx, sy, upright.pixel(u));
+        }
+    return stored;
+}
+
+TEST(ThumbnailStreams, EveryOrientationComesOutUpright)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("thumbs"));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = folder + QStringLiteral("/e%1.jpg").arg(orientation);
+        const QByteArray body = TJpegCodec::Encode(StoredFromDefinition(UprightPattern(640, 400), orientation), 90);
+        ASSERT_TRUE(WriteFile(path, body.left(2) + ExifBlock(orientation) + body.mid(2)));
+        for (const bool importer : {false, true}) {
+            const Streams s = importer ? Importer(path) : MainProgram(path);
+            const QImage icon = Decode(s.Icon), thumbnail = Decode(s.Thumbnail);
+            EXPECT_EQ(icon.size(), QSize(96, 59)) << orientation << importer; // from the 300 x 187 picture
+            EXPECT_EQ(thumbnail.size(), QSize(300, 187)) << orientation << importer;
+            EXPECT_EQ(Quadrants(icon).toStdString(), "RGWB") << orientation << importer;
+            EXPECT_EQ(Quadrants(thumbnail).toStdString(), "RGWB") << orientation << importer;
+        }
+    }
+}
+
+// The ICON stream is read back by both programs from the catalogue: a ".bmp"
+// file image of 24-bit pixels, rows bottom-up, each padded to four bytes.
+TEST(ThumbnailStreams, IconIsABottomUpTwentyFourBitBitmapFile)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("thumbs"));
+    const auto u16 = [](const QByteArray &b, int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8; };
+    const auto u32 = [&](const QByteArray &b, int at) { return u16(b, at) | u16(b, at + 2) << 16; };
+    struct Case
+    {
+        QSize picture, icon;
+        int rowBytes;
+    } cases[] = {
+        {{50, 40}, {50, 40}, 152}, // 150 bytes of pixels, padded
+        {{600, 300}, {96, 48}, 288},
+        {{75, 75}, {75, 75}, 228},
+    };
+    for (const Case &c : cases) {
+        const QString path = folder + QStringLiteral("/b%1x%2.png").arg(c.picture.width()).arg(c.picture.height());
+        ASSERT_TRUE(WriteFile(path, QtEncode(UprightPattern(c.picture.width(), c.picture.height()), "png")));
+        const QByteArray icon = MainProgram(path).Icon;
+        ASSERT_GE(icon.size(), 54);
+        EXPECT_TRUE(icon.startsWith("BM"));
+        EXPECT_EQ(u32(icon, 2), quint32(icon.size()));                  // file size
+        EXPECT_EQ(u32(icon, 10), 54u);                                   // pixels right after the headers
+        EXPECT_EQ(u32(icon, 14), 40u);                                   // the plain information header
+        EXPECT_EQ(qint32(u32(icon, 18)), c.icon.width());
+        EXPECT_EQ(qint32(u32(icon, 22)), c.icon.height());               // positive: bottom-up
+        EXPECT_EQ(u16(icon, 26), 1u);                                    // planes
+        EXPECT_EQ(u16(icon, 28), 24u);                                   // bits per pixel
+        EXPECT_EQ(u32(icon, 30), 0u);                                    // uncompressed
+        EXPECT_EQ(icon.size(), 54 + c.rowBytes * c.icon.height());
+        // The first stored row is the picture's bottom row: blue on the left.
+        const int first = 54;
+        EXPECT_EQ(quint8(icon[first]), 220) << "blue";
+        EXPECT_EQ(quint8(icon[first + 1]), 0);
+        EXPECT_EQ(quint8(icon[first + 2]), 0);
     }
 }
 
