@@ -162,6 +162,33 @@ TEST(ThumbnailStreams, IconIsABottomUpTwentyFourBitBitmapFile)
     }
 }
 
+// THUMBNAIL is saved at quality 70: its luminance table is the standard one
+// scaled by 200 - 2 x 70 percent, which any reader of the catalogue can check.
+TEST(ThumbnailStreams, ThumbnailIsSavedAtQualitySeventy)
+{
+    static const int k_Luminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static const int k_ZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+    const QString folder = MakeTempFolder(QStringLiteral("thumbs"));
+    const QString path = folder + QStringLiteral("/q.jpg");
+    ASSERT_TRUE(WriteFile(path, MakeJpeg(400, 300)));
+    for (const bool importer : {false, true}) {
+        const QByteArray jpeg = (importer ? Importer(path) : MainProgram(path)).Thumbnail;
+        const int dqt = int(jpeg.indexOf(QByteArray("\xFF\xDB", 2)));
+        ASSERT_GE(dqt, 0);
+        ASSERT_EQ(quint8(jpeg[dqt + 4]), 0) << "8-bit table 0 first";
+        ASSERT_GE(jpeg.size(), dqt + 5 + 64);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(quint8(jpeg[dqt + 5 + i]), qBound(1, (k_Luminance[k_ZigZag[i]] * 60 + 50) / 100, 255))
+                << i << (importer ? " importer" : " main");
+    }
+}
+
 TEST(ThumbnailStreams, PreviewAndFailures)
 {
     const QString folder = MakeTempFolder(QStringLiteral("thumbs"));
