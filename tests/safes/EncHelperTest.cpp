@@ -185,6 +185,53 @@ TEST(EncHelper, ZipBodyOpensWithUnzip)
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QString::fromUtf8("Föto 1.jpg"));
 }
 
+TEST(EncHelper, ZipBodiesOfAnotherArchiverDecrypt)
+{
+    // Safe files made elsewhere hold archives that libzip did not write: the
+    // password check byte taken from the entry's time (data descriptor), a
+    // streamed ZIP64 entry, an entry stored without compression.
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty())
+        GTEST_SKIP() << "zip is not installed";
+    const QString folder = MakeTempFolder();
+    const TPhoto photo = MakePhoto(folder, "photo.jpg", 70000);
+    const QString password = QStringLiteral("zip-Pass 7");
+    const struct
+    {
+        const char *archive;
+        QStringList arguments;
+        bool fromStdin;
+    } cases[] = {
+        {"deflated.zip", {"-q", "-P", password, "deflated.zip", "photo.jpg"}, false},
+        {"stored.zip", {"-q", "-0", "-P", password, "stored.zip", "photo.jpg"}, false},
+        {"streamed.zip", {"-q", "-P", password, "streamed.zip", "-"}, true},
+    };
+    TEncHelper helper;
+    for (const auto &c : cases) {
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        if (c.fromStdin)
+            process.setStandardInputFile(photo.Path);
+        process.start(zip, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000)) << c.archive;
+        ASSERT_EQ(process.exitCode(), 0) << c.archive;
+
+        TEncRec rec;
+        rec.PasswordHash = TEncHelper::PasswordHash(password);
+        rec.Fingerprint = QByteArray(32, 'A');
+        rec.Method = 3;
+        rec.FileName = QStringLiteral("photo.jpg");
+        QByteArray trailer;
+        ASSERT_TRUE(EncodeTrailer(rec, trailer));
+        const QString safe = folder + QStringLiteral("/%1.enc").arg(c.archive);
+        ASSERT_TRUE(WriteFile(safe, ReadFile(folder + QLatin1Char('/') + c.archive) + trailer));
+
+        const QString restored = folder + QStringLiteral("/%1.jpg").arg(c.archive);
+        ASSERT_TRUE(helper.DecryptFile(safe, restored, password)) << c.archive << helper.LastError().toStdString();
+        EXPECT_EQ(ReadFile(restored), photo.Data) << c.archive;
+    }
+}
+
 TEST(EncHelper, TakenNamesGetFreeVariants)
 {
     const QString folder = MakeTempFolder();
