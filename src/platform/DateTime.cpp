@@ -26,9 +26,18 @@ QDateTime ToQDateTime(TDateTime value)
 {
     const double whole = std::trunc(value);
     const double fraction = std::fabs(value - whole);
-    const QDate date = k_Epoch.addDays(static_cast<qint64>(whole));
-    const int msecs = static_cast<int>(std::llround(fraction * k_MsecPerDay));
-    return QDateTime(date, QTime(0, 0)).addMSecs(msecs);
+    QDate date = k_Epoch.addDays(static_cast<qint64>(whole));
+    qint64 msecs = std::llround(fraction * k_MsecPerDay);
+    if (msecs >= static_cast<qint64>(k_MsecPerDay)) { // rounded up into the next day
+        msecs -= static_cast<qint64>(k_MsecPerDay);
+        date = date.addDays(1);
+    }
+    // The fraction is the wall-clock time of that day: adding elapsed time to
+    // midnight would be an hour off after a daylight-saving change.
+    const QDateTime wall(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
+    // A wall time that the spring change skips has no instant of its own; it
+    // becomes the one that far past midnight.
+    return wall.isValid() ? wall : QDateTime(date, QTime(0, 0)).addMSecs(msecs);
 }
 
 TDateTime FromUnix(std::time_t seconds, long nanoseconds)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace korvane;
 
 TEST(DateTime, KnownValues)
@@ -48,4 +50,33 @@ TEST(DateTime, UnixTimesAreLocal)
     const std::time_t seconds = 1700000000;
     const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
     EXPECT_EQ(DateTime::ToQDateTime(DateTime::FromUnix(seconds, 500000000)), local.addMSecs(500));
+}
+
+// The stored value is the wall-clock time of the day; on the days the clocks
+// change, the hours after the change must come back as written.
+TEST(DateTime, DaylightSavingDaysKeepTheirWallClock)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const QDateTime samples[] = {
+        QDateTime(QDate(2024, 3, 31), QTime(12, 0)),       // after the spring change
+        QDateTime(QDate(2024, 3, 31), QTime(1, 30)),       // before it
+        QDateTime(QDate(2024, 10, 27), QTime(18, 45, 10)), // after the autumn change
+        QDateTime(QDate(2024, 10, 27), QTime(23, 59, 59, 999)),
+    };
+    for (const QDateTime &when : samples) {
+        const TDateTime value = DateTime::FromQDateTime(when);
+        EXPECT_EQ(DateTime::ToQDateTime(value).time(), when.time()) << when.toString().toStdString();
+        EXPECT_EQ(DateTime::ToQDateTime(value).date(), when.date()) << when.toString().toStdString();
+    }
+    // A time the spring change skips still gives a valid moment.
+    const double skipped = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(2024, 3, 31))) + 2.5 / 24;
+    EXPECT_TRUE(DateTime::ToQDateTime(skipped).isValid());
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
