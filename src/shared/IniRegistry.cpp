@@ -21,14 +21,23 @@ QString SettingKey(const QString &name)
 
 // The getter pattern: the key's default value when the key exists, otherwise
 // the key is created with the default, which is the answer.
+//
+// The other program makes a key and writes its value in two steps, so a key
+// without a value counts as missing; and a value that another process wrote
+// while this one was making the key is kept, not overwritten by the default.
 int ReadNumber(TRegistry &registry, const QString &key, int defaultValue)
 {
-    if (registry.OpenKey(key, false)) {
+    if (registry.OpenKey(key, false) && registry.ValueExists(QString())) {
         const int value = registry.ReadInteger(QString());
         registry.CloseKey();
         return value;
     }
     if (registry.OpenKey(key, true)) {
+        if (registry.ValueExists(QString())) {
+            const int value = registry.ReadInteger(QString());
+            registry.CloseKey();
+            return value;
+        }
         try {
             registry.WriteInteger(QString(), defaultValue);
         } catch (const ERegistryException &) {

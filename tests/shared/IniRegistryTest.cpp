@@ -201,6 +201,26 @@ TEST(RegestrySettings, WrongTypeReachesTheCaller)
     EXPECT_EQ(settings.GetMainWidth(), 900);
 }
 
+// Another process makes a key and writes its value in two steps; a getter that
+// comes in between finds the key without a value. It must answer (and store)
+// the default rather than fail, and keep a value that is already there.
+TEST(RegestrySettings, KeyWithoutValueReadsAsMissing)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry;
+    for (const char *key : {"MainForm\\Width", "ColorScheme", "OnePanelMode\\LThumbsSize", "ShowCaptions"})
+        ASSERT_TRUE(registry.OpenKey(Settings(QString::fromUtf8(key)), true));
+    TRegestrySettings settings;
+    EXPECT_EQ(settings.GetMainWidth(), 800);
+    EXPECT_TRUE(Stored(Settings("MainForm\\Width"), 800));
+    EXPECT_EQ(settings.GetColorScheme(), 2);
+    EXPECT_EQ(settings.GetLeftThumbsSize(), 120);
+    EXPECT_TRUE(Stored(Settings("OnePanelMode\\LThumbsSize"), 80));
+    EXPECT_TRUE(settings.GetShowCaptions());
+    TImporterRegestrySettings importer;
+    EXPECT_EQ(importer.GetColorScheme(), 2);
+}
+
 TEST(RegestrySettings, PathsOutsideSettings)
 {
     test::ScopedEnvironment env;
