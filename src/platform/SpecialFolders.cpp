@@ -52,16 +52,26 @@ QString ConfigFolder()
 QString RuntimeFolder()
 {
     QString base = FromEnvironment("XDG_RUNTIME_DIR", QString());
-    if (base.isEmpty())
-        base = QStringLiteral("/tmp/korvane-%1").arg(getuid());
+    const bool fallback = base.isEmpty();
+    if (fallback) {
+        // The shared temporary folder: anyone may have made this name first,
+        // as a folder of their own or a link, so it is used only when it is a
+        // real folder of this user that nobody else can enter.
+        base = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/korvane-%1").arg(getuid());
+        const QByteArray native = QFile::encodeName(base);
+        mkdir(native.constData(), 0700);
+        struct stat st{};
+        if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+            return QString();
+        if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
+            return QString();
+    }
     const QString path = base + QStringLiteral("/korvane");
     if (!QDir().mkpath(path))
         return QString();
     // Lock files, sockets and decrypted copies must stay private to the user.
     const QByteArray native = QFile::encodeName(path);
     chmod(native.constData(), 0700);
-    if (base.startsWith(QStringLiteral("/tmp/")))
-        chmod(QFile::encodeName(base).constData(), 0700);
     return path;
 }
 

@@ -21,8 +21,9 @@ QString CommonFolder();
 QString ConfigFolder();
 
 // "$XDG_RUNTIME_DIR/korvane", mode 0700: lock files, message ports and
-// decrypted working copies. Falls back to a private folder under /tmp when the
-// session has no runtime folder.
+// decrypted working copies. Falls back to a private folder "korvane-<uid>" in
+// the temporary folder when the session has no runtime folder; empty when that
+// name is taken by a link or by a folder that is not the user's own.
 QString RuntimeFolder();
 
 // The folder of the running executable: languages and the prepared catalogues
