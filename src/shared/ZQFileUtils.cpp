@@ -224,14 +224,19 @@ QString WideLastPathPart(const QString &path)
 {
     if (path.isEmpty())
         return QString();
-    // The last character is taken even when it is the separator.
+    // The last character is taken even when it is the separator. (A search
+    // start of -1 would mean "from the end" and find that very character.)
+    if (path.size() == 1)
+        return path;
     const int slash = static_cast<int>(path.lastIndexOf(QLatin1Char('/'), path.size() - 2));
     return path.mid(slash + 1);
 }
 
 QString WideTargetFolder(const QString &source, const QString &target)
 {
-    return ExcludeTrailingSlash(WideExtractDir(target)) + QLatin1Char('/') + WideLastPathPart(WideExtractDir(source));
+    // The root already ends in the separator; a second one would make a path
+    // that no stored folder name matches.
+    return IncludeTrailingSlash(WideExtractDir(target)) + WideLastPathPart(WideExtractDir(source));
 }
 
 bool WideDirectoryExists(const QString &path)

@@ -114,7 +114,10 @@ TEST(PathRoutines, Table)
     EXPECT_EQ(WideExtractDir("/a"), "/");
     EXPECT_EQ(WideExtractDir("/a/"), "/a");
     EXPECT_EQ(WideLastPathPart("/a/"), "a/");
+    EXPECT_EQ(WideLastPathPart("/"), "/"); // the last character is taken even when it is the separator
+    EXPECT_EQ(WideLastPathPart("a"), "a");
     EXPECT_EQ(WideTargetFolder("/a/b/", "/x/"), "/x/b");
+    EXPECT_EQ(WideTargetFolder("/a/b/", "/"), "/b"); // into the root: one separator, not two
     EXPECT_EQ(WideExtractFileName("a.jpg"), "a.jpg");
     EXPECT_FALSE(IsValidFolderMoveTarget("/a", "/"));
     EXPECT_FALSE(IsValidFolderMoveTarget("/a", "/a/b"));
