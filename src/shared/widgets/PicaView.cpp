@@ -44,6 +44,9 @@ TItemStruct TCustomPicaView::ItemStructOf(const TGridItem *item) const
 void TCustomPicaView::SetGroupMode(int mode)
 {
     m_groupMode = mode;
+    // Ids of different modes overlap (folder 3, rating 3): the groups of the
+    // old mode are not candidates for reuse; those left empty go in Regroup.
+    m_groupsById.clear();
     Regroup([this](TGridItem *item) { return FindOrAddGroup(ItemStructOf(item), true); });
 }
 

@@ -129,6 +129,23 @@ TEST(PicaView, ChangingModesRegroupsAndResortsAtOnce)
     EXPECT_EQ(s.view.FindGroupById(200607), s.view.Group(0));
 }
 
+// Group ids of different modes overlap (folder 3, rating 3): a new mode makes
+// its own groups and never takes over a group of the old one.
+TEST(PicaView, ANewGroupModeNeverReusesAGroupOfTheOldMode)
+{
+    ShownView s;
+    s.view.AddItem(Item(1, "/a/", "a.jpg", 3, DateTime::Encode(2007, 7, 3), 3));
+    s.view.AddItem(Item(2, "/b/", "b.jpg", 0, DateTime::Encode(2007, 7, 1), 0));
+    s.view.SetGroupMode(gmByRating);
+    EXPECT_EQ(Dump(s.view), (QStringList{"0: b.jpg", "3: a.jpg"}));
+    EXPECT_EQ(s.view.Group(1)->Caption(), "Rating : 3");
+    s.view.SetGroupMode(gmByKeyField);
+    EXPECT_EQ(Dump(s.view), (QStringList{"/a/: a.jpg", "/b/: b.jpg"}));
+    EXPECT_EQ(s.view.Group(0)->Caption(), "/a/");
+    EXPECT_EQ(s.view.FindGroupById(3), s.view.Group(0));
+    EXPECT_EQ(s.view.FindGroupById(0), s.view.Group(1));
+}
+
 TEST(PicaView, DeletingTheLastItemOfAGroupRemovesTheGroup)
 {
     ShownView s;
