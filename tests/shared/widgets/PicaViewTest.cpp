@@ -146,6 +146,26 @@ TEST(PicaView, ANewGroupModeNeverReusesAGroupOfTheOldMode)
     EXPECT_EQ(s.view.FindGroupById(0), s.view.Group(1));
 }
 
+// Folder rows with equal paths but different ids make groups of one key; a
+// look-up by key answers the first of them in display order.
+TEST(PicaView, FindGroupByKeyAnswersTheFirstGroupInDisplayOrder)
+{
+    ShownView s;
+    for (int id = 40; id >= 1; --id)
+        s.view.AddItem(Item(id, "/same/", QString("%1.jpg").arg(id), id));
+    s.view.AddItem(Item(100, "/other/", "x.jpg", 100));
+    TGridGroup *first = nullptr;
+    for (int g = 0; g < s.view.GroupCount() && !first; ++g)
+        if (TCustomPicaView::GroupData(s.view.Group(g))->Key == "/same/")
+            first = s.view.Group(g);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(s.view.FindGroupByKey("/SAME/"), first);
+    const int firstId = TCustomPicaView::GroupData(first)->Id;
+    s.view.DeleteGroup("/same/", -1);
+    EXPECT_EQ(s.view.FindGroupById(firstId), nullptr) << "the first of the equal keys went";
+    EXPECT_EQ(s.view.ItemCount(), 40);
+}
+
 TEST(PicaView, DeletingTheLastItemOfAGroupRemovesTheGroup)
 {
     ShownView s;
