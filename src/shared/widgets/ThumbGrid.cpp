@@ -476,6 +476,10 @@ void TThumbGrid::EnsureLayout()
     }
     const int count = static_cast<int>(m_groups.size());
     if (m_layoutFrom >= count) {
+        // Nothing left to place, but the scroll range may still be that of
+        // groups that have gone.
+        if (m_layoutFrom != k_LayoutClean)
+            UpdateScrollBar();
         m_layoutFrom = k_LayoutClean;
         return;
     }

@@ -333,6 +333,28 @@ TEST(PicaView, MouseAndKeySelection)
     EXPECT_EQ(s.view.ItemAt(s.view.ItemRect(item(6)).center()), item(6));
 }
 
+// Emptying a long list, by Clear or by deleting its groups, leaves nothing to scroll.
+TEST(PicaView, EmptiedListHasNothingToScroll)
+{
+    for (const bool byClear : {true, false}) {
+        SCOPED_TRACE(byClear ? "Clear" : "DeleteGroup");
+        ShownView s;
+        for (int i = 0; i < 200; ++i)
+            s.view.AddItem(Item(i + 1, QString("/f%1/").arg(i % 2), QString("%1.jpg").arg(i), i % 2 + 1));
+        Render(s.view);
+        ASSERT_GT(s.view.verticalScrollBar()->maximum(), 0);
+        if (byClear) {
+            s.view.Clear();
+        } else {
+            s.view.DeleteGroup(QString(), 1);
+            s.view.DeleteGroup(QString(), 2);
+        }
+        Render(s.view);
+        EXPECT_EQ(s.view.ContentHeight(), 0);
+        EXPECT_EQ(s.view.verticalScrollBar()->maximum(), 0);
+    }
+}
+
 TEST(PicaView, DragSelectsTheItemsUnderTheBand)
 {
     ShownView s;
