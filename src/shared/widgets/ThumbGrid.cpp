@@ -1172,6 +1172,9 @@ void TThumbGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Space && m_focused) {
+        // A hidden item keeps the focus but may not be acted on.
+        if (!m_focused->m_visible)
+            return;
         if (m_checkBoxes && !(mods & Qt::ControlModifier)) {
             SetChecked(m_focused, !m_focused->m_checked);
         } else {

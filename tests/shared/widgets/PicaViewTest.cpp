@@ -355,6 +355,26 @@ TEST(PicaView, EmptiedListHasNothingToScroll)
     }
 }
 
+// An item the filter hides cannot be acted on: the keys leave it unselected
+// and unchecked even while it holds the focus.
+TEST(PicaView, SpaceLeavesAHiddenFocusedItemAlone)
+{
+    ShownView s;
+    s.view.SetCheckBoxes(true);
+    s.view.AddItem(Item(1, "/a/", "1.jpg", 1));
+    s.view.AddItem(Item(2, "/a/", "2.jpg", 1));
+    Render(s.view);
+    TGridItem *item = s.view.FindItemById(2);
+    Click(s.view, s.view.ItemRect(item).center());
+    s.view.SetItemVisible(item, false);
+    EXPECT_EQ(s.view.SelectedCount(), 0);
+    Key(s.view, Qt::Key_Space, Qt::ControlModifier);
+    Key(s.view, Qt::Key_Space);
+    EXPECT_EQ(s.view.SelectedCount(), 0);
+    EXPECT_TRUE(s.view.SelectedItems().isEmpty());
+    EXPECT_FALSE(item->Checked());
+}
+
 TEST(PicaView, DragSelectsTheItemsUnderTheBand)
 {
     ShownView s;
