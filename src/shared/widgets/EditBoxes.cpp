@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -54,12 +55,17 @@ void TfmEditBox::Localize()
 
 int ShowEditBox(const QString &caption, QString &text, QWidget *parent)
 {
-    TfmEditBox box(parent);
-    box.setWindowTitle(caption);
-    box.Edit->setText(text);
-    box.Edit->show();
-    const int result = box.exec();
-    text = box.Edit->text();
+    // On the heap and watched: the owner may be freed while the box is open,
+    // and it takes the box with it.
+    QPointer<TfmEditBox> box = new TfmEditBox(parent);
+    box->setWindowTitle(caption);
+    box->Edit->setText(text);
+    box->Edit->show();
+    const int result = box->exec();
+    if (!box)
+        return 2;
+    text = box->Edit->text();
+    delete box;
     return result;
 }
 

@@ -44,6 +44,9 @@ TItemStruct TCustomPicaView::ItemStructOf(const TGridItem *item) const
 void TCustomPicaView::SetGroupMode(int mode)
 {
     m_groupMode = mode;
+    // Ids of different modes overlap (folder 3, rating 3): the groups of the
+    // old mode are not candidates for reuse; those left empty go in Regroup.
+    m_groupsById.clear();
     Regroup([this](TGridItem *item) { return FindOrAddGroup(ItemStructOf(item), true); });
 }
 
@@ -115,10 +118,8 @@ TGridGroup *TCustomPicaView::FindGroupById(int id) const
 
 TGridGroup *TCustomPicaView::FindGroupByKey(const QString &key) const
 {
-    for (TGridGroup *group : m_groupsById)
-        if (CompareTextAsciiCase(GroupData(group)->Key, key) == 0)
-            return group;
-    // Groups added without reuse share an id with another and are not in the index.
+    // In display order, so that of several groups with one key (equal folder
+    // paths, different ids) the first answers every time.
     auto *self = const_cast<TCustomPicaView *>(this);
     for (int i = 0; i < self->GroupCount(); ++i)
         if (CompareTextAsciiCase(GroupData(self->Group(i))->Key, key) == 0)

@@ -476,6 +476,10 @@ void TThumbGrid::EnsureLayout()
     }
     const int count = static_cast<int>(m_groups.size());
     if (m_layoutFrom >= count) {
+        // Nothing left to place, but the scroll range may still be that of
+        // groups that have gone.
+        if (m_layoutFrom != k_LayoutClean)
+            UpdateScrollBar();
         m_layoutFrom = k_LayoutClean;
         return;
     }
@@ -1168,6 +1172,9 @@ void TThumbGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Space && m_focused) {
+        // A hidden item keeps the focus but may not be acted on.
+        if (!m_focused->m_visible)
+            return;
         if (m_checkBoxes && !(mods & Qt::ControlModifier)) {
             SetChecked(m_focused, !m_focused->m_checked);
         } else {

@@ -1,6 +1,7 @@
 #include "shared/widgets/img_collection.h"
 
 #include "shared/MultiLang.h"
+#include "shared/ZQImgUtils.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/PicaView.h"
 #include "shared/widgets/SlideBar.h"
@@ -83,16 +84,14 @@ QColor ColorFromTColor(uint32_t value)
 
 QColor DesignBlendColors(const QColor &a, const QColor &b, double weight)
 {
-    const auto mix = [weight](int x, int y) {
-        return std::clamp(static_cast<int>(std::lround(x * weight + y * (1 - weight))), 0, 255);
-    };
-    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+    // The image helpers' blends: a single-precision weight and halves to
+    // even, so that a design colour equals the same blend drawn anywhere else.
+    return BlendColors(a, b, static_cast<float>(weight));
 }
 
 QColor DesignShadeColor(const QColor &color, double factor)
 {
-    return factor > 0 ? DesignBlendColors(color, Qt::white, 1 - factor)
-                      : DesignBlendColors(color, Qt::black, 1 + factor);
+    return ShadeColor(color, static_cast<float>(factor));
 }
 
 QColor SchemeBaseColor(int scheme)

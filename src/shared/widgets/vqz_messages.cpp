@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -295,11 +296,19 @@ int ShowMessageDlg(const QString &text, const QString &caption, int kind, bool *
                 break;
             }
     }
-    TZdMessage dialog(parent ? parent : QApplication::activeWindow());
-    dialog.Build(text, caption, kind, checkBoxKind, defaultButton, buttonSet);
-    const int result = dialog.exec();
+    // On the heap and watched: the owner may be freed while the dialog is
+    // open, and it takes the dialog with it.
+    QPointer<TZdMessage> dialog = new TZdMessage(parent ? parent : QApplication::activeWindow());
+    dialog->Build(text, caption, kind, checkBoxKind, defaultButton, buttonSet);
+    const int result = dialog->exec();
+    if (!dialog) {
+        if (checkState)
+            *checkState = false;
+        return CancelResultOf(buttonSet);
+    }
     if (checkState)
-        *checkState = dialog.CheckState();
+        *checkState = dialog->CheckState();
+    delete dialog;
     return result;
 }
 

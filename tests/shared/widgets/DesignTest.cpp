@@ -67,6 +67,31 @@ TEST(Design, SchemeColoursDeriveFromTheToolBarColour)
     EXPECT_NE(ComputeSchemeColors(csBlue).Base, ComputeSchemeColors(csOlive).Base);
 }
 
+// Worked by hand from the silver tool-bar colour (243, 244, 250): the blends
+// take a single-precision factor and round halves to even, as the image
+// helpers do, so the design colours match the colours drawn elsewhere.
+TEST(Design, SilverColoursWorkedByHand)
+{
+    const TDesignColors d = ComputeSchemeColors(csSilver);
+    struct Case
+    {
+        const char *name;
+        QColor actual;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"base", d.Base, QColor(243, 244, 250)},
+        {"panel", d.Panel, QColor(219, 220, 225)},                // 0.9 of the base
+        {"form", d.Form, QColor(245, 246, 251)},                  // 0.8 of the base + 0.2 white
+        {"slide divider", d.SlideDivider, QColor(110, 110, 112)}, // half the panel: 109.5 -> 110, 112.5 -> 112
+        {"tab border", d.TabBorder, QColor(153, 154, 157)},       // 0.7 of the panel
+        {"group band", d.GroupBand, QColor(175, 176, 180)},       // 0.8 of the panel
+        {"view", d.ViewBackground, QColor(226, 227, 231)},        // 0.8 of the panel + 0.2 white
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.name << " " << c.actual.name().toStdString();
+}
+
 TEST(Design, ApplyDesignStylesControlsByClass)
 {
     CurrentColorScheme = csBlue;

@@ -126,3 +126,16 @@ TEST_F(LanguageFixture, EditBoxAnswersTheTextWhateverTheResult)
         EXPECT_EQ(text, "new");
     }
 }
+
+TEST(ParentForm, EditBoxWhoseOwnerIsFreedWhileOpenAnswersCancel)
+{
+    auto *owner = new QWidget;
+    owner->show();
+    QTimer::singleShot(0, [owner] {
+        ASSERT_NE(qobject_cast<TfmEditBox *>(QApplication::activeModalWidget()), nullptr);
+        delete owner;
+    });
+    QString text = "old";
+    EXPECT_EQ(ShowEditBox("Rename", text, owner), 2);
+    EXPECT_EQ(text, "old") << "nothing to read back: the text stays";
+}

@@ -166,3 +166,24 @@ TEST(MessageDialog, KindsHavePictures)
     EXPECT_FALSE(dialog.Buttons()[0]->icon().isNull());
     ImageCollection = nullptr;
 }
+
+// The window that owns an open message may go away meanwhile (closed by a
+// timer or a message from another program); the call then answers the set's
+// backing-out result and the dialog is freed once.
+TEST(MessageDialog, OwnerFreedWhileOpenBacksOut)
+{
+    struct Case
+    {
+        int set;
+        int result;
+    };
+    for (const Case c : {Case{2, mrCancel}, Case{3, mrNo}}) {
+        auto *owner = new QWidget;
+        owner->show();
+        WhenOpen([owner](TZdMessage *) { delete owner; });
+        bool state = true;
+        EXPECT_EQ(ShowMessageDlg("text", "", 0, &state, 1, 1, c.set, owner), c.result);
+        EXPECT_FALSE(state);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}

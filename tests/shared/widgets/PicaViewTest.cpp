@@ -129,6 +129,43 @@ TEST(PicaView, ChangingModesRegroupsAndResortsAtOnce)
     EXPECT_EQ(s.view.FindGroupById(200607), s.view.Group(0));
 }
 
+// Group ids of different modes overlap (folder 3, rating 3): a new mode makes
+// its own groups and never takes over a group of the old one.
+TEST(PicaView, ANewGroupModeNeverReusesAGroupOfTheOldMode)
+{
+    ShownView s;
+    s.view.AddItem(Item(1, "/a/", "a.jpg", 3, DateTime::Encode(2007, 7, 3), 3));
+    s.view.AddItem(Item(2, "/b/", "b.jpg", 0, DateTime::Encode(2007, 7, 1), 0));
+    s.view.SetGroupMode(gmByRating);
+    EXPECT_EQ(Dump(s.view), (QStringList{"0: b.jpg", "3: a.jpg"}));
+    EXPECT_EQ(s.view.Group(1)->Caption(), "Rating : 3");
+    s.view.SetGroupMode(gmByKeyField);
+    EXPECT_EQ(Dump(s.view), (QStringList{"/a/: a.jpg", "/b/: b.jpg"}));
+    EXPECT_EQ(s.view.Group(0)->Caption(), "/a/");
+    EXPECT_EQ(s.view.FindGroupById(3), s.view.Group(0));
+    EXPECT_EQ(s.view.FindGroupById(0), s.view.Group(1));
+}
+
+// Folder rows with equal paths but different ids make groups of one key; a
+// look-up by key answers the first of them in display order.
+TEST(PicaView, FindGroupByKeyAnswersTheFirstGroupInDisplayOrder)
+{
+    ShownView s;
+    for (int id = 40; id >= 1; --id)
+        s.view.AddItem(Item(id, "/same/", QString("%1.jpg").arg(id), id));
+    s.view.AddItem(Item(100, "/other/", "x.jpg", 100));
+    TGridGroup *first = nullptr;
+    for (int g = 0; g < s.view.GroupCount() && !first; ++g)
+        if (TCustomPicaView::GroupData(s.view.Group(g))->Key == "/same/")
+            first = s.view.Group(g);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(s.view.FindGroupByKey("/SAME/"), first);
+    const int firstId = TCustomPicaView::GroupData(first)->Id;
+    s.view.DeleteGroup("/same/", -1);
+    EXPECT_EQ(s.view.FindGroupById(firstId), nullptr) << "the first of the equal keys went";
+    EXPECT_EQ(s.view.ItemCount(), 40);
+}
+
 TEST(PicaView, DeletingTheLastItemOfAGroupRemovesTheGroup)
 {
     ShownView s;
@@ -294,6 +331,48 @@ TEST(PicaView, MouseAndKeySelection)
     EXPECT_EQ(s.view.SelectedCount(), 6);
     Render(s.view);
     EXPECT_EQ(s.view.ItemAt(s.view.ItemRect(item(6)).center()), item(6));
+}
+
+// Emptying a long list, by Clear or by deleting its groups, leaves nothing to scroll.
+TEST(PicaView, EmptiedListHasNothingToScroll)
+{
+    for (const bool byClear : {true, false}) {
+        SCOPED_TRACE(byClear ? "Clear" : "DeleteGroup");
+        ShownView s;
+        for (int i = 0; i < 200; ++i)
+            s.view.AddItem(Item(i + 1, QString("/f%1/").arg(i % 2), QString("%1.jpg").arg(i), i % 2 + 1));
+        Render(s.view);
+        ASSERT_GT(s.view.verticalScrollBar()->maximum(), 0);
+        if (byClear) {
+            s.view.Clear();
+        } else {
+            s.view.DeleteGroup(QString(), 1);
+            s.view.DeleteGroup(QString(), 2);
+        }
+        Render(s.view);
+        EXPECT_EQ(s.view.ContentHeight(), 0);
+        EXPECT_EQ(s.view.verticalScrollBar()->maximum(), 0);
+    }
+}
+
+// An item the filter hides cannot be acted on: the keys leave it unselected
+// and unchecked even while it holds the focus.
+TEST(PicaView, SpaceLeavesAHiddenFocusedItemAlone)
+{
+    ShownView s;
+    s.view.SetCheckBoxes(true);
+    s.view.AddItem(Item(1, "/a/", "1.jpg", 1));
+    s.view.AddItem(Item(2, "/a/", "2.jpg", 1));
+    Render(s.view);
+    TGridItem *item = s.view.FindItemById(2);
+    Click(s.view, s.view.ItemRect(item).center());
+    s.view.SetItemVisible(item, false);
+    EXPECT_EQ(s.view.SelectedCount(), 0);
+    Key(s.view, Qt::Key_Space, Qt::ControlModifier);
+    Key(s.view, Qt::Key_Space);
+    EXPECT_EQ(s.view.SelectedCount(), 0);
+    EXPECT_TRUE(s.view.SelectedItems().isEmpty());
+    EXPECT_FALSE(item->Checked());
 }
 
 TEST(PicaView, DragSelectsTheItemsUnderTheBand)
