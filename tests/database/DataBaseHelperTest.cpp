@@ -252,10 +252,19 @@ TEST(DataBaseHelperTest, CategoriesSortLastAndRenameCarriesIntoTheSubtreeOnly)
         helper.AddVirtualFolder(trips, QStringLiteral("Seaside"), QStringLiteral("cap_my_albums/Trips/Seaside"));
     const int seasideSea =
         helper.AddVirtualFolder(seaside, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/Trips/Seaside/Sea"));
+    // Names differing only in letter case are other categories; a rename
+    // must not carry them into the renamed category's path.
+    const int upperSea = helper.AddVirtualFolder(trips, QStringLiteral("SEA"), QStringLiteral("cap_my_albums/Trips/SEA"));
+    const int lowerTrips = helper.AddVirtualFolder(0, QStringLiteral("trips"), QStringLiteral("cap_my_albums/trips"));
+    const int lowerTripsSea =
+        helper.AddVirtualFolder(lowerTrips, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/trips/Sea"));
+    const int lowerTripsSea2008 =
+        helper.AddVirtualFolder(lowerTripsSea, QStringLiteral("2008"), QStringLiteral("cap_my_albums/trips/Sea/2008"));
     ASSERT_GT(trips, 0);
     EXPECT_EQ(db.Int("SELECT SORT_ID FROM VIRTUALFOLDERS WHERE ID = :ID", {{":ID", seaside}}), seaside);
     EXPECT_EQ(helper.GetVirtualFolderChildPaths(trips),
-              (QStringList{QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("cap_my_albums/Trips/Seaside")}));
+              (QStringList{QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("cap_my_albums/Trips/Seaside"),
+                           QStringLiteral("cap_my_albums/Trips/SEA")}));
 
     helper.RenameVirtualFolder(sea, QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("Ocean"));
     EXPECT_EQ(helper.GetVirtualFolderName(sea).Name, QStringLiteral("Ocean"));
@@ -263,6 +272,15 @@ TEST(DataBaseHelperTest, CategoriesSortLastAndRenameCarriesIntoTheSubtreeOnly)
     EXPECT_EQ(helper.GetVirtualFolderPath(sea2008), QStringLiteral("cap_my_albums/Trips/Ocean/2008"));
     EXPECT_EQ(helper.GetVirtualFolderPath(seaside), QStringLiteral("cap_my_albums/Trips/Seaside"));
     EXPECT_EQ(helper.GetVirtualFolderPath(seasideSea), QStringLiteral("cap_my_albums/Trips/Seaside/Sea"));
+    const std::vector<std::pair<int, const char *>> untouched = {
+        {upperSea, "cap_my_albums/Trips/SEA"},
+        {lowerTripsSea, "cap_my_albums/trips/Sea"},
+        {lowerTripsSea2008, "cap_my_albums/trips/Sea/2008"},
+    };
+    for (const auto &[id, path] : untouched) {
+        EXPECT_EQ(helper.GetVirtualFolderPath(id), QString::fromUtf8(path));
+        EXPECT_EQ(helper.GetVirtualFolderName(id).Name, QString::fromUtf8(path).section(QLatin1Char('/'), -1));
+    }
 
     EXPECT_EQ(helper.GetVirtualFolderByPath(QStringLiteral("cap_my_albums/Trips/Ocean/")).Id, sea);
     EXPECT_EQ(helper.GetVirtualFolderByPath(QStringLiteral("cap_my_albums/Nowhere")).Id, -1);
