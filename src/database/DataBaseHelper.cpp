@@ -291,10 +291,12 @@ void TDataBaseHelper::DeleteFolderTree(const QString &folder)
 {
     const TDbParams prefix{{":PREFIX", FolderKey(folder)}};
     WriteSql("DELETE FROM FOLDERS WHERE substr(NAME, 1, length(:PREFIX)) = :PREFIX", prefix);
-    WriteSql("DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID IN "
-             "(SELECT ID FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX)",
-             prefix);
-    WriteSql("DELETE FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX", prefix);
+    // The memberships go only together with their rows: a row that stays
+    // keeps its categories.
+    WriteBatch({{"DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID IN "
+                 "(SELECT ID FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX)",
+                 prefix},
+                {"DELETE FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX", prefix}});
 }
 
 void TDataBaseHelper::DeleteItem(int itemId, int imageId)

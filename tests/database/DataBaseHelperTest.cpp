@@ -113,6 +113,21 @@ TEST_F(PrefixTest, DeleteFolderTreeRemovesOnlyTheSubtree)
     EXPECT_FALSE(helper.IsItemInVirtualFolder(category, static_cast<int>(inside)));
 }
 
+TEST_F(PrefixTest, ARowThatCannotBeRemovedKeepsItsCategories)
+{
+    TDataBaseHelper helper = db.Helper();
+    const int category = helper.AddVirtualFolder(0, QStringLiteral("Trips"), QStringLiteral("cap_my_albums/Trips"));
+    const qint64 inside = m_ids[QStringLiteral("/a/Photos/2008/")];
+    helper.AddItemToVirtualFolder(QString(), QString(), category, static_cast<int>(inside));
+    // The rows refuse to go (as when the other program holds the file too long).
+    ASSERT_TRUE(db.Connection().ExecuteScript(
+        "CREATE TRIGGER KeepRows BEFORE DELETE ON ARCHIV BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+
+    helper.DeleteFolderTree(QStringLiteral("/a/Photos/"));
+    EXPECT_TRUE(db.RowExists(inside));
+    EXPECT_TRUE(helper.IsItemInVirtualFolder(category, static_cast<int>(inside)));
+}
+
 TEST_F(PrefixTest, ComputerRootSelectsEveryRowAndDeepFoldersStayApart)
 {
     TDataBaseHelper helper = db.Helper();
