@@ -410,6 +410,30 @@ TEST(DataBaseHelperTest, SafeThumbnailsAreEncipheredAndOnlyGivenOutWhileTheSafeI
     }
 }
 
+TEST(DataBaseHelperTest, AMoveIntoASafeThatCannotBeRecordedKeepsTheRowAndItsThumbnail)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    const qint64 image = db.AddImage("PLAIN000000000000000000000000000", "small-bitmap", "large-jpeg");
+    const qint64 row = db.AddRow(QStringLiteral("/p/"), QStringLiteral("a.jpg"), image);
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 2, isNew);
+    // The row refuses the change (as when the other program holds the file too long).
+    ASSERT_TRUE(db.Connection().ExecuteScript(
+        "CREATE TRIGGER KeepRow BEFORE UPDATE ON ARCHIV BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+
+    TItemStruct item = helper.GetItem(QString(), static_cast<int>(row), -1);
+    item.SafeId = safe;
+    item.FullPath = QStringLiteral("/p/a.jpg.enc");
+    helper.MoveItemToSafe(item, QStringLiteral("pw"), true, "SAFE0000000000000000000000000000");
+
+    item = helper.GetItem(QString(), static_cast<int>(row), -1);
+    EXPECT_EQ(item.ImageId, image);
+    EXPECT_EQ(item.SafeId, 0);
+    EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, 0).value_or("none"), QByteArray("large-jpeg"));
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
+}
+
 TEST(DataBaseHelperTest, ExcludedFolderEntries)
 {
     TCatalogueFixture db;
