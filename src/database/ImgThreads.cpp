@@ -328,9 +328,14 @@ void TImgThread::SaveQueueFile()
     if (m_queue.empty() || m_commonFolder.isEmpty())
         return;
     QByteArray text;
-    for (const QString &item : m_queue)
-        if (!item.isEmpty())
-            text += item.toUtf8() + "\r\n";
+    for (const QString &item : m_queue) {
+        // One request a line: a name with a line break cannot be written
+        // and would come back as other requests; its folder is met again
+        // by the next scan of its parent.
+        if (item.isEmpty() || item.contains(QLatin1Char('\n')) || item.contains(QLatin1Char('\r')))
+            continue;
+        text += item.toUtf8() + "\r\n";
+    }
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())

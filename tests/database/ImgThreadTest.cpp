@@ -425,6 +425,17 @@ TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
     EXPECT_EQ(f.readAll(), QByteArray("!/z/a.jpg\r\n/y\r\n*/x\r\n"));
     f.close();
 
+    // A folder name may hold a line break; such a request cannot be written
+    // as one line, and written as two it would come back as other requests
+    // ("*/" would scan the whole computer).
+    {
+        auto scanner = NewScanner();
+        scanner->AddFolder(QStringLiteral("*/x"));
+        scanner->AddFolder(QStringLiteral("/y"));
+        scanner->AddFolder(QStringLiteral("!/z/a.jpg"));
+        scanner->AddFolder(QStringLiteral("*/w/evil\n*/"));
+        scanner->AddFolder(QStringLiteral("/w/cr\r/"));
+    }
     auto next = NewScanner();
     EXPECT_EQ(next->QueueItems(), (QStringList{QStringLiteral("!/z/a.jpg"), QStringLiteral("/y"), QStringLiteral("*/x")}));
     EXPECT_FALSE(QFileInfo::exists(queueFile));
