@@ -291,10 +291,12 @@ void TDataBaseHelper::DeleteFolderTree(const QString &folder)
 {
     const TDbParams prefix{{":PREFIX", FolderKey(folder)}};
     WriteSql("DELETE FROM FOLDERS WHERE substr(NAME, 1, length(:PREFIX)) = :PREFIX", prefix);
-    WriteSql("DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID IN "
-             "(SELECT ID FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX)",
-             prefix);
-    WriteSql("DELETE FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX", prefix);
+    // The memberships go only together with their rows: a row that stays
+    // keeps its categories.
+    WriteBatch({{"DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID IN "
+                 "(SELECT ID FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX)",
+                 prefix},
+                {"DELETE FROM ARCHIV WHERE substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX", prefix}});
 }
 
 void TDataBaseHelper::DeleteItem(int itemId, int imageId)
@@ -331,11 +333,11 @@ void TDataBaseHelper::SetItemImage(int itemId, int imageId)
     WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID WHERE ID = :ID", {{":IMAGE_ID", imageId}, {":ID", itemId}});
 }
 
-void TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width,
+bool TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width,
                                      int safeId)
 {
     const QString name = WideExtractFileName(fullPath);
-    WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, FILENAME = :FILENAME, FILEEXT = :FILEEXT, SAFEID = :SAFEID, "
+    return WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, FILENAME = :FILENAME, FILEEXT = :FILEEXT, SAFEID = :SAFEID, "
              "WIDTH = :WIDTH, HEIGHT = :HEIGHT WHERE ID = :ID",
              {{":IMAGE_ID", imageId},
               {":FILENAME", name},
@@ -352,12 +354,13 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     // Thumbnails of files in a safe are kept enciphered whatever the safe's
     // method, so the row always gets a thumbnail row of its own.
     const int safeId = intoSafe ? item.SafeId : 0;
-    TDBLocker lock;
-    const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint);
-    if (newImageId == -1)
-        return;
-    DeleteImageIfUnused(item.ImageId);
-    UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
+    // One transaction: the old thumbnail goes only when the row has taken
+    // the new one.
+    Write([&] {
+        const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint);
+        return newImageId != -1 && DeleteImageIfUnused(item.ImageId)
+               && UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
+    });
 }
 
 void TDataBaseHelper::UpdateItemHash(int itemId, const QByteArray &newFingerprint)
@@ -515,9 +518,9 @@ void TDataBaseHelper::SetImageHash(int imageId, const QByteArray &fingerprint)
              {{":HASHCODE", TDbValue::Text(fingerprint)}, {":ID", imageId}});
 }
 
-void TDataBaseHelper::DeleteImageIfUnused(int imageId)
+bool TDataBaseHelper::DeleteImageIfUnused(int imageId)
 {
-    Write([&] {
+    return Write([&] {
         if (ScalarInt("SELECT COUNT(*) FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}}, 0) > 1)
             return true;
         return Execute("DELETE FROM IMAGES WHERE ID = :ID", {{":ID", imageId}});

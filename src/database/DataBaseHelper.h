@@ -127,10 +127,11 @@ public:
     void SetSortField(int itemId, double value);
     void RenameItem(int itemId, const QString &newFullPath);
     void SetItemImage(int itemId, int imageId);
-    void UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width, int safeId);
+    bool UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width, int safeId);
     // After the item's file went into its safe (intoSafe, item.SafeId set) or
     // came out of it: the row gets the safe file's name, the safe and a
-    // thumbnail row enciphered (or deciphered) with the password.
+    // thumbnail row enciphered (or deciphered) with the password. All or
+    // nothing: a row that cannot be changed keeps its old thumbnail.
     void MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
                         const QByteArray &newFingerprint);
     // After the item's file changed on disk: its thumbnail row goes under the
@@ -158,7 +159,7 @@ public:
     int CopyImageForSafe(int imageId, const QString &password, bool encipher, const QByteArray &newFingerprint);
     void SetImageHash(int imageId, const QByteArray &fingerprint);
     // Removes the image unless a row other than the one leaving it uses it.
-    void DeleteImageIfUnused(int imageId);
+    bool DeleteImageIfUnused(int imageId);
 
     // --- categories ---------------------------------------------------------
     // The new category's id, 0 on failure.

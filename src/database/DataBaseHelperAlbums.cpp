@@ -157,9 +157,11 @@ void TDataBaseHelper::RenameVirtualFolder(int id, const QString &oldFullPath, co
         }
         for (const TRow &row : rows) {
             // The category itself and the categories below it; a sibling whose
-            // name merely begins alike ("Seaside" beside "Sea") is not touched.
-            const bool self = row.FullPath.compare(oldPath, Qt::CaseInsensitive) == 0;
-            if (!self && !row.FullPath.startsWith(subtree, Qt::CaseInsensitive))
+            // name merely begins alike ("Seaside" beside "Sea") is not touched,
+            // nor one whose name differs only in letter case ("SEA"): paths
+            // name categories exactly everywhere else too.
+            const bool self = row.FullPath == oldPath;
+            if (!self && !row.FullPath.startsWith(subtree))
                 continue;
             const QString path = newPath + row.FullPath.mid(oldPath.size());
             if (row.Id == id) {

@@ -328,9 +328,14 @@ void TImgThread::SaveQueueFile()
     if (m_queue.empty() || m_commonFolder.isEmpty())
         return;
     QByteArray text;
-    for (const QString &item : m_queue)
-        if (!item.isEmpty())
-            text += item.toUtf8() + "\r\n";
+    for (const QString &item : m_queue) {
+        // One request a line: a name with a line break cannot be written
+        // and would come back as other requests; its folder is met again
+        // by the next scan of its parent.
+        if (item.isEmpty() || item.contains(QLatin1Char('\n')) || item.contains(QLatin1Char('\r')))
+            continue;
+        text += item.toUtf8() + "\r\n";
+    }
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
@@ -553,6 +558,7 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
     if (m_currentImageId != -1) {
         // The common case of every rescan: the same contents under the same
         // name. One read tells, and nothing is written.
+        bool unchanged = false;
         {
             TDBLocker lock;
             TDbQuery q(*m_connection, "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
@@ -560,10 +566,14 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
             if (q.Open({{":FOLDER_ID", folderId}, {":FILENAME", WideExtractFileName(file.FullPath)}}) && !q.Eof()
                 && q.AsInt64(1) == m_currentImageId && q.AsInt64(2) == 0) {
                 m_currentItemId = static_cast<int>(q.AsInt64(0));
-                q.Close();
-                SendRefreshMessage(rtAdd);
-                return;
+                unchanged = true;
             }
+        }
+        // The notice waits for the main thread, which takes the catalogue
+        // lock to handle it: it goes out only after the lock is released.
+        if (unchanged) {
+            SendRefreshMessage(rtAdd);
+            return;
         }
         TImgInfo info;
         const TItemStruct known = db.GetItem(QString(), -1, m_currentImageId);

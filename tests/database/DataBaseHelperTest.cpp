@@ -113,6 +113,21 @@ TEST_F(PrefixTest, DeleteFolderTreeRemovesOnlyTheSubtree)
     EXPECT_FALSE(helper.IsItemInVirtualFolder(category, static_cast<int>(inside)));
 }
 
+TEST_F(PrefixTest, ARowThatCannotBeRemovedKeepsItsCategories)
+{
+    TDataBaseHelper helper = db.Helper();
+    const int category = helper.AddVirtualFolder(0, QStringLiteral("Trips"), QStringLiteral("cap_my_albums/Trips"));
+    const qint64 inside = m_ids[QStringLiteral("/a/Photos/2008/")];
+    helper.AddItemToVirtualFolder(QString(), QString(), category, static_cast<int>(inside));
+    // The rows refuse to go (as when the other program holds the file too long).
+    ASSERT_TRUE(db.Connection().ExecuteScript(
+        "CREATE TRIGGER KeepRows BEFORE DELETE ON ARCHIV BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+
+    helper.DeleteFolderTree(QStringLiteral("/a/Photos/"));
+    EXPECT_TRUE(db.RowExists(inside));
+    EXPECT_TRUE(helper.IsItemInVirtualFolder(category, static_cast<int>(inside)));
+}
+
 TEST_F(PrefixTest, ComputerRootSelectsEveryRowAndDeepFoldersStayApart)
 {
     TDataBaseHelper helper = db.Helper();
@@ -252,10 +267,19 @@ TEST(DataBaseHelperTest, CategoriesSortLastAndRenameCarriesIntoTheSubtreeOnly)
         helper.AddVirtualFolder(trips, QStringLiteral("Seaside"), QStringLiteral("cap_my_albums/Trips/Seaside"));
     const int seasideSea =
         helper.AddVirtualFolder(seaside, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/Trips/Seaside/Sea"));
+    // Names differing only in letter case are other categories; a rename
+    // must not carry them into the renamed category's path.
+    const int upperSea = helper.AddVirtualFolder(trips, QStringLiteral("SEA"), QStringLiteral("cap_my_albums/Trips/SEA"));
+    const int lowerTrips = helper.AddVirtualFolder(0, QStringLiteral("trips"), QStringLiteral("cap_my_albums/trips"));
+    const int lowerTripsSea =
+        helper.AddVirtualFolder(lowerTrips, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/trips/Sea"));
+    const int lowerTripsSea2008 =
+        helper.AddVirtualFolder(lowerTripsSea, QStringLiteral("2008"), QStringLiteral("cap_my_albums/trips/Sea/2008"));
     ASSERT_GT(trips, 0);
     EXPECT_EQ(db.Int("SELECT SORT_ID FROM VIRTUALFOLDERS WHERE ID = :ID", {{":ID", seaside}}), seaside);
     EXPECT_EQ(helper.GetVirtualFolderChildPaths(trips),
-              (QStringList{QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("cap_my_albums/Trips/Seaside")}));
+              (QStringList{QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("cap_my_albums/Trips/Seaside"),
+                           QStringLiteral("cap_my_albums/Trips/SEA")}));
 
     helper.RenameVirtualFolder(sea, QStringLiteral("cap_my_albums/Trips/Sea"), QStringLiteral("Ocean"));
     EXPECT_EQ(helper.GetVirtualFolderName(sea).Name, QStringLiteral("Ocean"));
@@ -263,6 +287,15 @@ TEST(DataBaseHelperTest, CategoriesSortLastAndRenameCarriesIntoTheSubtreeOnly)
     EXPECT_EQ(helper.GetVirtualFolderPath(sea2008), QStringLiteral("cap_my_albums/Trips/Ocean/2008"));
     EXPECT_EQ(helper.GetVirtualFolderPath(seaside), QStringLiteral("cap_my_albums/Trips/Seaside"));
     EXPECT_EQ(helper.GetVirtualFolderPath(seasideSea), QStringLiteral("cap_my_albums/Trips/Seaside/Sea"));
+    const std::vector<std::pair<int, const char *>> untouched = {
+        {upperSea, "cap_my_albums/Trips/SEA"},
+        {lowerTripsSea, "cap_my_albums/trips/Sea"},
+        {lowerTripsSea2008, "cap_my_albums/trips/Sea/2008"},
+    };
+    for (const auto &[id, path] : untouched) {
+        EXPECT_EQ(helper.GetVirtualFolderPath(id), QString::fromUtf8(path));
+        EXPECT_EQ(helper.GetVirtualFolderName(id).Name, QString::fromUtf8(path).section(QLatin1Char('/'), -1));
+    }
 
     EXPECT_EQ(helper.GetVirtualFolderByPath(QStringLiteral("cap_my_albums/Trips/Ocean/")).Id, sea);
     EXPECT_EQ(helper.GetVirtualFolderByPath(QStringLiteral("cap_my_albums/Nowhere")).Id, -1);
@@ -375,6 +408,30 @@ TEST(DataBaseHelperTest, SafeThumbnailsAreEncipheredAndOnlyGivenOutWhileTheSafeI
         EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 0, 0).value_or("none"), QByteArray("small-bitmap"));
         EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
     }
+}
+
+TEST(DataBaseHelperTest, AMoveIntoASafeThatCannotBeRecordedKeepsTheRowAndItsThumbnail)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    const qint64 image = db.AddImage("PLAIN000000000000000000000000000", "small-bitmap", "large-jpeg");
+    const qint64 row = db.AddRow(QStringLiteral("/p/"), QStringLiteral("a.jpg"), image);
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 2, isNew);
+    // The row refuses the change (as when the other program holds the file too long).
+    ASSERT_TRUE(db.Connection().ExecuteScript(
+        "CREATE TRIGGER KeepRow BEFORE UPDATE ON ARCHIV BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+
+    TItemStruct item = helper.GetItem(QString(), static_cast<int>(row), -1);
+    item.SafeId = safe;
+    item.FullPath = QStringLiteral("/p/a.jpg.enc");
+    helper.MoveItemToSafe(item, QStringLiteral("pw"), true, "SAFE0000000000000000000000000000");
+
+    item = helper.GetItem(QString(), static_cast<int>(row), -1);
+    EXPECT_EQ(item.ImageId, image);
+    EXPECT_EQ(item.SafeId, 0);
+    EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, 0).value_or("none"), QByteArray("large-jpeg"));
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
 }
 
 TEST(DataBaseHelperTest, ExcludedFolderEntries)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -88,11 +90,32 @@ class TRecordingReceiver : public TScanReceiver
 public:
     void CatalogRefresh(int itemId, TRefreshType kind) override
     {
+        if (m_probeLock)
+            ProbeLock();
         std::lock_guard guard(m_lock);
         m_notices.push_back({itemId, kind});
     }
+    // The main window handles a notice under the catalogue lock while the
+    // scanner waits for it: another thread must be able to take the lock
+    // during every notice, or the two threads wait for each other for ever.
+    // A probe that could not take the lock is kept and ends once the scanner
+    // lets go of it (EndProbes).
+    void ProbeLock()
+    {
+        auto taken = std::async(std::launch::async, [] { TDBLocker lock; });
+        if (taken.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+            ++m_lockedNotices;
+            m_waitingProbes.push_back(std::move(taken));
+        }
+    }
+    void EndProbes() { m_waitingProbes.clear(); }
+    bool m_probeLock = false;
+    std::atomic<int> m_lockedNotices{0};
+    std::vector<std::future<void>> m_waitingProbes;
     void SafeFound(const QString &safeFile) override
     {
+        if (m_probeLock)
+            ProbeLock();
         std::lock_guard guard(m_lock);
         m_safesFound.append(safeFile);
         if (m_onSafeFound)
@@ -339,6 +362,55 @@ TEST_F(ImgThreadTest, SafeFilesAreMatchedToTheirOpenSafeAndClosedSafesAreAskedFo
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 3);
 }
 
+TEST_F(ImgThreadTest, NoLockIsHeldWhileANoticeIsSent)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    WriteFile(P("b.jpg"), "bbbb");
+    WriteFile(P("c.jpg"), "cccc");
+    m_receiver.m_probeLock = true;
+    auto scanner = NewScanner();
+
+    struct TStep
+    {
+        const char *What;
+        std::function<void()> Change;
+        QString Item;
+        std::vector<TRefreshType> Kinds;
+    };
+    const std::vector<TStep> steps = {
+        {"first scan", [] {}, m_photos, {rtProgress, rtAdd, rtProgress, rtAdd, rtProgress, rtAdd}},
+        {"unchanged rescan", [] {}, m_photos, {rtAdd, rtAdd, rtAdd}},
+        {"changed file", [&] { WriteFile(P("a.jpg"), "new contents"); }, QStringLiteral("!") + P("a.jpg"),
+         {rtProgress, rtChange}},
+        {"copy elsewhere",
+         [&] {
+             // A copy keeps the original's time, so that it is the same contents.
+             QFile::copy(P("b.jpg"), P("copies/b.jpg"));
+             QFile copy(P("copies/b.jpg"));
+             copy.open(QIODevice::ReadWrite);
+             copy.setFileTime(QFileInfo(P("b.jpg")).lastModified(), QFileDevice::FileModificationTime);
+         },
+         P("copies"), {rtAdd}},
+        {"vanished in a folder pass", [&] { QFile::rename(P("c.jpg"), P("moved/c.jpg")); }, m_photos,
+         {rtAdd, rtAdd, rtDelete}},
+        {"vanished single file", [&] { QFile::remove(P("b.jpg")); }, QStringLiteral("!") + P("b.jpg"), {rtDelete}},
+        {"moved file revived", [] {}, P("moved"), {rtAdd}},
+    };
+    QDir().mkpath(P("copies"));
+    QDir().mkpath(P("moved"));
+    for (const TStep &step : steps) {
+        step.Change();
+        Scan(*scanner, step.Item);
+        m_receiver.EndProbes();
+        std::vector<TRefreshType> kinds = Kinds(m_receiver.Take());
+        std::sort(kinds.begin(), kinds.end());
+        std::vector<TRefreshType> expected = step.Kinds;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kinds, expected) << step.What;
+        EXPECT_EQ(m_receiver.m_lockedNotices.exchange(0), 0) << step.What;
+    }
+}
+
 TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
 {
     const QString queueFile = m_common + QStringLiteral("/LastScan.tree");
@@ -353,6 +425,17 @@ TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
     EXPECT_EQ(f.readAll(), QByteArray("!/z/a.jpg\r\n/y\r\n*/x\r\n"));
     f.close();
 
+    // A folder name may hold a line break; such a request cannot be written
+    // as one line, and written as two it would come back as other requests
+    // ("*/" would scan the whole computer).
+    {
+        auto scanner = NewScanner();
+        scanner->AddFolder(QStringLiteral("*/x"));
+        scanner->AddFolder(QStringLiteral("/y"));
+        scanner->AddFolder(QStringLiteral("!/z/a.jpg"));
+        scanner->AddFolder(QStringLiteral("*/w/evil\n*/"));
+        scanner->AddFolder(QStringLiteral("/w/cr\r/"));
+    }
     auto next = NewScanner();
     EXPECT_EQ(next->QueueItems(), (QStringList{QStringLiteral("!/z/a.jpg"), QStringLiteral("/y"), QStringLiteral("*/x")}));
     EXPECT_FALSE(QFileInfo::exists(queueFile));
