@@ -50,17 +50,26 @@ QString UpperExtension(const QString &fileName)
 
 // Decrypted working copies of safe files live in a private folder of the
 // session, never beside the safe file.
+// The private folder for decrypted working copies; empty when the session has
+// no private runtime folder, and then safe files are not opened at all.
 QString WorkFolder()
 {
-    const QString folder = SpecialFolders::RuntimeFolder() + QStringLiteral("/scan");
-    QDir().mkpath(folder);
+    const QString runtime = SpecialFolders::RuntimeFolder();
+    if (runtime.isEmpty())
+        return QString();
+    const QString folder = runtime + QStringLiteral("/scan");
+    if (!QDir().mkpath(folder))
+        return QString();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return folder;
 }
 
 void RemoveLeftWorkFiles()
 {
-    QDir folder(SpecialFolders::RuntimeFolder() + QStringLiteral("/scan"));
+    const QString work = WorkFolder();
+    if (work.isEmpty())
+        return;
+    QDir folder(work);
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
         folder.remove(name);
 }
@@ -793,7 +802,10 @@ bool TImgThread::OpenEncryptedFile(const QString &path, const QString &password,
         plainName = WideExtractFileName(path).chopped(4);
     const qsizetype dot = plainName.lastIndexOf(QLatin1Char('.'));
     const QByteArray suffix = dot < 0 ? QByteArray() : plainName.mid(dot).toUtf8();
-    QByteArray name = QFile::encodeName(WorkFolder()) + "/scan-XXXXXX" + suffix;
+    const QString work = WorkFolder();
+    if (work.isEmpty())
+        return false;
+    QByteArray name = QFile::encodeName(work) + "/scan-XXXXXX" + suffix;
     const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0)
         return false;
