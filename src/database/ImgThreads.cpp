@@ -1,7 +1,6 @@
 #include "database/ImgThreads.h"
 
 #include "database/CatalogueSchema.h"
-#include "shared/zqSync.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -21,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -450,6 +450,37 @@ bool TImgThread::GetFileRec(const QString &path, TFileRec &rec) const
     return true;
 }
 
+void TImgThread::ForgetVanishedFolder(const QString &path)
+{
+    // A queued folder that is gone (moved, deleted, its volume unplugged):
+    // its rows are marked deleted, so that the files can be revived with their
+    // ratings and categories when they turn up again. A path with an
+    // extension stands for its folder. Only a folder that is really missing
+    // counts; one that cannot be read now says nothing about its files.
+    if (!path.startsWith(QLatin1Char('/')))
+        return;
+    QString folder = ExcludeTrailingSlash(path);
+    if (WideExtractFileName(folder).contains(QLatin1Char('.')))
+        folder = WideExtractDir(folder);
+    folder = IncludeTrailingSlash(folder);
+    struct stat st{};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 || errno != ENOENT)
+        return;
+    if (IsHiddenFolder(folder) || IsExcluded(folder))
+        return;
+    TDataBaseHelper db(m_connection.get());
+    db.SetOpenSafes(m_openSafes);
+    const int folderId = db.GetFolderId(folder);
+    if (folderId < 0)
+        return;
+    TIntegerList ids;
+    db.GetDeletedFileLst(folderId, TFileRecArray(), ids);
+    for (int i = 0; i < ids.Count(); ++i) {
+        m_currentItemId = ids.GetId(i);
+        SendRefreshMessage(rtDelete);
+    }
+}
+
 void TImgThread::LoadImagesFromFolder(const QString &item)
 {
     const bool recursive = item.startsWith(QLatin1Char('*'));
@@ -463,6 +494,7 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
     const bool isFolder = info.isDir();
     const bool isFile = !isFolder && (info.exists() || single);
     if (!isFolder && !isFile) {
+        ForgetVanishedFolder(path);
         RemoveItem(item);
         return;
     }

@@ -157,6 +157,7 @@ private:
     void LoadQueueFile();
     void SaveQueueFile();
 
+    void ForgetVanishedFolder(const QString &path);
     void LoadImagesFromFolder(const QString &item);
     bool ListFolderFiles(const QString &folder, TFileRecArray &files) const;
     bool GetFileRec(const QString &path, TFileRec &rec) const;

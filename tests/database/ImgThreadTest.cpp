@@ -264,6 +264,42 @@ TEST_F(ImgThreadTest, VanishedFilesAreMarkedDeleted)
     EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{static_cast<int>(b), rtDelete}}));
 }
 
+TEST_F(ImgThreadTest, AQueuedFolderThatIsGoneHasItsRowsMarkedDeleted)
+{
+    WriteFile(P("trip/a.jpg"), "aaaa");
+    WriteFile(P("trip/b.jpg"), "bbbb");
+    WriteFile(P("kept/c.jpg"), "cccc");
+    auto scanner = NewScanner();
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    const qint64 a = RowOf(P("trip/a.jpg"));
+    const qint64 b = RowOf(P("trip/b.jpg"));
+    const qint64 c = RowOf(P("kept/c.jpg"));
+    m_receiver.Take();
+
+    ASSERT_TRUE(QDir(P("trip")).removeRecursively());
+    // A folder never catalogued, and a path that stands for a gone folder by
+    // its extension: neither touches anything.
+    Scan(*scanner, QStringLiteral("*") + P("never-there"));
+    Scan(*scanner, P("kept/missing.jpg"));
+    EXPECT_TRUE(m_receiver.Take().empty());
+
+    Scan(*scanner, QStringLiteral("*") + P("trip"));
+    EXPECT_TRUE(db.IsDeleted(a));
+    EXPECT_TRUE(db.IsDeleted(b));
+    EXPECT_FALSE(db.IsDeleted(c));
+    EXPECT_EQ(Kinds(m_receiver.Take()), (std::vector<TRefreshType>{rtDelete, rtDelete}));
+
+    // The same folder named by a file path inside it.
+    WriteFile(P("trip/a.jpg"), "aaaa");
+    Scan(*scanner, P("trip"));
+    EXPECT_FALSE(db.IsDeleted(a)) << "revived when it turns up again";
+    ASSERT_TRUE(QDir(P("trip")).removeRecursively());
+    m_receiver.Take();
+    Scan(*scanner, P("trip/a.jpg"));
+    EXPECT_TRUE(db.IsDeleted(a));
+    EXPECT_EQ(Kinds(m_receiver.Take()), (std::vector<TRefreshType>{rtDelete}));
+}
+
 TEST_F(ImgThreadTest, AMovedFileIsRevivedWithItsRatingAndCategories)
 {
     WriteFile(P("old/c.jpg"), "cccccc");
