@@ -8,11 +8,27 @@
 #include "shared/zqSync.h"
 
 #include <QFileInfo>
+
+#include <chrono>
+#include <thread>
 #include <QLoggingCategory>
 
 namespace korvane {
 
 namespace {
+
+// Counts the main thread's stopping of watches for SkipFolder.
+class TStopping
+{
+public:
+    explicit TStopping(std::atomic<int> &count) : m_count(count) { ++m_count; }
+    ~TStopping() { --m_count; }
+    TStopping(const TStopping &) = delete;
+    TStopping &operator=(const TStopping &) = delete;
+
+private:
+    std::atomic<int> &m_count;
+};
 
 Q_LOGGING_CATEGORY(lcWatcher, "korvane.watch")
 
@@ -55,8 +71,23 @@ bool TFileSystemWatcher::SkipFolder(const QString &folder) const
         return true;
     if (!m_excluded)
         return false;
-    TFolderListsLocker lock;
-    return IsPathExcluded(folder, *m_excluded);
+    TSyncObj *sync = SyncObj;
+    if (!sync)
+        return IsPathExcluded(folder, *m_excluded);
+    // A watch's worker asks this while the main thread may hold the
+    // program-wide lock (the excluded-folders dialog keeps it while open) and
+    // may at that moment be stopping this very watch, which waits for the
+    // worker. So the worker waits for the lock only while no watch is being
+    // stopped; otherwise it watches the folder, and the scanner still leaves
+    // excluded files alone.
+    while (!sync->TryLockFolderLists()) {
+        if (m_stopping.load() > 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool excluded = IsPathExcluded(folder, *m_excluded);
+    sync->UnlockFolderLists();
+    return excluded;
 }
 
 std::unique_ptr<TDirWatch> TFileSystemWatcher::NewWatch(const QString &folder, bool subTree)
@@ -93,6 +124,7 @@ bool TFileSystemWatcher::AddWatch(const QString &root)
 
 void TFileSystemWatcher::RemoveGoneWatches()
 {
+    const TStopping stopping(m_stopping);
     std::erase_if(m_driveWatches, [](const std::unique_ptr<TDirWatch> &watch) {
         return !watch->Working() || !QFileInfo(watch->Directory()).isDir();
     });
@@ -100,6 +132,7 @@ void TFileSystemWatcher::RemoveGoneWatches()
 
 void TFileSystemWatcher::StopAll()
 {
+    const TStopping stopping(m_stopping);
     m_driveWatches.clear();
 }
 
@@ -114,7 +147,10 @@ QStringList TFileSystemWatcher::WatchedRoots() const
 void TFileSystemWatcher::SetPanelFolder(std::unique_ptr<TDirWatch> &watch, QString &stored, const QString &folder)
 {
     stored = folder;
-    watch.reset();
+    {
+        const TStopping stopping(m_stopping);
+        watch.reset();
+    }
     if (!folder.isEmpty())
         watch = NewWatch(folder, true);
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,8 @@ private:
     TFileChange m_onFileChange;
     TFileTest m_fileTest;
     const QStringList *m_excluded = nullptr;
+    // Above zero while the main thread stops watches (see SkipFolder).
+    std::atomic<int> m_stopping{0};
 };
 
 } // namespace korvane

@@ -19,6 +19,8 @@ public:
 
     void Enter() { Acquire(); }
     void Leave() { Release(); }
+    // Enters only when no other thread holds the lock.
+    bool TryEnter() { return m_mutex.try_lock(); }
     virtual void Acquire() { m_mutex.lock(); }
     virtual void Release() { m_mutex.unlock(); }
 
@@ -38,6 +40,7 @@ public:
     void UnlockDB() { m_section.Leave(); }
     void LockFolderLists() { m_section.Enter(); }
     void UnlockFolderLists() { m_section.Leave(); }
+    bool TryLockFolderLists() { return m_section.TryEnter(); }
 
 private:
     TTryCriticalSection m_section;

@@ -2,6 +2,7 @@
 
 #include "database/FileSystemWatcher.h"
 #include "platform/DirWatch.h"
+#include "shared/zqSync.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace korvane;
@@ -179,4 +181,36 @@ TEST(FileSystemWatcherTest, PassesOnImageAndSafeFilesOnlyAndDropsGoneDrives)
     EXPECT_EQ(watcher.WatchedRoots(), QStringList{drive});
     WriteFile(drive + QStringLiteral("/after.png"), "picture");
     EXPECT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/after.png")); }));
+}
+
+TEST(FileSystemWatcherTest, StoppingWatchesWhileHoldingTheProgramLockDoesNotHang)
+{
+    // The excluded-folders dialog holds the program-wide lock while it is
+    // open; closing it may stop watches whose workers are asking whether a
+    // folder is excluded.
+    const QString drive = korvane::test::MakeTempFolder(QStringLiteral("locked"));
+    for (int i = 0; i < 50; ++i)
+        QDir().mkpath(drive + QStringLiteral("/f%1/g").arg(i));
+    const QStringList excluded{drive + QStringLiteral("/f7/")};
+    TSyncObj sync;
+    TSyncObj *const saved = SyncObj;
+    SyncObj = &sync;
+    std::atomic<bool> done{false};
+    std::thread mainThread([&] {
+        TFileSystemWatcher watcher;
+        watcher.SetExcludedFolders(&excluded);
+        TFolderListsLocker lock;
+        watcher.SetDrives({drive});
+        watcher.StartAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        watcher.StopAll();
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(done.load()) << "stopping a watch waited for its worker, which waited for the lock";
+    mainThread.join();
+    SyncObj = saved;
 }
