@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include <QFile>
+
 #include <cmath>
 #include <random>
 
@@ -59,6 +61,24 @@ bool RunProgram(const std::vector<std::string> &args)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TBenchOptions ParseBenchOptions(int argc, char **argv, const QString &defaultCache)
+{
+    TBenchOptions options;
+    options.Cache = defaultCache;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick")
+            options.Quick = true;
+        else if (arg == "--cache" && i + 1 < argc)
+            options.Cache = QFile::decodeName(argv[++i]);
+        else if (arg == "--photos" && i + 1 < argc)
+            options.Photos = QFile::decodeName(argv[++i]);
+        else if (arg == "--catalogue" && i + 1 < argc)
+            options.Catalogue = QFile::decodeName(argv[++i]);
+    }
+    return options;
 }
 
 } // namespace korvane::bench

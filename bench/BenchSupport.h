@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
@@ -44,5 +45,18 @@ QImage MakePhoto(int width, int height, unsigned seed);
 // Runs a program (no shell) and waits; true when it ended with exit code 0.
 // The time includes its start, as a user of the tool would pay it.
 bool RunProgram(const std::vector<std::string> &args);
+
+// The options the photo benchmarks share: --quick, --cache DIR (generated
+// photos kept between runs), --photos DIR (the user's own photos instead) and
+// --catalogue FILE (where to keep the catalogue made from them).
+struct TBenchOptions
+{
+    bool Quick = false;
+    QString Cache;
+    QString Photos;
+    QString Catalogue;
+};
+
+TBenchOptions ParseBenchOptions(int argc, char **argv, const QString &defaultCache);
 
 } // namespace korvane::bench

@@ -161,21 +161,11 @@ int main(int argc, char **argv)
         return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(PeakResidentKiB())) > 0 ? 0 : 1;
     }
 
-    QString cache = QDir::currentPath() + QStringLiteral("/bench-cache/scan");
-    QString photos;
-    QString keptCatalogue;
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quick")
-            quick = true;
-        else if (arg == "--cache" && i + 1 < argc)
-            cache = QFile::decodeName(argv[++i]);
-        else if (arg == "--photos" && i + 1 < argc)
-            photos = QFile::decodeName(argv[++i]);
-        else if (arg == "--catalogue" && i + 1 < argc)
-            keptCatalogue = QFile::decodeName(argv[++i]);
-    }
+    const TBenchOptions options = ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/scan"));
+    const QString &cache = options.Cache;
+    const QString &photos = options.Photos;
+    const QString &keptCatalogue = options.Catalogue;
+    const bool quick = options.Quick;
 
     QString folder = photos;
     QStringList files;

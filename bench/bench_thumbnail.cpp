@@ -53,18 +53,11 @@ QStringList PreparePhotos(const QString &cache, int count)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString cache = QDir::currentPath() + QStringLiteral("/bench-cache/thumbnail");
-    QString photos;
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quick")
-            quick = true;
-        else if (arg == "--cache" && i + 1 < argc)
-            cache = QString::fromLocal8Bit(argv[++i]);
-        else if (arg == "--photos" && i + 1 < argc)
-            photos = QString::fromLocal8Bit(argv[++i]);
-    }
+    const TBenchOptions options =
+        ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/thumbnail"));
+    const QString &cache = options.Cache;
+    const QString &photos = options.Photos;
+    const bool quick = options.Quick;
 
     QStringList files;
     if (!photos.isEmpty()) {
