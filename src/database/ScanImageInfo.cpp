@@ -2,22 +2,9 @@
 
 #include "shared/CustUtils.h"
 #include "shared/ImageInfo.h"
+#include "shared/ShootingDate.h"
 
 namespace korvane {
-
-namespace {
-
-TDateTime ShootingDate(const TExifHandler &exif)
-{
-    TDateTime date = exif.DateTimeOriginal();
-    if (date <= 0)
-        date = exif.DateTimeDigitized();
-    if (date <= 0)
-        date = exif.DateTime();
-    return date > 0 ? date : 0.0;
-}
-
-} // namespace
 
 bool ReadScanImageInfo(const QString &file, TImgInfo &info)
 {
@@ -29,8 +16,9 @@ bool ReadScanImageInfo(const QString &file, TImgInfo &info)
     if (info.Width == 0 || info.Height == 0)
         return false;
     if (hasBlocks) {
-        info.ExifDateTime = ShootingDate(metadata.ExifHandler());
-        info.Camera = metadata.ExifHandler().Model().trimmed();
+        const TExifHandler &exif = metadata.ExifHandler();
+        info.ExifDateTime = PickShootingDate(exif.DateTimeOriginal(), exif.DateTimeDigitized(), exif.DateTime());
+        info.Camera = exif.Model().trimmed();
         for (const QString &keyword : metadata.IptcHandler().Keyword())
             info.Keywords += keyword + QStringLiteral("\r\n");
     }
