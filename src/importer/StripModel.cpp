@@ -12,12 +12,14 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
     TStripGroupDataObj *data = node->Data.get();
     auto place = ascending ? m_groups.end() : m_groups.begin();
     if (search) {
+        // Newest first mirrors oldest first: the group goes before the first
+        // one that lies wholly on its far side, else at the end. (Going
+        // before the first newer group would put an older folder at the top.)
         const auto match = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &other) {
             const TStripGroupDataObj &o = *other->Data;
-            return ascending ? o.MinTime >= data->MaxTime : o.MaxTime > data->MinTime;
+            return ascending ? o.MinTime >= data->MaxTime : o.MaxTime <= data->MinTime;
         });
-        if (match != m_groups.end())
-            place = match;
+        place = match;
     }
     m_nodes[data] = node.get();
     m_groups.insert(place, std::move(node));

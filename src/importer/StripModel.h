@@ -27,9 +27,9 @@ public:
     bool IgnoreMarks() const { return m_ignoreMarks; }
 
     // With search, the group goes before the first group that lies wholly at
-    // or after it (ascending) or whose newest picture is after its oldest
-    // (newest first); without a match, or without search, at the end when
-    // ascending, else at the front.
+    // or after it (ascending) or wholly at or before it (newest first), else
+    // at the end. Without search it goes to the end when ascending, else to
+    // the front.
     TStripGroupDataObj *AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending);
     // A group spanning the two dates (in either order), added as above.
     TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,

@@ -119,3 +119,13 @@ TEST(StripItemData, WorkFileFallsBackToThePathAndAssignCopiesEverything)
     EXPECT_EQ(copy.FileTime, item.FileTime);
     EXPECT_EQ(copy.Orientation, 255);
 }
+
+TEST(StripModel, AnOlderFolderFoundLaterGoesBelowTheNewerOnesWhenNewestFirst)
+{
+    TStripModel model;
+    model.AddTimeGroup("100CANON", "", 10, 15, true, false);
+    model.AddTimeGroup("101CANON", "", 20, 25, true, false);
+    model.AddTimeGroup("MISC", "", 1, 5, true, false);
+    model.AddTimeGroup("overlap", "", 12, 22, true, false);
+    EXPECT_EQ(Captions(model), (QStringList{"101CANON", "100CANON", "overlap", "MISC"}));
+}
