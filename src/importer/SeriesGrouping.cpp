@@ -16,14 +16,6 @@ QString FolderOf(const QString &path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-TStripItems TakeRange(TStripItems &items, int first, int last)
-{
-    TStripItems result;
-    for (int i = first; i <= last; ++i)
-        result.push_back(std::move(items[size_t(i)]));
-    return result;
-}
-
 } // namespace
 
 TMsTimes SeriesTimeList(const TStripItems &items, bool &reversed)
@@ -74,10 +66,18 @@ QString TSeriesGrouping::ExtractRelativePath(const QString &root, const QString 
 
 void TSeriesGrouping::SortByDate(TStripItems &items, bool ascending)
 {
-    std::stable_sort(items.begin(), items.end(), [ascending](const auto &a, const auto &b) {
-        const int64_t x = SeriesSplit::ToMs(a->Date), y = SeriesSplit::ToMs(b->Date);
-        return ascending ? x < y : x > y;
+    std::vector<std::pair<int64_t, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(SeriesSplit::ToMs(items[i]->Date), i);
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const auto &a, const auto &b) {
+        return ascending ? a.first < b.first : a.first > b.first;
     });
+    TStripItems sorted;
+    sorted.reserve(items.size());
+    for (const auto &key : keys)
+        sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
 }
 
 bool TSeriesGrouping::Report(int grouped, int total)
@@ -96,18 +96,20 @@ TStripGroupDataObj *TSeriesGrouping::AddFolderGroup(TStripModel &model, TStripIt
     data->Path = path;
     TStripGroupDataObj *group = model.AddGroup(std::move(data), true, ascending);
     bool first = true;
+    TDateTime minTime = group->MinTime, maxTime = group->MaxTime;
     for (auto &item : items) {
         const TDateTime date = item->Date;
         if (first) {
-            group->MinTime = group->MaxTime = date;
+            minTime = maxTime = date;
             first = false;
         }
         const bool isNew = item->IsNew;
         const TStripItemDataObj *added = model.AddItem(group, std::move(item), false);
-        group->MinTime = std::min(group->MinTime, date);
-        group->MaxTime = std::max(group->MaxTime, date);
+        minTime = std::min(minTime, date);
+        maxTime = std::max(maxTime, date);
         model.SetChecked(added, isNew);
     }
+    model.SetGroupTimes(group, minTime, maxTime);
     if (RenameGroup)
         RenameGroup(model, group);
     return group;
@@ -136,13 +138,12 @@ void TSeriesGrouping::MakeSeriesGroups(TStripModel &model, TStripItems &items, c
             }
             stop = true;
         }
-        TStripItems part = TakeRange(items, s.First, s.Last);
-        const TStripItemDataObj *oldest = fromTimeList ? part.back().get() : part.front().get();
-        const QString path = calendar ? oldest->Path : SeriesCaption;
-        TStripGroupDataObj *group = model.AddTimeGroup(SeriesCaption, path, part.front()->Date, part.back()->Date,
-                                                       true, ascending);
-        for (auto &item : part)
-            model.AddItem(group, std::move(item), false);
+        const auto &front = items[size_t(s.First)];
+        const auto &back = items[size_t(s.Last)];
+        const QString &path = calendar ? (fromTimeList ? back : front)->Path : SeriesCaption;
+        TStripGroupDataObj *group = model.AddTimeGroup(SeriesCaption, path, front->Date, back->Date, true, ascending);
+        for (int i = s.First; i <= s.Last; ++i)
+            model.AddItem(group, std::move(items[size_t(i)]), false);
         if (calendar)
             model.UpdateGroupTimes(group);
         if (RenameGroup)

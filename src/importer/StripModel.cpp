@@ -1,6 +1,7 @@
 #include "importer/StripModel.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace korvane {
@@ -11,7 +12,13 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
     node->Data = std::move(group);
     TStripGroupDataObj *data = node->Data.get();
     auto place = ascending ? m_groups.end() : m_groups.begin();
-    if (search) {
+    // Series groups arrive in time order, each beyond all before it; the
+    // bounds answer "no group matches" for them without a pass over every
+    // group, which would make grouping a large card quadratic.
+    const bool beyondAll = ascending ? m_greatestMinTime < data->MaxTime : m_leastMaxTime > data->MinTime;
+    if (search && beyondAll) {
+        place = m_groups.end();
+    } else if (search) {
         // Newest first mirrors oldest first: the group goes before the first
         // one that lies wholly on its far side, else at the end. (Going
         // before the first newer group would put an older folder at the top.)
@@ -23,6 +30,7 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
     }
     m_nodes[data] = node.get();
     m_groups.insert(place, std::move(node));
+    WidenBounds(*data);
     return data;
 }
 
@@ -60,14 +68,35 @@ void TStripModel::UpdateGroupTimes(TStripGroupDataObj *group)
         return;
     const auto [lo, hi] = std::minmax_element(node->Items.begin(), node->Items.end(),
                                               [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
-    group->MinTime = lo->Data->Date;
-    group->MaxTime = hi->Data->Date;
+    SetGroupTimes(group, lo->Data->Date, hi->Data->Date);
+}
+
+void TStripModel::SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TDateTime maxTime)
+{
+    group->MinTime = minTime;
+    group->MaxTime = maxTime;
+    WidenBounds(*group);
+}
+
+void TStripModel::WidenBounds(const TStripGroupDataObj &group)
+{
+    m_greatestMinTime = std::max(m_greatestMinTime, group.MinTime);
+    m_leastMaxTime = std::min(m_leastMaxTime, group.MaxTime);
+}
+
+void TStripModel::RecomputeBounds()
+{
+    m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
+    m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
+    for (const auto &node : m_groups)
+        WidenBounds(*node->Data);
 }
 
 void TStripModel::ClearItems()
 {
     m_nodes.clear();
     m_groups.clear();
+    RecomputeBounds();
 }
 
 bool TStripModel::RemoveItemByFile(const QString &path)

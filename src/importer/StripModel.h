@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +42,9 @@ public:
     TStripItemDataObj *AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted);
     // The group's time range becomes that of its items' dates.
     void UpdateGroupTimes(TStripGroupDataObj *group);
+    // Group times are changed here, not on the record, so that the placing
+    // of later groups sees them.
+    void SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TDateTime maxTime);
 
     void ClearItems();
     // Removes the item with exactly this path; false when there is none.
@@ -75,11 +80,18 @@ private:
     };
 
     GroupNode *NodeOf(const TStripGroupDataObj *group) const;
+    void WidenBounds(const TStripGroupDataObj &group);
+    void RecomputeBounds();
     Entry *EntryOf(const TStripItemDataObj *item) const;
 
-    std::vector<std::unique_ptr<GroupNode>> m_groups;
+    // A deque: newest-first series groups all go to the front.
+    std::deque<std::unique_ptr<GroupNode>> m_groups;
     std::unordered_map<const TStripGroupDataObj *, GroupNode *> m_nodes;
     bool m_ignoreMarks = false;
+    // Bounds over all groups (never tighter than the truth): no group starts
+    // after the first, none ends before the second.
+    TDateTime m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
+    TDateTime m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
 };
 
 } // namespace korvane

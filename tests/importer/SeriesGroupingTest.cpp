@@ -236,10 +236,12 @@ TEST(SeriesGrouping, RegroupKeepsEveryCheckMarkByPath)
     model.SetChecked(added[1], true);
     grouping.RegroupSeries(model, k_Root, true, true);
     for (const TStripItemDataObj *item : model.Items()) {
-        if (item->DestName == "IMG_0000.JPG")
+        if (item->DestName == "IMG_0000.JPG") {
             EXPECT_FALSE(model.IsChecked(item));
-        if (item->DestName == "IMG_0001.JPG")
+        }
+        if (item->DestName == "IMG_0001.JPG") {
             EXPECT_TRUE(model.IsChecked(item));
+        }
     }
     EXPECT_EQ(model.ItemCount(), 4);
 }
