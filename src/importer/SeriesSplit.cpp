@@ -294,14 +294,15 @@ TSeriesList SplitByLargestGaps(const TMsTimes &times, int minCount, int clusterM
         return {};
     if (n < minCount)
         return {{0, n - 1}};
-    const int wanted = (clusterMul / 4) * n / 100 + 1;
+    // A negative tuning number asks for no cut at all.
+    const int wanted = std::max((clusterMul / 4) * n / 100 + 1, 0);
     std::vector<int> order(size_t(n - 1));
     std::iota(order.begin(), order.end(), 0);
     // Cutting the largest uncut gap one at a time, the first of equal gaps
     // first, cuts exactly the gaps that lead this order.
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return Gap(times, a, a + 1) > Gap(times, b, b + 1); });
-    if (wanted >= 0 && size_t(wanted) < order.size())
+    if (size_t(wanted) < order.size())
         order.resize(size_t(wanted));
     std::sort(order.begin(), order.end());
     return MergeShortSeries(SeriesFromCuts(order, n), times, minCount);

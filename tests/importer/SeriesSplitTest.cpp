@@ -286,6 +286,7 @@ TEST(SeriesSplit, LargestGapsCutsTheFirstOfEqualGapsFirst)
         {"equal gaps: two cuts, in order", even, 1, 40, {{0, 0}, {1, 1}, {2, 9}}},
         {"a short first series joins the next", even, 5, 40, {{0, 9}}},
         {"more cuts than gaps", FromGaps({S, 2 * S}), 1, 99 * 4, {{0, 0}, {1, 1}, {2, 2}}},
+        {"a negative number cuts nothing", FromGaps(std::vector<int64_t>(200, S)), 1, -1000, {{0, 200}}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SplitByLargestGaps(c.times, c.minCount, c.clusterMul), c.expected) << c.what;
@@ -343,7 +344,7 @@ TEST(SeriesSplit, FastFormsGiveTheGroupsOfTheRulesAsWritten)
     for (int round = 0; round < 400; ++round) {
         const TMsTimes times = RandomTimes(rng);
         const int minCount = std::uniform_int_distribution<int>(1, 8)(rng);
-        const int clusterMul = std::uniform_int_distribution<int>(0, 99)(rng);
+        const int clusterMul = std::uniform_int_distribution<int>(-20, 99)(rng);
         ASSERT_EQ(SplitByGrowingSeries(times, minCount, clusterMul), ReferenceGrowing(times, minCount, clusterMul))
             << "round " << round;
         ASSERT_EQ(SplitByLargestGaps(times, minCount, clusterMul), ReferenceLargestGaps(times, minCount, clusterMul))
