@@ -1,5 +1,7 @@
 #include "importer/SeriesGrouping.h"
 
+#include "shared/MultiLang.h"
+
 #include <QDir>
 #include <QSet>
 
@@ -39,6 +41,12 @@ TSeriesChoice TSeriesGrouping::ChoiceForPosition(int position) const
     if (position == 10)
         return {2, Settings.ClusterMul};
     return {4, Settings.ClusterMul};
+}
+
+QString TSeriesGrouping::ScannedCaption()
+{
+    const QString key = QStringLiteral("IMP_FILES_SCANNED_MSG");
+    return MultiLangObj ? MultiLangObj->GetText(key) : key;
 }
 
 QString TSeriesGrouping::HintKey(int position)

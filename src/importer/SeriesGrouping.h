@@ -53,6 +53,9 @@ public:
     // day of week, day, hour, half hour, quarter hour, minute), 9 by growing
     // series and 10 by the gap histogram; 0 is one group and 1 per folder.
     TSeriesChoice ChoiceForPosition(int position) const;
+    // The text every scan sets as SeriesCaption, in the current language
+    // ("IMP_FILES_SCANNED_MSG"; the key itself while no language is loaded).
+    static QString ScannedCaption();
     // The language key of the hint of a selector position.
     static QString HintKey(int position);
 
