@@ -52,8 +52,7 @@ TFolderScan::TFolderScan(TSeriesGrouping &grouping)
 {
 }
 
-bool TFolderScan::ScanFolder(const QString &folder, TStripModel &model, bool keepFolders, bool ascending,
-                             bool readExif)
+bool TFolderScan::ScanFolder(const QString &folder, TStripModel &model, bool keepFolders, bool ascending, bool readExif)
 {
     m_inProgress = true;
     struct TEnd

@@ -32,7 +32,10 @@ TMsTimes SeriesTimeList(const TStripItems &items, bool &reversed)
     return times;
 }
 
-int TSeriesGrouping::EffectiveAlgorithm(int clusterAlgo) { return clusterAlgo >= 0 && clusterAlgo <= 4 ? clusterAlgo : 4; }
+int TSeriesGrouping::EffectiveAlgorithm(int clusterAlgo)
+{
+    return clusterAlgo >= 0 && clusterAlgo <= 4 ? clusterAlgo : 4;
+}
 
 TSeriesChoice TSeriesGrouping::ChoiceForPosition(int position) const
 {
@@ -52,8 +55,8 @@ QString TSeriesGrouping::ScannedCaption()
 QString TSeriesGrouping::HintKey(int position)
 {
     static const std::array<const char *, 11> keys{
-        "IMP_ALGO_HINT_ALL",  "IMP_ALGO_HINT_DIRS",  "IMP_ALGO_HINT_MONTH", "IMP_ALGO_HINT_WEEKS",
-        "IMP_ALGO_HINT_DAY",  "IMP_ALGO_HINT_HOUR",  "IMP_ALGO_HINT_30MIN", "IMP_ALGO_HINT_15MIN",
+        "IMP_ALGO_HINT_ALL",  "IMP_ALGO_HINT_DIRS",         "IMP_ALGO_HINT_MONTH",        "IMP_ALGO_HINT_WEEKS",
+        "IMP_ALGO_HINT_DAY",  "IMP_ALGO_HINT_HOUR",         "IMP_ALGO_HINT_30MIN",        "IMP_ALGO_HINT_15MIN",
         "IMP_ALGO_HINT_MINS", "IMP_ALGO_HINT_INTELLECTUAL", "IMP_ALGO_HINT_INTELLECTUAL1"};
     return position >= 0 && position < int(keys.size()) ? QString::fromLatin1(keys[size_t(position)]) : QString();
 }
@@ -187,8 +190,8 @@ void TSeriesGrouping::GroupByGrowingSeries(TStripModel &model, TStripItems items
     MakeSeriesGroups(model, items, series, reversed, ascending, false);
 }
 
-void TSeriesGrouping::GroupByAlgorithm(TStripModel &model, TStripItems items, TSeriesChoice choice,
-                                       const QString &root, bool ascending)
+void TSeriesGrouping::GroupByAlgorithm(TStripModel &model, TStripItems items, TSeriesChoice choice, const QString &root,
+                                       bool ascending)
 {
     switch (EffectiveAlgorithm(choice.Algorithm)) {
     case 0:
@@ -241,7 +244,7 @@ void TSeriesGrouping::RegroupItems(TStripModel &model, int position, const QStri
 }
 
 void TSeriesGrouping::RegroupByFolder(TStripModel &model, const QString &root, bool ascending, bool keepFolders,
-                                     TStripItems items)
+                                      TStripItems items)
 {
     if (items.empty())
         return;

@@ -67,8 +67,7 @@ public:
     void RegroupItems(TStripModel &model, int position, const QString &root, bool ascending, TStripItems items);
     // Regroups after a change of sort order or options: per folder by the
     // configured algorithm, or one group.
-    void RegroupByFolder(TStripModel &model, const QString &root, bool ascending, bool keepFolders,
-                         TStripItems items);
+    void RegroupByFolder(TStripModel &model, const QString &root, bool ascending, bool keepFolders, TStripItems items);
     // The whole regroup after an option or sort change: the strip's items in
     // date order, regrouped, with their check marks kept by path.
     void RegroupSeries(TStripModel &model, const QString &root, bool ascending, bool keepFolders);

@@ -229,7 +229,10 @@ private:
 
 } // namespace
 
-int64_t ToMs(TDateTime value) { return std::llround(value * double(k_Day)); }
+int64_t ToMs(TDateTime value)
+{
+    return std::llround(value * double(k_Day));
+}
 
 TSeriesList SplitByCalendar(const TMsTimes &times, int field)
 {
@@ -260,9 +263,8 @@ TSeriesList SplitByGapHistogram(const TMsTimes &times, int minCount, int cluster
         return {{0, n - 1}};
     constexpr int64_t s = k_Second, m = 60 * s, h = 60 * m, d = k_Day;
     static constexpr std::array<int64_t, 26> bounds{
-        0,     1 * s,  5 * s,  10 * s, 15 * s, 30 * s,  1 * m,   5 * m,   10 * m,  15 * m,  30 * m,  1 * h, 3 * h,
-        6 * h, 12 * h, 1 * d,  2 * d,  5 * d,  7 * d,   10 * d,  15 * d,  30 * d,  90 * d,  180 * d, 365 * d,
-        100000 * d};
+        0,     1 * s,  5 * s, 10 * s, 15 * s, 30 * s, 1 * m,  5 * m,  10 * m, 15 * m, 30 * m,  1 * h,   3 * h,
+        6 * h, 12 * h, 1 * d, 2 * d,  5 * d,  7 * d,  10 * d, 15 * d, 30 * d, 90 * d, 180 * d, 365 * d, 100000 * d};
     // Gaps in no range (100000 days or more) count as the first range when
     // the cuts are made but are not counted themselves.
     auto bucketOf = [&](int64_t gap) {

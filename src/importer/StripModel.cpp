@@ -45,8 +45,7 @@ TStripGroupDataObj *TStripModel::AddTimeGroup(const QString &caption, const QStr
     return AddGroup(std::move(group), search, ascending);
 }
 
-TStripItemDataObj *TStripModel::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item,
-                                        bool sorted)
+TStripItemDataObj *TStripModel::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted)
 {
     GroupNode *node = NodeOf(group);
     if (!node)
@@ -66,8 +65,9 @@ void TStripModel::UpdateGroupTimes(TStripGroupDataObj *group)
     const GroupNode *node = NodeOf(group);
     if (!node || node->Items.empty())
         return;
-    const auto [lo, hi] = std::minmax_element(node->Items.begin(), node->Items.end(),
-                                              [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
+    const auto [lo, hi] =
+        std::minmax_element(node->Items.begin(), node->Items.end(),
+                            [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
     SetGroupTimes(group, lo->Data->Date, hi->Data->Date);
 }
 
@@ -102,8 +102,8 @@ void TStripModel::ClearItems()
 bool TStripModel::RemoveItemByFile(const QString &path)
 {
     for (const auto &node : m_groups) {
-        const auto it = std::find_if(node->Items.begin(), node->Items.end(),
-                                     [&](const Entry &e) { return e.Data->Path == path; });
+        const auto it =
+            std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data->Path == path; });
         if (it != node->Items.end()) {
             node->Items.erase(it);
             return true;
@@ -114,8 +114,8 @@ bool TStripModel::RemoveItemByFile(const QString &path)
 
 void TStripModel::RemoveGroup(TStripGroupDataObj *group)
 {
-    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                                 [&](const auto &node) { return node->Data.get() == group; });
+    const auto it =
+        std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &node) { return node->Data.get() == group; });
     if (it == m_groups.end())
         return;
     m_nodes.erase(group);
@@ -198,8 +198,8 @@ TStripModel::Entry *TStripModel::EntryOf(const TStripItemDataObj *item) const
     GroupNode *node = NodeOf(item->Group);
     if (!node)
         return nullptr;
-    const auto it = std::find_if(node->Items.begin(), node->Items.end(),
-                                 [&](const Entry &e) { return e.Data.get() == item; });
+    const auto it =
+        std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data.get() == item; });
     return it == node->Items.end() ? nullptr : &*it;
 }
 

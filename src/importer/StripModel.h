@@ -34,8 +34,8 @@ public:
     // the front.
     TStripGroupDataObj *AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending);
     // A group spanning the two dates (in either order), added as above.
-    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,
-                                     bool search, bool ascending);
+    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b, bool search,
+                                     bool ascending);
     // Appends the item to the group, or when sorted puts it before the
     // group's first item with a later date. The item's group reference
     // becomes the group; it is checked unless marks are ignored.

@@ -28,7 +28,10 @@ void Picture(const QString &path, int seconds, const QByteArray &bytes = "pictur
     ASSERT_TRUE(file.setFileTime(k_Noon.addSecs(seconds), QFileDevice::FileModificationTime));
 }
 
-bool IsJpgName(const QString &path) { return path.endsWith(".JPG"); }
+bool IsJpgName(const QString &path)
+{
+    return path.endsWith(".JPG");
+}
 
 QStringList Names(const std::vector<TStripItemDataObj *> &items)
 {

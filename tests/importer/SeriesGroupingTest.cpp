@@ -33,7 +33,10 @@ TStripItems TwoBursts(int each, const QString &folder = k_Root + "DCIM/100CANON/
     return items;
 }
 
-void Reverse(TStripItems &items) { std::reverse(items.begin(), items.end()); }
+void Reverse(TStripItems &items)
+{
+    std::reverse(items.begin(), items.end());
+}
 
 // Group by group, the items' names.
 std::vector<QStringList> Layout(const TStripModel &model)
@@ -61,9 +64,14 @@ TEST(SeriesGrouping, SelectorPositionsGroupByWhatTheirHintsName)
         const char *hint;
     };
     const std::vector<Case> cases{
-        {2, {1, 0}, "IMP_ALGO_HINT_MONTH"}, {3, {1, 1}, "IMP_ALGO_HINT_WEEKS"}, {4, {1, 2}, "IMP_ALGO_HINT_DAY"},
-        {5, {1, 3}, "IMP_ALGO_HINT_HOUR"},  {6, {1, 4}, "IMP_ALGO_HINT_30MIN"}, {7, {1, 5}, "IMP_ALGO_HINT_15MIN"},
-        {8, {1, 6}, "IMP_ALGO_HINT_MINS"},  {9, {4, 7}, "IMP_ALGO_HINT_INTELLECTUAL"},
+        {2, {1, 0}, "IMP_ALGO_HINT_MONTH"},
+        {3, {1, 1}, "IMP_ALGO_HINT_WEEKS"},
+        {4, {1, 2}, "IMP_ALGO_HINT_DAY"},
+        {5, {1, 3}, "IMP_ALGO_HINT_HOUR"},
+        {6, {1, 4}, "IMP_ALGO_HINT_30MIN"},
+        {7, {1, 5}, "IMP_ALGO_HINT_15MIN"},
+        {8, {1, 6}, "IMP_ALGO_HINT_MINS"},
+        {9, {4, 7}, "IMP_ALGO_HINT_INTELLECTUAL"},
         {10, {2, 7}, "IMP_ALGO_HINT_INTELLECTUAL1"},
     };
     for (const Case &c : cases) {
@@ -120,10 +128,9 @@ TEST(SeriesGrouping, FolderGroupTakesItsItemsInOrderAndChecksTheNewOnes)
 
 TEST(SeriesGrouping, SelectorPositionsOnTwoBursts)
 {
-    const std::vector<QStringList> split{{"IMG_0000.JPG", "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG",
-                                          "IMG_0005.JPG"},
-                                         {"IMG_0006.JPG", "IMG_0007.JPG", "IMG_0008.JPG", "IMG_0009.JPG", "IMG_0010.JPG",
-                                          "IMG_0011.JPG"}};
+    const std::vector<QStringList> split{
+        {"IMG_0000.JPG", "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG"},
+        {"IMG_0006.JPG", "IMG_0007.JPG", "IMG_0008.JPG", "IMG_0009.JPG", "IMG_0010.JPG", "IMG_0011.JPG"}};
     const std::vector<QStringList> one{split[0] + split[1]};
     struct Case
     {

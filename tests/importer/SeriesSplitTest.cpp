@@ -74,7 +74,8 @@ TSeriesList ReferenceLargestGaps(const TMsTimes &t, int minCount, int clusterMul
     for (int made = 0; made < wanted; ++made) {
         int best = -1;
         for (int i = 0; i + 1 < n; ++i)
-            if (!cut[size_t(i)] && (best < 0 || t[size_t(i) + 1] - t[size_t(i)] > t[size_t(best) + 1] - t[size_t(best)]))
+            if (!cut[size_t(i)] &&
+                (best < 0 || t[size_t(i) + 1] - t[size_t(i)] > t[size_t(best) + 1] - t[size_t(best)]))
                 best = i;
         if (best < 0)
             break;
@@ -211,7 +212,8 @@ TEST(SeriesSplit, CalendarFieldsStartSeriesAgainstTheSeriesFirstPicture)
         // day of month: the month is not compared
         {2, {Encode(2024, 5, 7), Encode(2024, 6, 7), Encode(2024, 6, 8)}, {{0, 1}, {2, 2}}},
         {3, {Encode(2024, 5, 7, 10, 5), Encode(2024, 5, 8, 10, 50), Encode(2024, 5, 8, 11, 0)}, {{0, 1}, {2, 2}}},
-        {4, {Encode(2024, 5, 7, 10, 0), Encode(2024, 5, 7, 10, 29, 59, 999), Encode(2024, 5, 7, 10, 30)},
+        {4,
+         {Encode(2024, 5, 7, 10, 0), Encode(2024, 5, 7, 10, 29, 59, 999), Encode(2024, 5, 7, 10, 30)},
          {{0, 1}, {2, 2}}},
         {5, {Encode(2024, 5, 7, 10, 0), Encode(2024, 5, 7, 10, 14, 59), Encode(2024, 5, 7, 10, 15)}, {{0, 1}, {2, 2}}},
         // minute: the hour is not compared
@@ -249,12 +251,18 @@ TEST(SeriesSplit, GapHistogramCutsAtRareGapClasses)
         return t;
     };
     const std::vector<Case> cases{
-        {"twenty pictures: threshold 0, one series", Burst(Pause(Burst({}, 10, 2 * S), 5 * H), 9, 2 * S), 5, 5,
+        {"twenty pictures: threshold 0, one series",
+         Burst(Pause(Burst({}, 10, 2 * S), 5 * H), 9, 2 * S),
+         5,
+         5,
          {{0, 19}}},
         {"two long pauses among 200 are rare", bursts({70, 70, 60}), 5, 5, {{0, 69}, {70, 139}, {140, 199}}},
         {"three long pauses among 200 are not", bursts({50, 50, 50, 50}), 5, 5, {{0, 199}}},
-        {"100000 days is in no class and cuts like the first class", FromGaps({2 * S, 2 * S, 2 * S, 100000 * k_Day, 2 * S}),
-         1, 5, {{0, 3}, {4, 5}}},
+        {"100000 days is in no class and cuts like the first class",
+         FromGaps({2 * S, 2 * S, 2 * S, 100000 * k_Day, 2 * S}),
+         1,
+         5,
+         {{0, 3}, {4, 5}}},
         {"99999 days is counted", FromGaps({2 * S, 2 * S, 2 * S, 99999 * k_Day, 2 * S}), 1, 5, {{0, 5}}},
         {"one second is in the second class", FromGaps({S, S, S - 1}), 1, 100, {{0, 2}, {3, 3}}},
         {"fewer than the least count: one series", FromGaps({S, 9 * H, S}), 5, 5, {{0, 3}}},
@@ -266,10 +274,10 @@ TEST(SeriesSplit, GapHistogramCutsAtRareGapClasses)
 TEST(SeriesSplit, LargestGapsCutsTheFirstOfEqualGapsFirst)
 {
     TMsTimes card = Burst({}, 51, S);
-    card = Burst(Pause(card, 10 * H), 49, S);  // gap 50
-    card = Burst(Pause(card, 12 * H), 49, S);  // gap 100
-    card = Burst(Pause(card, 11 * H), 49, S);  // gap 150
-    card = Burst(Pause(card, 12 * H), 48, S);  // gap 200
+    card = Burst(Pause(card, 10 * H), 49, S); // gap 50
+    card = Burst(Pause(card, 12 * H), 49, S); // gap 100
+    card = Burst(Pause(card, 11 * H), 49, S); // gap 150
+    card = Burst(Pause(card, 12 * H), 48, S); // gap 200
     ASSERT_EQ(card.size(), 250u);
     struct Case
     {
@@ -323,9 +331,13 @@ TEST(SeriesSplit, ShortSeriesMerge)
         TSeriesList expected;
     };
     const std::vector<Case> cases{
-        {"joins the later side across the smaller gap", {0, 1, 2, 10, 12, 13, 14}, {{0, 2}, {3, 3}, {4, 6}},
+        {"joins the later side across the smaller gap",
+         {0, 1, 2, 10, 12, 13, 14},
+         {{0, 2}, {3, 3}, {4, 6}},
          {{0, 2}, {3, 6}}},
-        {"joins the earlier side across the smaller gap", {0, 1, 2, 4, 20, 21, 22}, {{0, 2}, {3, 3}, {4, 6}},
+        {"joins the earlier side across the smaller gap",
+         {0, 1, 2, 4, 20, 21, 22},
+         {{0, 2}, {3, 3}, {4, 6}},
          {{0, 3}, {4, 6}}},
         {"equal gaps: the later side", {0, 1, 2, 5, 8, 9, 10}, {{0, 2}, {3, 3}, {4, 6}}, {{0, 2}, {3, 6}}},
         {"the first joins the second across any gap", {0, 1000, 1001, 1002}, {{0, 0}, {1, 3}}, {{0, 3}}},

@@ -151,9 +151,8 @@ TEST(StripModel, GroupPlacementFollowsTheRuleThroughChangesAndRemovals)
                 const TDateTime b = a + std::uniform_int_distribution<int>(0, 5)(rng);
                 const QString caption = QString::number(step);
                 model.AddTimeGroup(caption, "", a, b, true, ascending);
-                auto at = std::find_if(plain.begin(), plain.end(), [&](const Plain &p) {
-                    return ascending ? p.min >= b : p.max <= a;
-                });
+                auto at = std::find_if(plain.begin(), plain.end(),
+                                       [&](const Plain &p) { return ascending ? p.min >= b : p.max <= a; });
                 plain.insert(at, {caption, a, b});
             } else if (op < 8) {
                 const int i = std::uniform_int_distribution<int>(0, int(plain.size()) - 1)(rng);
