@@ -29,9 +29,9 @@ TMsTimes Burst(TMsTimes times, int count, int64_t gap)
     return times;
 }
 
+// The first picture of the next burst, one pause after the last picture.
 TMsTimes Pause(TMsTimes times, int64_t pause)
 {
-    times.back() -= 0; // the next burst starts one pause after the last picture
     times.push_back(times.back() + pause);
     return times;
 }
