@@ -89,7 +89,10 @@ double GroupMs(std::vector<TDateTime> dates, int position, bool ascending, int r
 int main(int argc, char **argv)
 {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    // The small card takes a few milliseconds, so it gets more rounds for a
+    // steady median; both run once untimed first.
     const int rounds = quick ? 5 : 15;
+    const int smallRounds = quick ? 21 : 41;
     const std::vector<TAlgorithm> algorithms{
         {"calendar (quarter hour)", 7}, {"growing series", 9}, {"gap histogram", 10}};
     const std::vector<TDateTime> small = CardDates(2000);
@@ -99,7 +102,8 @@ int main(int argc, char **argv)
     bool lost = false;
     for (const TAlgorithm &a : algorithms)
         for (bool ascending : {true, false}) {
-            const double s = GroupMs(small, a.Position, ascending, rounds, lost);
+            GroupMs(small, a.Position, ascending, 1, lost);
+            const double s = GroupMs(small, a.Position, ascending, smallRounds, lost);
             const double l = GroupMs(large, a.Position, ascending, rounds, lost);
             std::fprintf(stderr, "%-24s %-13s 2000: %8.3f ms  20000: %8.3f ms  ratio %.1f\n", a.Name,
                          ascending ? "oldest first" : "newest first", s, l, l / s);
