@@ -9,7 +9,7 @@ namespace korvane {
 //
 // Both programs may start at the same moment and both find the file missing,
 // so the copy is written under a temporary name in the target's folder and
-// linked to its final name only when complete, never replacing a file that
+// given its final name only when complete and flushed, never replacing a file that
 // has appeared meanwhile. Nobody ever sees a half-copied file, and a file
 // that "exists now" counts as found.
 class TPreparedFile

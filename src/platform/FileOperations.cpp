@@ -1,9 +1,12 @@
 #include "platform/FileOperations.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SafeRename.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <mutex>
 #include <vector>
@@ -29,32 +32,14 @@ QByteArray Native(const QString &path)
     return QFile::encodeName(path);
 }
 
-QString ErrnoText()
+QString ErrnoText(int error = errno)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool LStat(const QString &path, struct stat &st)
 {
     return lstat(Native(path).constData(), &st) == 0;
-}
-
-// Renames without replacing what may have appeared at the target meanwhile.
-// File systems that cannot promise that get the nearest thing: a check first.
-int RenameNoReplace(const QString &from, const QString &to)
-{
-    const QByteArray a = Native(from);
-    const QByteArray b = Native(to);
-    if (renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    struct stat st;
-    if (lstat(b.constData(), &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return rename(a.constData(), b.constData());
 }
 
 void Tally(const QString &path, int &files, qint64 &bytes)
@@ -201,13 +186,14 @@ bool TFileOperations::TransferItem(const QString &source, const QString &target,
             int files = 0;
             qint64 bytes = 0;
             Tally(source, files, bytes);
-            if (RenameNoReplace(source, target) == 0) {
+            const int error = RenameNoReplace(source, target);
+            if (error == 0) {
                 m_progress.FilesDone += files;
                 m_progress.BytesDone += bytes;
                 return Report(source, target);
             }
-            if (errno != EXDEV)
-                return Fail(source + QStringLiteral(" -> ") + target + QStringLiteral(": ") + ErrnoText());
+            if (error != EXDEV)
+                return Fail(source + QStringLiteral(" -> ") + target + QStringLiteral(": ") + ErrnoText(error));
         }
         return TransferFolder(source, target, mode, exists);
     }
@@ -248,15 +234,15 @@ bool TFileOperations::TransferItem(const QString &source, const QString &target,
     }
 
     if (mode == TMode::Move) {
-        const int r =
-            replace ? rename(Native(source).constData(), Native(dest).constData()) : RenameNoReplace(source, dest);
-        if (r == 0) {
+        const int error = replace ? (rename(Native(source).constData(), Native(dest).constData()) == 0 ? 0 : errno)
+                                  : RenameNoReplace(source, dest);
+        if (error == 0) {
             ++m_progress.FilesDone;
             m_progress.BytesDone += size;
             return Report(source, dest);
         }
-        if (errno != EXDEV)
-            return Fail(source + QStringLiteral(" -> ") + dest + QStringLiteral(": ") + ErrnoText());
+        if (error != EXDEV)
+            return Fail(source + QStringLiteral(" -> ") + dest + QStringLiteral(": ") + ErrnoText(error));
     }
 
     if (S_ISLNK(src.st_mode)) {
@@ -304,43 +290,43 @@ bool TFileOperations::TransferFolder(const QString &source, const QString &targe
 
 bool TFileOperations::CopyFileData(const QString &source, const QString &target, bool replace, bool syncToDisk)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Fail(source + QStringLiteral(": ") + in.errorString());
+    const TFileDescriptor in(open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (!in.IsOpen())
+        return Fail(source + QStringLiteral(": ") + ErrnoText());
     struct stat st;
-    if (fstat(in.handle(), &st) != 0)
+    if (fstat(in.Get(), &st) != 0)
         return Fail(source + QStringLiteral(": ") + ErrnoText());
 
     // The temporary file lives in the target folder, so the final rename stays on one file system.
-    QTemporaryFile out(QFileInfo(target).path() + QStringLiteral("/.kv-copy-XXXXXX"));
-    if (!out.open())
-        return Fail(target + QStringLiteral(": ") + out.errorString());
+    TAtomicFile out;
+    if (!out.Create(target, st.st_mode))
+        return Fail(out.ErrorString());
     QByteArray buffer(static_cast<int>(k_ChunkBytes), Qt::Uninitialized);
+    qint64 copied = 0;
     for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
+        const ssize_t n = read(in.Get(), buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
-            return Fail(source + QStringLiteral(": ") + in.errorString());
+            return Fail(source + QStringLiteral(": ") + ErrnoText());
         if (n == 0)
             break;
-        if (out.write(buffer.constData(), n) != n)
-            return Fail(target + QStringLiteral(": ") + out.errorString());
+        if (!out.Write(buffer.constData(), n))
+            return Fail(target + QStringLiteral(": ") + ErrnoText());
+        copied += n;
         m_progress.BytesDone += n;
         if (!Report(source, target))
             return Fail(target + QStringLiteral(": cancelled"));
     }
-    if (!out.flush())
-        return Fail(target + QStringLiteral(": ") + out.errorString());
-    fchmod(out.handle(), st.st_mode & 07777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    futimens(out.handle(), times);
+    futimens(out.Fd(), times);
     // A move deletes its source next: the copy must be on the disk first.
-    if (syncToDisk && fsync(out.handle()) != 0)
-        return Fail(target + QStringLiteral(": ") + ErrnoText());
-    const int r = replace ? rename(Native(out.fileName()).constData(), Native(target).constData())
-                          : RenameNoReplace(out.fileName(), target);
-    if (r != 0)
-        return Fail(target + QStringLiteral(": ") + ErrnoText());
-    out.setAutoRemove(false);
+    TAtomicCommit how;
+    how.Mode = replace ? TPublishMode::Replace : TPublishMode::NoReplace;
+    how.ExpectedSize = copied;
+    how.Sync = syncToDisk;
+    if (!out.Commit(how))
+        return Fail(out.ErrorString());
     ++m_progress.FilesDone;
     return true;
 }
@@ -355,14 +341,17 @@ bool TFileOperations::Rename(const QString &oldPath, const QString &newPath)
         return Fail(QStringLiteral("Empty new name"));
     if (QDir::cleanPath(oldPath) == QDir::cleanPath(newPath))
         return true;
-    if (RenameNoReplace(oldPath, newPath) == 0)
+    int error = RenameNoReplace(oldPath, newPath);
+    if (error == 0)
         return Report(oldPath, newPath);
     // A change of case only, on a file system that ignores case, finds the file itself in its way.
     struct stat to;
-    if (errno == EEXIST && LStat(newPath, to) && to.st_dev == from.st_dev && to.st_ino == from.st_ino &&
-        rename(Native(oldPath).constData(), Native(newPath).constData()) == 0)
-        return Report(oldPath, newPath);
-    return Fail(oldPath + QStringLiteral(" -> ") + newPath + QStringLiteral(": ") + ErrnoText());
+    if (error == EEXIST && LStat(newPath, to) && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
+        if (rename(Native(oldPath).constData(), Native(newPath).constData()) == 0)
+            return Report(oldPath, newPath);
+        error = errno;
+    }
+    return Fail(oldPath + QStringLiteral(" -> ") + newPath + QStringLiteral(": ") + ErrnoText(error));
 }
 
 bool TFileOperations::Delete(const QString &path)

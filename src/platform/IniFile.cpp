@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -20,30 +22,21 @@ public:
     explicit TIniLock(const QString &fileName)
     {
         const QByteArray path = QFile::encodeName(fileName + QStringLiteral(".lock"));
-        m_fd = open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0)
+        m_fd.Reset(open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!m_fd.IsOpen())
             return;
         int r;
         do {
-            r = flock(m_fd, LOCK_EX);
+            r = flock(m_fd.Get(), LOCK_EX);
         } while (r != 0 && errno == EINTR);
-        if (r != 0) {
-            close(m_fd);
-            m_fd = -1;
-        }
+        if (r != 0)
+            m_fd.Reset();
     }
-    ~TIniLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd); // releases the lock
-    }
-    TIniLock(const TIniLock &) = delete;
-    TIniLock &operator=(const TIniLock &) = delete;
 
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_fd.IsOpen(); }
 
 private:
-    int m_fd = -1;
+    TFileDescriptor m_fd; // closing it releases the lock
 };
 
 bool ParseHeader(const QString &line, QString &name)

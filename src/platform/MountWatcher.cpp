@@ -76,10 +76,10 @@ bool TMountWatcher::Start()
     bool ok = false;
     if (IsKernelMountInfo(m_path)) {
         const QByteArray native = QFile::encodeName(m_path);
-        m_fd = open(native.constData(), O_RDONLY | O_CLOEXEC);
-        ok = m_fd >= 0;
+        m_fd.Reset(open(native.constData(), O_RDONLY | O_CLOEXEC));
+        ok = m_fd.IsOpen();
         if (ok)
-            m_lastText = ReadFromStart(m_fd);
+            m_lastText = ReadFromStart(m_fd.Get());
     } else {
         m_lastText = ReadFile(m_path, ok);
     }
@@ -88,10 +88,10 @@ bool TMountWatcher::Start()
         return false;
     }
     m_table.Parse(m_lastText);
-    if (m_fd >= 0) {
+    if (m_fd.IsOpen()) {
         // The kernel raises POLLPRI|POLLERR on a change; POLLIN is always set
         // on this file, so only the exception condition is worth waking for.
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Exception);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd.Get(), QSocketNotifier::Exception);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &TMountWatcher::CheckNow);
     } else {
         m_timer.start();
@@ -104,17 +104,14 @@ void TMountWatcher::Stop()
 {
     m_timer.stop();
     m_notifier.reset();
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
     m_running = false;
 }
 
 void TMountWatcher::CheckNow()
 {
     bool ok = true;
-    const QByteArray text = m_fd >= 0 ? ReadFromStart(m_fd) : ReadFile(m_path, ok);
+    const QByteArray text = m_fd.IsOpen() ? ReadFromStart(m_fd.Get()) : ReadFile(m_path, ok);
     // A table that cannot be read, or reads empty while being replaced, says
     // nothing about the volumes; reporting it would remove every one of them.
     if (!ok || text.trimmed().isEmpty() || text == m_lastText)

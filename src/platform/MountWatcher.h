@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include "platform/MountTable.h"
 
 #include <QObject>
@@ -70,7 +72,7 @@ private:
     TMountTable m_table;
     QByteArray m_lastText;
     QTimer m_timer;
-    int m_fd = -1;
+    TFileDescriptor m_fd;
     std::unique_ptr<QSocketNotifier> m_notifier;
     TCallback m_callback;
 };

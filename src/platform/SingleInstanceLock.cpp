@@ -63,34 +63,32 @@ bool TSingleInstanceLock::TryAcquire()
     if (path.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    TFileDescriptor fd(open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.IsOpen()) {
         qWarning("single-instance lock %s: cannot open: %s", native.constData(), strerror(errno));
         return false;
     }
     int r;
     do {
-        r = flock(fd, LOCK_EX | LOCK_NB);
+        r = flock(fd.Get(), LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
         if (errno == EWOULDBLOCK)
             m_alreadyExisted = true;
         else
             qWarning("single-instance lock %s: %s", native.constData(), strerror(errno));
-        close(fd);
         return false;
     }
-    m_fd = fd;
+    m_fd = std::move(fd);
     return true;
 }
 
 void TSingleInstanceLock::Release()
 {
-    if (m_fd < 0)
+    if (!m_fd.IsOpen())
         return;
-    flock(m_fd, LOCK_UN);
-    close(m_fd);
-    m_fd = -1;
+    flock(m_fd.Get(), LOCK_UN);
+    m_fd.Reset();
 }
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <QString>
 
 namespace korvane {
@@ -25,7 +27,7 @@ public:
     bool TryAcquire();
     void Release();
 
-    bool IsHeld() const { return m_fd >= 0; }
+    bool IsHeld() const { return m_fd.IsOpen(); }
     // True when the last TryAcquire found the lock held by someone else.
     bool AlreadyExisted() const { return m_alreadyExisted; }
     QString Name() const { return m_name; }
@@ -38,7 +40,7 @@ public:
 
 private:
     QString m_name;
-    int m_fd = -1;
+    TFileDescriptor m_fd;
     bool m_alreadyExisted = false;
 };
 

@@ -1,5 +1,7 @@
 #include "safes/CodePage.h"
 
+#include "safes/SecretBytes.h"
+
 #include <QStringDecoder>
 
 #include <array>
@@ -39,8 +41,11 @@ QByteArray CodePageBytes(const QString &text)
     bytes.reserve(text.size());
     for (const QChar ch : text) {
         char byte = 0;
-        if (!ToCodePage(ch.unicode(), byte))
+        if (!ToCodePage(ch.unicode(), byte)) {
+            // The part converted so far may be a password's.
+            WipeSecret(bytes.data(), static_cast<size_t>(bytes.size()));
             return text.toUtf8();
+        }
         bytes.append(byte);
     }
     return bytes;

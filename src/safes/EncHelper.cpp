@@ -3,8 +3,8 @@
 #include "platform/SpecialFolders.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
-#include "safes/LbRijndael.h"
-#include "safes/LbXor.h"
+#include "safes/SafeCipher.h"
+#include "safes/SecretBytes.h"
 #include "safes/RecoveryText.h"
 #include "safes/SafeTrailer.h"
 #include "shared/ZQFileUtils.h"
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <openssl/crypto.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -29,7 +28,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int64_t k_CopyChunk = 1 << 20;
+constexpr int64_t k_CopyChunk = 1 << 20; // ZIP bodies pass through in chunks
 
 QByteArray Native(const QString &path)
 {
@@ -43,7 +42,7 @@ QString ErrnoText(int error)
 
 // Opens a file to read and holds it against writers that take locks, as the
 // safe layer's reads always have.
-bool OpenForReading(const QString &path, TFileHandle &handle, struct stat &st, QString &cause)
+bool OpenForReading(const QString &path, TFileDescriptor &handle, struct stat &st, QString &cause)
 {
     handle.Reset(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!handle.IsOpen()) {
@@ -70,18 +69,6 @@ bool SetTimes(int fd, const struct stat &from)
 {
     const timespec times[2] = {from.st_atim, from.st_mtim};
     return ::futimens(fd, times) == 0;
-}
-
-bool CopyBytes(int fd, int64_t size, TByteSink &sink)
-{
-    TFdSource source(fd, size);
-    std::vector<char> buffer(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(size, 1), k_CopyChunk)));
-    while (source.Remaining() > 0) {
-        const int64_t n = ReadFully(source, buffer.data(), static_cast<int64_t>(buffer.size()));
-        if (n <= 0 || !sink.Write(buffer.data(), n))
-            return false;
-    }
-    return true;
 }
 
 bool StillUnchanged(int fd, const QString &path, const struct stat &before)
@@ -113,12 +100,12 @@ struct TZipFileFree
 // it on the file that was opened and checked.
 FILE *DuplicateAsFile(int fd)
 {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
+    TFileDescriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy.IsOpen())
         return nullptr;
-    FILE *file = ::fdopen(copy, "rb");
-    if (!file)
-        ::close(copy);
+    FILE *file = ::fdopen(copy.Get(), "rb");
+    if (file)
+        copy.Release(); // the FILE owns it now
     return file;
 }
 
@@ -177,11 +164,12 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
                                                bool withTrailer)
 {
     m_lastError.clear();
-    if (method > 3) {
+    const std::optional<TSafeMethod> kind = SafeMethodFromNumber(method);
+    if (!kind) {
         Fail(QStringLiteral("unknown method %1").arg(method));
         return TOutcome::Failed;
     }
-    TFileHandle plain;
+    TFileDescriptor plain;
     struct stat plainStat
     {
     };
@@ -197,7 +185,7 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
         return TOutcome::NameTaken;
     }
 
-    TTempFile temp;
+    TAtomicFile temp;
     if (!Step(TSafeStep::CreateTemp))
         return TOutcome::Failed;
     if (!temp.Create(safeFile, plainStat.st_mode)) {
@@ -208,16 +196,15 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
     TFdSink sink(m_ops, temp.Fd());
     if (!Step(TSafeStep::WriteBody))
         return TOutcome::Failed;
-    if (!WriteBody(plain.Get(), plainStat.st_size, method, password, WideExtractFileName(plainFile), sink)) {
+    if (!WriteBody(plain.Get(), plainStat.st_size, *kind, password, WideExtractFileName(plainFile), sink)) {
         if (m_lastError.isEmpty())
             Fail(sink.Error() ? ErrnoText(sink.Error()) : QStringLiteral("the body cannot be written"));
         return TOutcome::Failed;
     }
     const int64_t bodySize = sink.Written();
-    const int64_t expected = method == 2   ? TLbRijndael::EncryptedSize(plainStat.st_size)
-                             : method == 3 ? bodySize
-                                           : plainStat.st_size;
-    if (bodySize != expected || (method == 3 && bodySize == 0)) {
+    const bool zip = *kind == TSafeMethod::PasswordZip;
+    const int64_t expected = zip ? bodySize : TSafeCipher::Create(*kind, QString())->EncryptedSize(plainStat.st_size);
+    if (bodySize != expected || (zip && bodySize == 0)) {
         Fail(QStringLiteral("the body has the wrong length"));
         return TOutcome::Failed;
     }
@@ -286,7 +273,7 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
 
     if (!Step(TSafeStep::Publish))
         return TOutcome::Failed;
-    const int published = temp.Publish(safeFile, false);
+    const int published = temp.Publish(TPublishMode::NoReplace);
     if (published == EEXIST) {
         Fail(QStringLiteral("the name is taken"));
         return TOutcome::NameTaken;
@@ -295,7 +282,6 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
         Fail(QStringLiteral("cannot move the file to %1: %2").arg(safeFile, ErrnoText(published)));
         return TOutcome::Failed;
     }
-    SyncFolder(WideExtractDir(safeFile));
 
     // Only now, with the safe file complete on disk, does the plain file go.
     // When it cannot, the new safe file goes instead: the image must exist
@@ -313,34 +299,17 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
     return TOutcome::Ok;
 }
 
-bool TEncHelper::WriteBody(int plainFd, int64_t size, uint8_t method, const QString &password, const QString &entryName,
-                           TFdSink &sink)
+bool TEncHelper::WriteBody(int plainFd, int64_t size, TSafeMethod method, const QString &password,
+                           const QString &entryName, TFdSink &sink)
 {
-    switch (method) {
-    case 0:
-        return CopyBytes(plainFd, size, sink);
-    case 1: {
-        const QByteArray key = CodePageBytes(password);
-        if (key.isEmpty() && size > 0)
-            return Fail(QStringLiteral("an empty password cannot encrypt"));
-        TFdSource source(plainFd, size);
-        return TLBXOR().XorStream(source, sink, key);
-    }
-    case 2: {
-        TLbRijndael cipher;
-        cipher.SetKeySize(TLbRijndael::ks256);
-        cipher.GenerateKey(CodePageBytes(password));
-        TFdSource source(plainFd, size);
-        QString error;
-        if (cipher.EncryptStream(source, sink, &error))
-            return true;
-        return Fail(error);
-    }
-    case 3:
+    if (method == TSafeMethod::PasswordZip)
         return WriteZipBody(plainFd, size, password, entryName, sink);
-    default:
-        return Fail(QStringLiteral("unknown method"));
-    }
+    const std::unique_ptr<TSafeCipher> cipher = TSafeCipher::Create(method, password);
+    TFdSource source(plainFd, size);
+    QString error;
+    if (!cipher || !cipher->Encrypt(source, sink, &error))
+        return Fail(sink.Error() ? QString() : error);
+    return true;
 }
 
 bool TEncHelper::WriteZipBody(int plainFd, int64_t size, const QString &password, const QString &entryName,
@@ -376,11 +345,9 @@ bool TEncHelper::WriteZipBody(int plainFd, int64_t size, const QString &password
         zip_source_free(entry);
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     }
-    QByteArray key = CodePageBytes(password);
-    const int encrypted =
-        zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE, key.constData());
-    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
-    if (encrypted != 0)
+    const TSecretBytes key = TSecretBytes::FromPassword(password);
+    if (zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
+                                key.Bytes().constData()) != 0)
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     if (zip_close(archive.get()) != 0)
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
@@ -415,13 +382,13 @@ bool TEncHelper::PrepareTrailer(const TEncRec &rec, bool withRecovery, bool with
     stored.Email.clear();
     if (withRecovery) {
         QByteArray text;
-        if (!EncryptForRecovery(CodePageBytes(rec.Password), text))
+        if (!EncryptForRecovery(TSecretBytes::FromPassword(rec.Password).Bytes(), text))
             return Fail(QStringLiteral("no recovery text"));
         stored.Password = QString::fromLatin1(text);
         // Without the e-mail flag the address is not stored at all, rather
         // than in the clear.
         if (withEmail) {
-            if (!EncryptForRecovery(CodePageBytes(rec.Email), text))
+            if (!EncryptForRecovery(TSecretBytes::FromPassword(rec.Email).Bytes(), text))
                 return Fail(QStringLiteral("no recovery text"));
             stored.Email = QString::fromLatin1(text);
         }
@@ -437,7 +404,7 @@ bool TEncHelper::WriteTrailer(const QString &fileName, const TEncRec &rec, bool 
     QByteArray trailer;
     if (!PrepareTrailer(rec, withRecovery, withEmail, trailer))
         return false;
-    TFileHandle file(::open(Native(fileName).constData(), O_RDWR | O_CLOEXEC));
+    TFileDescriptor file(::open(Native(fileName).constData(), O_RDWR | O_CLOEXEC));
     struct stat st
     {
     };
@@ -497,7 +464,7 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
                                   bool removeSafeFile)
 {
     m_lastError.clear();
-    TFileHandle safe;
+    TFileDescriptor safe;
     struct stat safeStat
     {
     };
@@ -509,20 +476,21 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     TEncRec rec;
     if (!ReadTrailerFromDescriptor(safe.Get(), rec))
         return Fail(QStringLiteral("not a safe file"));
-    if (rec.Method > 3)
+    const std::optional<TSafeMethod> method = SafeMethodFromNumber(rec.Method);
+    if (!method)
         return Fail(QStringLiteral("unknown method %1").arg(rec.Method));
     // A wrong password can decipher into wrong bytes without notice (always
     // with XOR); when the safe file is to go, only the right one may proceed.
     if (removeSafeFile && PasswordHash(password) != rec.PasswordHash)
         return Fail(QStringLiteral("the password does not match the safe file"));
     const int64_t bodySize = safeStat.st_size - rec.TrailerSize;
-    if (rec.Method == 3) {
+    if (*method == TSafeMethod::PasswordZip) {
         const QString folder = WideExtractDir(destination);
         if (!folder.isEmpty() && !QDir().mkpath(folder))
             return Fail(QStringLiteral("cannot create the folder %1").arg(folder));
     }
 
-    TTempFile temp;
+    TAtomicFile temp;
     if (!Step(TSafeStep::CreateTemp))
         return false;
     if (!temp.Create(destination, safeStat.st_mode))
@@ -531,7 +499,7 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     TFdSink sink(m_ops, temp.Fd());
     if (!Step(TSafeStep::WriteBody))
         return false;
-    if (::lseek(safe.Get(), 0, SEEK_SET) != 0 || !RestoreBody(safe.Get(), bodySize, rec.Method, password, sink)) {
+    if (::lseek(safe.Get(), 0, SEEK_SET) != 0 || !RestoreBody(safe.Get(), bodySize, *method, password, sink)) {
         if (m_lastError.isEmpty())
             Fail(sink.Error() ? ErrnoText(sink.Error()) : QStringLiteral("the body cannot be deciphered"));
         return false;
@@ -554,10 +522,9 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
 
     if (!Step(TSafeStep::Publish))
         return false;
-    const int published = temp.Publish(destination, true);
+    const int published = temp.Publish(TPublishMode::ReplaceEmpty);
     if (published != 0)
         return Fail(QStringLiteral("cannot move the file to %1: %2").arg(destination, ErrnoText(published)));
-    SyncFolder(WideExtractDir(destination));
     if (!removeSafeFile)
         return true;
 
@@ -574,33 +541,17 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     return true;
 }
 
-bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, uint8_t method, const QString &password, TFdSink &sink)
+bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password,
+                             TFdSink &sink)
 {
-    switch (method) {
-    case 0:
-        return CopyBytes(safeFd, bodySize, sink);
-    case 1: {
-        const QByteArray key = CodePageBytes(password);
-        if (key.isEmpty() && bodySize > 0)
-            return Fail(QStringLiteral("an empty password cannot decrypt"));
-        TFdSource source(safeFd, bodySize);
-        return TLBXOR().XorStream(source, sink, key);
-    }
-    case 2: {
-        TLbRijndael cipher;
-        cipher.SetKeySize(TLbRijndael::ks256);
-        cipher.GenerateKey(CodePageBytes(password));
-        TFdSource source(safeFd, bodySize);
-        QString error;
-        if (cipher.DecryptStream(source, sink, &error))
-            return true;
-        return Fail(error);
-    }
-    case 3:
+    if (method == TSafeMethod::PasswordZip)
         return RestoreZipBody(safeFd, bodySize, password, sink);
-    default:
-        return Fail(QStringLiteral("unknown method"));
-    }
+    const std::unique_ptr<TSafeCipher> cipher = TSafeCipher::Create(method, password);
+    TFdSource source(safeFd, bodySize);
+    QString error;
+    if (!cipher || !cipher->Decrypt(source, sink, &error))
+        return Fail(sink.Error() ? QString() : error);
+    return true;
 }
 
 bool TEncHelper::RestoreZipBody(int safeFd, int64_t bodySize, const QString &password, TFdSink &sink)
@@ -648,10 +599,9 @@ bool TEncHelper::RestoreZipBody(int safeFd, int64_t bodySize, const QString &pas
     if (index < 0)
         return Fail(QStringLiteral("ZIP: no file in the archive"));
 
-    QByteArray key = CodePageBytes(password);
+    const TSecretBytes key = TSecretBytes::FromPassword(password);
     std::unique_ptr<zip_file_t, TZipFileFree> entry(
-        zip_fopen_index_encrypted(archive.get(), static_cast<zip_uint64_t>(index), 0, key.constData()));
-    OPENSSL_cleanse(key.data(), static_cast<size_t>(key.size()));
+        zip_fopen_index_encrypted(archive.get(), static_cast<zip_uint64_t>(index), 0, key.Bytes().constData()));
     if (!entry)
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     const bool knownSize = (stat.valid & ZIP_STAT_SIZE) != 0;
@@ -692,40 +642,25 @@ QString TEncHelper::RestoredFileName(const QString &safeFile, const TEncRec &rec
 
 bool TEncHelper::EncryptStream(const QByteArray &in, QByteArray &out, const QString &password, int method)
 {
-    if (method != 1 && method != 2)
-        return false;
-    QByteArray result;
-    TMemorySource source(in);
-    TMemorySink sink(result);
-    bool ok = false;
-    if (method == 1) {
-        ok = TLBXOR().XorStream(source, sink, CodePageBytes(password));
-    } else {
-        TLbRijndael cipher;
-        cipher.SetKeySize(TLbRijndael::ks256);
-        cipher.GenerateKey(CodePageBytes(password));
-        ok = cipher.EncryptStream(source, sink);
-    }
-    out = result;
-    return ok;
+    return TransformStream(in, out, password, method, true);
 }
 
 bool TEncHelper::DecryptStream(const QByteArray &in, QByteArray &out, const QString &password, int method)
 {
-    if (method != 1 && method != 2)
+    return TransformStream(in, out, password, method, false);
+}
+
+bool TEncHelper::TransformStream(const QByteArray &in, QByteArray &out, const QString &password, int method,
+                                 bool encrypt)
+{
+    const std::optional<TSafeMethod> kind = SafeMethodFromNumber(method);
+    if (kind != TSafeMethod::Xor && kind != TSafeMethod::Aes256)
         return false;
     QByteArray result;
     TMemorySource source(in);
     TMemorySink sink(result);
-    bool ok = false;
-    if (method == 1) {
-        ok = TLBXOR().XorStream(source, sink, CodePageBytes(password));
-    } else {
-        TLbRijndael cipher;
-        cipher.SetKeySize(TLbRijndael::ks256);
-        cipher.GenerateKey(CodePageBytes(password));
-        ok = cipher.DecryptStream(source, sink);
-    }
+    const std::unique_ptr<TSafeCipher> cipher = TSafeCipher::Create(*kind, password);
+    const bool ok = encrypt ? cipher->Encrypt(source, sink) : cipher->Decrypt(source, sink);
     out = result;
     return ok;
 }
@@ -751,7 +686,7 @@ bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &te
 {
     m_lastError.clear();
     QByteArray recovery;
-    if (!EncryptForRecovery(CodePageBytes(text), recovery))
+    if (!EncryptForRecovery(TSecretBytes::FromPassword(text).Bytes(), recovery))
         return Fail(QStringLiteral("no recovery text"));
     const QString wide = QString::fromLatin1(recovery);
     QByteArray record;
@@ -764,7 +699,7 @@ bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &te
         record.append(static_cast<char>(ch.unicode() & 0xFF));
         record.append(static_cast<char>(ch.unicode() >> 8));
     }
-    TFileHandle file(::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    TFileDescriptor file(::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!file.IsOpen())
         return Fail(QStringLiteral("cannot open %1: %2").arg(fileName, ErrnoText(errno)));
     struct stat st

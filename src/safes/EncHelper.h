@@ -2,6 +2,7 @@
 
 #include "safes/EncRec.h"
 #include "safes/SafeFileOps.h"
+#include "safes/SafeMethod.h"
 
 #include <QByteArray>
 #include <QString>
@@ -111,12 +112,13 @@ private:
 
     TOutcome BuildSafeFile(const QString &plainFile, const QString &safeFile, uint8_t method, const QString &password,
                            const QString &email, bool withRecovery, bool withTrailer);
-    bool WriteBody(int plainFd, int64_t size, uint8_t method, const QString &password, const QString &entryName,
+    bool WriteBody(int plainFd, int64_t size, TSafeMethod method, const QString &password, const QString &entryName,
                    TFdSink &sink);
     bool WriteZipBody(int plainFd, int64_t size, const QString &password, const QString &entryName, TFdSink &sink);
     bool RestorePlainFile(const QString &safeFile, const QString &destination, const QString &password,
                           bool removeSafeFile);
-    bool RestoreBody(int safeFd, int64_t bodySize, uint8_t method, const QString &password, TFdSink &sink);
+    bool RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password, TFdSink &sink);
+    bool TransformStream(const QByteArray &in, QByteArray &out, const QString &password, int method, bool encrypt);
     bool RestoreZipBody(int safeFd, int64_t bodySize, const QString &password, TFdSink &sink);
     bool PrepareTrailer(const TEncRec &rec, bool withRecovery, bool withEmail, QByteArray &trailer);
     bool Step(TSafeStep step);

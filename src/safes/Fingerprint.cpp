@@ -1,6 +1,8 @@
 #include "safes/Fingerprint.h"
 
+#include "platform/FileDescriptor.h"
 #include "safes/CodePage.h"
+#include "safes/SecretBytes.h"
 
 #include <QFile>
 
@@ -102,7 +104,8 @@ bool FileFingerprintOfDescriptor(int fd, int32_t tailLength, QByteArray &result,
 bool FileFingerprint(const QString &fileName, int32_t tailLength, QByteArray &result, QString *error)
 {
     result.clear();
-    const int fd = open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    const TFileDescriptor file(open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0) {
         SetError(error, QString::fromLocal8Bit(strerror(errno)));
         return false;
@@ -116,18 +119,15 @@ bool FileFingerprint(const QString &fileName, int32_t tailLength, QByteArray &re
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES)) {
         SetError(error, QStringLiteral("the file is being written by another program"));
-        close(fd);
         return false;
     }
-    const bool ok = FileFingerprintOfDescriptor(fd, tailLength, result, error);
-    close(fd);
-    return ok;
+    return FileFingerprintOfDescriptor(fd, tailLength, result, error);
 }
 
 QByteArray PasswordHash(const QString &password)
 {
-    const QByteArray bytes = CodePageBytes(password);
-    return Digest(EVP_sha1(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    const TSecretBytes bytes = TSecretBytes::FromPassword(password);
+    return Digest(EVP_sha1(), bytes.Bytes().constData(), static_cast<size_t>(bytes.Size()));
 }
 
 } // namespace korvane

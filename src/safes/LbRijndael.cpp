@@ -1,8 +1,8 @@
 #include "safes/LbRijndael.h"
 
 #include "safes/PassphraseDigest.h"
+#include "safes/SecretBytes.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -37,7 +37,7 @@ TLbRijndael::TLbRijndael() = default;
 
 TLbRijndael::~TLbRijndael()
 {
-    OPENSSL_cleanse(m_key, sizeof m_key);
+    WipeSecret(m_key, sizeof m_key);
 }
 
 void TLbRijndael::SetKeySize(TKeySize size)
@@ -133,9 +133,9 @@ bool TLbRijndael::Run(bool encrypt, TByteSource &in, TByteSink &out, QString *er
         else if (!out.Write(reinterpret_cast<const char *>(result), result[15]))
             ok = Fail(error, QStringLiteral("write failed"));
     }
-    OPENSSL_cleanse(plain.data(), plain.size());
-    OPENSSL_cleanse(result, sizeof result);
-    OPENSSL_cleanse(last, sizeof last);
+    WipeSecret(plain.data(), plain.size());
+    WipeSecret(result, sizeof result);
+    WipeSecret(last, sizeof last);
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "safes/PassphraseDigest.h"
 
+#include "safes/SecretBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -79,6 +81,14 @@ struct TDigestState
         std::memcpy(Digest, k_InitialDigest, sizeof Digest);
         std::memcpy(Register, k_InitialRegister, sizeof Register);
     }
+    // The state is the key in the making.
+    ~TDigestState()
+    {
+        WipeSecret(Digest, sizeof Digest);
+        WipeSecret(Register, sizeof Register);
+    }
+    TDigestState(const TDigestState &) = delete;
+    TDigestState &operator=(const TDigestState &) = delete;
 
     void Update(const uint8_t *data, size_t length)
     {
@@ -170,6 +180,7 @@ void PassphraseDigest(uint8_t *digest, int digestLength, const uint8_t *data, si
     for (int i = 0; i < 256; i += 16)
         Feistel128(context, state.Digest + i);
     std::memcpy(digest, state.Digest, static_cast<size_t>(std::clamp(digestLength, 0, 256)));
+    WipeSecret(context.SubKeys, sizeof context.SubKeys);
 }
 
 } // namespace korvane

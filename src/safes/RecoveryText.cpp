@@ -1,6 +1,7 @@
 #include "safes/RecoveryText.h"
 
 #include "platform/RegistryStore.h"
+#include "safes/SecretBytes.h"
 #include "shared/IniRegistry.h"
 
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace korvane {
@@ -123,27 +125,27 @@ bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArr
     QByteArray enciphered;
     enciphered.reserve(blocks * k_RecoveryBlockSize);
     for (int b = 0; b < blocks; ++b) {
-        const QByteArray chunk = text.mid(b * k_RecoveryDataPerBlock, k_RecoveryDataPerBlock);
-        unsigned char block[k_RecoveryBlockSize] = {};
-        int i = 0;
-        for (const char c : chunk)
-            block[i++] = static_cast<unsigned char>(c);
-        block[i++] = 0x00;
+        // The block holds a piece of the password until it is enciphered.
+        TSecretBytes block(k_RecoveryBlockSize);
+        uint8_t *bytes = block.Data();
+        const qsizetype from = static_cast<qsizetype>(b) * k_RecoveryDataPerBlock;
+        const qsizetype count = std::min<qsizetype>(k_RecoveryDataPerBlock, std::max<qsizetype>(0, text.size() - from));
+        std::memcpy(bytes, text.constData() + from, static_cast<size_t>(count));
+        int i = static_cast<int>(count);
+        bytes[i++] = 0x00;
         while (i < k_RecoveryBlockSize - 2) {
-            if (!RandomPadByte(block[i++]))
+            if (!RandomPadByte(bytes[i++]))
                 return false;
         }
-        block[k_RecoveryBlockSize - 2] = 0x02;
-        block[k_RecoveryBlockSize - 1] = 0x00;
+        bytes[k_RecoveryBlockSize - 2] = 0x02;
+        bytes[k_RecoveryBlockSize - 1] = 0x00;
 
-        const bool ok = BN_lebin2bn(block, k_RecoveryBlockSize, message.get()) &&
+        const bool ok = BN_lebin2bn(bytes, k_RecoveryBlockSize, message.get()) &&
                         BN_mod_exp(cipher.get(), message.get(), exponent.get(), modulus.get(), ctx.get()) &&
-                        BN_bn2lebinpad(cipher.get(), block, k_RecoveryBlockSize) == k_RecoveryBlockSize;
-        const QByteArray out(reinterpret_cast<const char *>(block), k_RecoveryBlockSize);
-        OPENSSL_cleanse(block, sizeof block);
+                        BN_bn2lebinpad(cipher.get(), bytes, k_RecoveryBlockSize) == k_RecoveryBlockSize;
         if (!ok)
             return false;
-        enciphered.append(out);
+        enciphered.append(reinterpret_cast<const char *>(bytes), k_RecoveryBlockSize); // a copy: the block is wiped
     }
     recoveryText = enciphered.toBase64();
     return true;

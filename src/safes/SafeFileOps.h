@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SafeRename.h"
 #include "safes/ByteStream.h"
 
 #include <QString>
@@ -42,51 +45,6 @@ public:
     static TSafeFileOps &Default();
 };
 
-// A file descriptor that is closed when it goes out of scope.
-class TFileHandle
-{
-public:
-    TFileHandle() = default;
-    explicit TFileHandle(int fd) : m_fd(fd) {}
-    ~TFileHandle() { Reset(); }
-    TFileHandle(const TFileHandle &) = delete;
-    TFileHandle &operator=(const TFileHandle &) = delete;
-
-    int Get() const { return m_fd; }
-    bool IsOpen() const { return m_fd >= 0; }
-    void Reset(int fd = -1);
-
-private:
-    int m_fd = -1;
-};
-
-// A hidden temporary file in the destination's folder (so that publishing it
-// is a rename on one file system). Removed when it goes out of scope unless it
-// was published.
-class TTempFile
-{
-public:
-    TTempFile() = default;
-    ~TTempFile();
-    TTempFile(const TTempFile &) = delete;
-    TTempFile &operator=(const TTempFile &) = delete;
-
-    // Creates ".<destination name>.part-XXXXXX" with the given permission bits.
-    bool Create(const QString &destination, mode_t mode);
-    int Fd() const { return m_handle.Get(); }
-    QString Path() const { return m_path; }
-
-    // Moves the file to `destination`, never replacing an existing file. With
-    // `replaceEmpty`, an existing empty regular file (a reserved name) is
-    // replaced. Answers 0 or an errno value (EEXIST when the name is taken).
-    int Publish(const QString &destination, bool replaceEmpty);
-
-private:
-    TFileHandle m_handle;
-    QString m_path;
-    bool m_published = false;
-};
-
 // Reads `size` bytes of an open file from its current position.
 class TFdSource : public TByteSource
 {
@@ -115,12 +73,5 @@ private:
     int64_t m_written = 0;
     int m_error = 0;
 };
-
-// Flushes a folder's entries, so that a rename or removal survives a crash.
-void SyncFolder(const QString &folder);
-
-// True when the two stats name the same file with the same size and
-// last-write time: the file has not changed in between.
-bool SameFileUnchanged(const struct stat &a, const struct stat &b);
 
 } // namespace korvane

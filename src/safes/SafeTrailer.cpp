@@ -1,5 +1,6 @@
 #include "safes/SafeTrailer.h"
 
+#include "platform/FileDescriptor.h"
 #include "safes/CodePage.h"
 
 #include <QFile>
@@ -169,12 +170,8 @@ bool ReadTrailerFromDescriptor(int fd, TEncRec &rec)
 
 bool ReadTrailerFromFile(const QString &fileName, TEncRec &rec)
 {
-    const int fd = open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ReadTrailerFromDescriptor(fd, rec);
-    close(fd);
-    return ok;
+    const TFileDescriptor fd(open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.IsOpen() && ReadTrailerFromDescriptor(fd.Get(), rec);
 }
 
 bool HasSafeExtension(const QString &fileName)

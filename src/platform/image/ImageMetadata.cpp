@@ -2,6 +2,8 @@
 
 #include "platform/image/ImageMetadataPrivate.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -222,87 +224,21 @@ bool IsRawImageContent(const QString &path)
 
 namespace {
 
-// A temporary file beside the target; removed unless it was renamed into place.
-class TTempFile
+// Copies the source into the temporary file, which Exiv2 then rewrites.
+bool CopyInto(const QString &source, TAtomicFile &temp)
 {
-public:
-    ~TTempFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
-    }
-
-    bool Create(const QString &folder, const QString &name)
-    {
-        std::string pattern = LocalPath(folder + QStringLiteral("/.") + name + QStringLiteral(".kvtmp-XXXXXX"));
-        m_fd = ::mkstemp(pattern.data());
-        if (m_fd < 0)
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
             return false;
-        m_path = pattern;
-        return true;
-    }
-
-    bool CopyFrom(const QString &source)
-    {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        if (n == 0)
+            return true;
+        if (!temp.Write(buffer.constData(), n))
             return false;
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            const char *p = buffer.constData();
-            qint64 left = n;
-            while (left > 0) {
-                const ssize_t written = ::write(m_fd, p, static_cast<size_t>(left));
-                if (written < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return false;
-                }
-                p += written;
-                left -= written;
-            }
-        }
-        return ::close(std::exchange(m_fd, -1)) == 0;
-    }
-
-    // Exiv2 rewrites the file through its own handle; this makes its result durable.
-    bool Sync(mode_t mode) const
-    {
-        const int fd = ::open(m_path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool ok = ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-        return ::close(fd) == 0 && ok;
-    }
-
-    bool RenameTo(const std::string &target)
-    {
-        if (::rename(m_path.c_str(), target.c_str()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-    const std::string &Path() const { return m_path; }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
-
-void SyncFolder(const QString &folder)
-{
-    const int fd = ::open(LocalPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -345,15 +281,15 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
                 return Fail(error, QStringLiteral("%1 cannot take EXIF data").arg(source));
         }
 
-        TTempFile temp;
-        if (!temp.Create(realInfo.absolutePath(), realInfo.fileName()))
+        TAtomicFile temp;
+        if (!temp.Create(realTarget, mode))
             return Fail(error, QStringLiteral("cannot create a temporary file in %1: %2")
                                    .arg(realInfo.absolutePath(), QString::fromLocal8Bit(std::strerror(errno))));
-        if (!temp.CopyFrom(source))
+        if (!CopyInto(source, temp))
             return Fail(error, QStringLiteral("cannot copy %1 into a temporary file").arg(source));
 
         {
-            Exiv2::Image::AutoPtr image = OpenFile(QFile::decodeName(QByteArray::fromStdString(temp.Path())));
+            Exiv2::Image::AutoPtr image = OpenFile(temp.Path());
             if (exif)
                 image->setExifData(exif->Impl().Data);
             if (iptc)
@@ -361,12 +297,12 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
             image->writeMetadata();
         }
 
-        if (!temp.Sync(mode))
+        // Exiv2 saves through its own handle and may put a new file in place
+        // of the temporary one, so it is opened afresh to be flushed.
+        if (!temp.Reopen() || ::fchmod(temp.Fd(), mode) != 0)
             return Fail(error, QStringLiteral("cannot flush the temporary file for %1").arg(realTarget));
-        if (!temp.RenameTo(LocalPath(realTarget)))
-            return Fail(error, QStringLiteral("cannot replace %1: %2")
-                                   .arg(realTarget, QString::fromLocal8Bit(std::strerror(errno))));
-        SyncFolder(realInfo.absolutePath());
+        if (!temp.Commit(TPublishMode::Replace))
+            return Fail(error, QStringLiteral("cannot replace %1: %2").arg(realTarget, temp.ErrorString()));
         return true;
     } catch (const Exiv2::AnyError &e) {
         return Fail(error, QStringLiteral("cannot write metadata into %1: %2").arg(realTarget, QString::fromStdString(e.what())));

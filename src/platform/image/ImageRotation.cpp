@@ -1,5 +1,7 @@
 #include "platform/image/ImageRotation.h"
 
+#include "platform/AtomicFile.h"
+
 #include "platform/image/ImageFormat.h"
 #include "platform/image/ImageLimits.h"
 #include "platform/image/JpegCodec.h"
@@ -10,8 +12,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTransform>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -113,15 +119,26 @@ bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
         return fail(QStringLiteral("rotation is not available for this file type"));
     }
 
-    QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly))
-        return fail(target.errorString());
-    if (target.write(turned) != turned.size()) {
-        target.cancelWriting();
-        return fail(target.errorString());
-    }
-    if (!target.commit())
-        return fail(target.errorString());
+    // A link keeps pointing at the file it names; that file gets the turned
+    // picture, with its own permission bits.
+    const QString realName = QFileInfo(fileName).canonicalFilePath();
+    if (realName.isEmpty())
+        return fail(QStringLiteral("the file is gone"));
+    // The new file takes the old one's place by a rename, which the folder
+    // allows; a file its owner made read-only must stay as it is all the same.
+    if (::access(QFile::encodeName(realName).constData(), W_OK) != 0)
+        return fail(QStringLiteral("the file cannot be written: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st
+    {
+    };
+    const mode_t mode = ::stat(QFile::encodeName(realName).constData(), &st) == 0 ? st.st_mode : 0644;
+    TAtomicFile target;
+    if (!target.Create(realName, mode))
+        return fail(target.ErrorString());
+    if (!target.Write(turned))
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!target.Commit(TPublishMode::Replace, turned.size()))
+        return fail(target.ErrorString());
     return true;
 }
 
