@@ -22,6 +22,9 @@ struct TIndex
 {
     const char *Name;
     const char *Sql; // CREATE INDEX IF NOT EXISTS ...
+    // For an index that an older catalogue's rows may not fit yet: brings
+    // them into line before the index is made (in the same transaction).
+    bool (*Prepare)(TDbConnection &connection) = nullptr;
 };
 
 // CREATE TABLE statements of every catalogue table that ships in the file.
@@ -46,8 +49,9 @@ QStringList ImportHistoryTableNames();
 bool WriteCatalogue(const QString &path, QString *error = nullptr);
 bool WriteImportHistory(const QString &path, QString *error = nullptr);
 
-// Creates the catalogue indexes that an open catalogue lacks. Answers true
-// when none was missing or all were made.
+// Creates the catalogue indexes that an open catalogue lacks, bringing the
+// rows of an older catalogue into line first (see the thumbnail key). Answers
+// true when none was missing or all were made.
 bool EnsureCatalogueIndexes(TDbConnection &connection);
 
 } // namespace CatalogueSchema
