@@ -27,6 +27,14 @@ struct TIndex
     bool (*Prepare)(TDbConnection &connection) = nullptr;
 };
 
+// The look-up of a thumbnail row by its key, for every reader of IMAGES in
+// both programs: the fingerprint and the safe of the file, 0 for a file in no
+// safe. A row that holds no safe (made by the importer, which handles no safe
+// files, or before the safe was part of the key) is a plain file's. The key
+// is unique in the file (IndexImagesKey).
+constexpr const char *k_FindImageSql =
+    "SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE AND IFNULL(SAFEID, 0) = :SAFEID";
+
 // CREATE TABLE statements of every catalogue table that ships in the file.
 const char *CatalogueTables();
 // Every index of the catalogue: the two that the scanner names and those that

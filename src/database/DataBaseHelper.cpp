@@ -1,6 +1,7 @@
 #include "database/DataBaseHelper.h"
 
 #include "shared/zqSync.h"
+#include "database/CatalogueSchema.h"
 #include "database/DM.h"
 #include "database/DbQuery.h"
 #include "safes/EncHelper.h"
@@ -36,10 +37,7 @@ QString UpperExtension(const QString &fileName)
     return dot < 0 ? QString() : fileName.mid(dot).toUpper();
 }
 
-// The key of a thumbnail row: the fingerprint and the safe of the file. Rows
-// that hold no safe (made before the safe was part of the key, or by the
-// importer, which handles no safe files) are those of plain files.
-const char *const k_FindImage = "SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE AND IFNULL(SAFEID, 0) = :SAFEID";
+using CatalogueSchema::k_FindImageSql;
 
 TDbParams ImageKey(const QByteArray &fingerprint, int safeId)
 {
@@ -530,7 +528,7 @@ void TDataBaseHelper::SetFolderScanned(int folderId)
 int TDataBaseHelper::FindImageIdByHash(const QByteArray &fingerprint, int safeId) const
 {
     TDBLocker lock;
-    return static_cast<int>(ScalarInt(k_FindImage, ImageKey(fingerprint, safeId)));
+    return static_cast<int>(ScalarInt(k_FindImageSql, ImageKey(fingerprint, safeId)));
 }
 
 int TDataBaseHelper::ImageSafeId(int imageId) const
@@ -544,7 +542,7 @@ int TDataBaseHelper::StoreImage(const QByteArray &fingerprint, int safeId, const
     qint64 id = -1;
     const bool ok = Write([&] {
         // The other program may have stored these contents meanwhile.
-        id = ScalarInt(k_FindImage, ImageKey(fingerprint, safeId));
+        id = ScalarInt(k_FindImageSql, ImageKey(fingerprint, safeId));
         if (id != -1)
             return true;
         if (!Execute("INSERT INTO IMAGES (HASHCODE, SAFEID, ICON, THUMBNAIL, MODIFIED) "
@@ -688,13 +686,24 @@ bool IsPathExcluded(const QString &path, const QStringList &excluded)
 QStringList DefaultExcludedFolders(const QString &homeFolder)
 {
     const QString home = IncludeTrailingSlash(homeFolder);
-    return {QStringLiteral("/proc/"), QStringLiteral("/sys/"),  QStringLiteral("/dev/"),
+    return {QStringLiteral("/proc/"),
+            QStringLiteral("/sys/"),
+            QStringLiteral("/dev/"),
             // Not all of /run: removable volumes are mounted under /run/media.
-            QStringLiteral("/run/user/"), QStringLiteral("/run/lock/"), QStringLiteral("/boot/"),
-            QStringLiteral("/usr/"),  QStringLiteral("/etc/"),  QStringLiteral("/var/"),  QStringLiteral("/opt/"),
-            QStringLiteral("/snap/"), QStringLiteral("/tmp/"),  home + QStringLiteral(".cache/"),
-            home + QStringLiteral(".local/share/Trash/"), home + QStringLiteral(".config/"),
-            QStringLiteral("*CACHE*"), QStringLiteral("*TRASH*")};
+            QStringLiteral("/run/user/"),
+            QStringLiteral("/run/lock/"),
+            QStringLiteral("/boot/"),
+            QStringLiteral("/usr/"),
+            QStringLiteral("/etc/"),
+            QStringLiteral("/var/"),
+            QStringLiteral("/opt/"),
+            QStringLiteral("/snap/"),
+            QStringLiteral("/tmp/"),
+            home + QStringLiteral(".cache/"),
+            home + QStringLiteral(".local/share/Trash/"),
+            home + QStringLiteral(".config/"),
+            QStringLiteral("*CACHE*"),
+            QStringLiteral("*TRASH*")};
 }
 
 } // namespace korvane

@@ -238,7 +238,7 @@ TEST(CatalogueSchema, FrequentStatementsUseAnIndex)
 {
     const char *statements[] = {
         "SELECT ID, SAFEID FROM IMAGES WHERE HASHCODE = :HASHCODE",
-        "SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE AND IFNULL(SAFEID, 0) = :SAFEID",
+        CatalogueSchema::k_FindImageSql,
         "SELECT COUNT(*) FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID",
         "Select ID, DELETED FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID",
         "SELECT * FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID AND FILENAME = :FILENAME",
