@@ -195,8 +195,9 @@ public:
     // in an open safe. Nothing for a closed safe, and no small thumbnail of a
     // file in a safe of method 2 or 3.
     std::optional<QByteArray> LoadImageBlob(int imageId, int kind, int safeId) const;
-    // A new thumbnail row with the image's pictures under a new fingerprint;
-    // its id or -1.
+    // A new thumbnail row with the image's pictures under a new fingerprint
+    // (same safe, same time); its id or -1. When that fingerprint has a row
+    // already, that row's id: its pictures are of those contents.
     int CopyImage(int imageId, const QByteArray &newFingerprint);
     // The copy belongs to safeId: enciphered into that safe's password, or
     // deciphered for a file that leaves its safe (safeId 0).

@@ -543,3 +543,33 @@ TEST(DataBaseHelperTest, UpdateItemHashToAKnownFingerprintTakesItsThumbnails)
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES WHERE ID = :ID", {{":ID", old}}), 0);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
 }
+
+// A file renamed into a safe keeps its fingerprint; a plain copy of it
+// elsewhere keeps showing the plain pictures, and each is found by its safe.
+TEST(DataBaseHelperTest, AMoveIntoASafeUnderTheSameFingerprintLeavesThePlainTwinAlone)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    TOpenSafeList safes;
+    helper.SetOpenSafes(&safes);
+    const QByteArray hash = "SAME0000000000000000000000000000";
+    const qint64 image = db.AddImage(hash, "small-bitmap", "large-jpeg");
+    const qint64 moved = db.AddRow(QStringLiteral("/p/"), QStringLiteral("a.jpg"), image);
+    const qint64 twin = db.AddRow(QStringLiteral("/q/"), QStringLiteral("a.jpg"), image);
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 0, isNew);
+    safes.Add(safe, QStringLiteral("pw"), 0, false);
+
+    TItemStruct item = helper.GetItem(QString(), static_cast<int>(moved), -1);
+    item.SafeId = safe;
+    item.FullPath = QStringLiteral("/p/a.jpg.enc");
+    helper.MoveItemToSafe(item, QStringLiteral("pw"), true, hash);
+
+    item = helper.GetItem(QString(), static_cast<int>(moved), -1);
+    EXPECT_NE(item.ImageId, image);
+    EXPECT_EQ(helper.FindImageIdByHash(hash), image);
+    EXPECT_EQ(helper.FindImageIdByHash(hash, safe), item.ImageId);
+    EXPECT_EQ(helper.GetItem(QString(), static_cast<int>(twin), -1).ImageId, image);
+    EXPECT_EQ(helper.LoadImageBlob(static_cast<int>(image), 1, 0).value_or("none"), QByteArray("large-jpeg"));
+    EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, safe).value_or("none"), QByteArray("large-jpeg"));
+}
