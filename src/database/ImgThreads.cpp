@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -46,13 +47,20 @@ bool IsHiddenFolder(const QString &folder)
 // True while some process holds the file open for writing: the kernel then
 // refuses a read lease. Where no lease can be had (a file of another user, a
 // network file system), nothing is known and the file counts as free; the
-// check of its size and time after reading still holds.
+// check of its size and time after reading still holds. The lease is let go
+// at once; a writer opening the file in between waits that long, and the
+// notice the kernel sends us then is one that is ignored (not SIGIO, which
+// would end the program).
 bool IsOpenForWriting(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     bool writing = false;
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0) {
+        ::close(fd);
+        return false;
+    }
     if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
         fcntl(fd, F_SETLEASE, F_UNLCK);
     else
