@@ -89,6 +89,47 @@ CREATE TABLE SAFES (
 );
 )SQL";
 
+// Thumbnail rows of catalogues made before the safe was part of their key
+// hold no safe. Each takes the safe of the first catalogue row that shows it
+// (the row whose file made it); then rows that share a key are merged into
+// the oldest, and what pointed at the others points at it.
+const char *const k_ImagesKeyUpgrade = R"SQL(
+UPDATE IMAGES
+    SET SAFEID = IFNULL((SELECT IFNULL(a.SAFEID, 0) FROM ARCHIV a WHERE a.IMAGE_ID = IMAGES.ID ORDER BY a.ID LIMIT 1), 0)
+    WHERE SAFEID IS NULL;
+DROP TABLE IF EXISTS temp.ImageTwins;
+CREATE TEMP TABLE ImageTwins AS
+    SELECT i.ID AS OLD_ID,
+           (SELECT MIN(k.ID) FROM IMAGES k WHERE k.HASHCODE = i.HASHCODE AND IFNULL(k.SAFEID, 0) = IFNULL(i.SAFEID, 0))
+               AS NEW_ID
+    FROM IMAGES i WHERE i.HASHCODE IS NOT NULL;
+DELETE FROM temp.ImageTwins WHERE OLD_ID = NEW_ID;
+UPDATE ARCHIV SET IMAGE_ID = (SELECT NEW_ID FROM temp.ImageTwins WHERE OLD_ID = ARCHIV.IMAGE_ID)
+    WHERE IMAGE_ID IN (SELECT OLD_ID FROM temp.ImageTwins);
+)SQL";
+
+const char *const k_ImagesKeyUpgradeCopyHistory = R"SQL(
+UPDATE COPY_HISTORY SET ID_IMAGE = (SELECT NEW_ID FROM temp.ImageTwins WHERE OLD_ID = COPY_HISTORY.ID_IMAGE)
+    WHERE ID_IMAGE IN (SELECT OLD_ID FROM temp.ImageTwins);
+)SQL";
+
+const char *const k_ImagesKeyUpgradeEnd = R"SQL(
+DELETE FROM IMAGES WHERE ID IN (SELECT OLD_ID FROM temp.ImageTwins);
+DROP TABLE temp.ImageTwins;
+)SQL";
+
+bool PrepareImagesKey(TDbConnection &connection)
+{
+    if (!connection.ExecuteScript(k_ImagesKeyUpgrade))
+        return false;
+    // The importer makes its copy history on first use; it may not be there.
+    const TDataBaseObj db(&connection);
+    if (db.Exists("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'COPY_HISTORY'")
+        && !connection.ExecuteScript(k_ImagesKeyUpgradeCopyHistory))
+        return false;
+    return connection.ExecuteScript(k_ImagesKeyUpgradeEnd);
+}
+
 const std::vector<TIndex> k_CatalogueIndexes = {
     // Named by the scanner: its row look-up by folder and file name, and by id.
     {"IndexFolder", "CREATE INDEX IF NOT EXISTS IndexFolder ON ARCHIV (FOLDER_ID, FILENAME)"},
@@ -105,8 +146,6 @@ const std::vector<TIndex> k_CatalogueIndexes = {
     {"IndexArchivExifDate", "CREATE INDEX IF NOT EXISTS IndexArchivExifDate ON ARCHIV (EXIFDATETIME)"},
     // The rating view.
     {"IndexArchivRating", "CREATE INDEX IF NOT EXISTS IndexArchivRating ON ARCHIV (RATING)"},
-    // Every file the scanner meets is looked up by its fingerprint.
-    {"IndexImagesHash", "CREATE INDEX IF NOT EXISTS IndexImagesHash ON IMAGES (HASHCODE)"},
     {"IndexFoldersName", "CREATE INDEX IF NOT EXISTS IndexFoldersName ON FOLDERS (NAME)"},
     {"IndexFoldersUpperName", "CREATE INDEX IF NOT EXISTS IndexFoldersUpperName ON FOLDERS (UPPERNAME)"},
     // Category children in their order, a category by its path.
@@ -117,6 +156,12 @@ const std::vector<TIndex> k_CatalogueIndexes = {
     {"IndexVirtualArchiv", "CREATE INDEX IF NOT EXISTS IndexVirtualArchiv ON VIRTUALARCHIV (ARCHIV_ID)"},
     // A safe by its password hash.
     {"IndexSafesHash", "CREATE INDEX IF NOT EXISTS IndexSafesHash ON SAFES (PASSWORDHASH)"},
+    // Every file the scanner meets is looked up by its fingerprint and safe:
+    // one thumbnail row per contents and safe (a row without a safe is a
+    // plain file's). Last, so that the rows it brings into line are found
+    // through the indexes above.
+    {"IndexImagesKey", "CREATE UNIQUE INDEX IF NOT EXISTS IndexImagesKey ON IMAGES (HASHCODE, IFNULL(SAFEID, 0))",
+     &PrepareImagesKey},
 };
 
 const char *const k_CopyHistoryTable = R"SQL(
@@ -260,7 +305,7 @@ bool EnsureCatalogueIndexes(TDbConnection &connection)
         return true;
     return db.Write([&] {
         for (const TIndex *index : missing)
-            if (!connection.ExecuteScript(index->Sql))
+            if ((index->Prepare && !index->Prepare(connection)) || !connection.ExecuteScript(index->Sql))
                 return false;
         return true;
     });

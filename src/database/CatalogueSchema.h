@@ -22,7 +22,18 @@ struct TIndex
 {
     const char *Name;
     const char *Sql; // CREATE INDEX IF NOT EXISTS ...
+    // For an index that an older catalogue's rows may not fit yet: brings
+    // them into line before the index is made (in the same transaction).
+    bool (*Prepare)(TDbConnection &connection) = nullptr;
 };
+
+// The look-up of a thumbnail row by its key, for every reader of IMAGES in
+// both programs: the fingerprint and the safe of the file, 0 for a file in no
+// safe. A row that holds no safe (made by the importer, which handles no safe
+// files, or before the safe was part of the key) is a plain file's. The key
+// is unique in the file (IndexImagesKey).
+constexpr const char *k_FindImageSql =
+    "SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE AND IFNULL(SAFEID, 0) = :SAFEID";
 
 // CREATE TABLE statements of every catalogue table that ships in the file.
 const char *CatalogueTables();
@@ -46,8 +57,9 @@ QStringList ImportHistoryTableNames();
 bool WriteCatalogue(const QString &path, QString *error = nullptr);
 bool WriteImportHistory(const QString &path, QString *error = nullptr);
 
-// Creates the catalogue indexes that an open catalogue lacks. Answers true
-// when none was missing or all were made.
+// Creates the catalogue indexes that an open catalogue lacks, bringing the
+// rows of an older catalogue into line first (see the thumbnail key). Answers
+// true when none was missing or all were made.
 bool EnsureCatalogueIndexes(TDbConnection &connection);
 
 } // namespace CatalogueSchema

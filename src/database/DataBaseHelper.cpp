@@ -1,6 +1,7 @@
 #include "database/DataBaseHelper.h"
 
 #include "shared/zqSync.h"
+#include "database/CatalogueSchema.h"
 #include "database/DM.h"
 #include "database/DbQuery.h"
 #include "safes/EncHelper.h"
@@ -34,6 +35,13 @@ QString UpperExtension(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : fileName.mid(dot).toUpper();
+}
+
+using CatalogueSchema::k_FindImageSql;
+
+TDbParams ImageKey(const QByteArray &fingerprint, int safeId)
+{
+    return {{":HASHCODE", TDbValue::Text(fingerprint)}, {":SAFEID", safeId}};
 }
 
 TDateTime YearStart(int year)
@@ -328,9 +336,9 @@ void TDataBaseHelper::RenameItem(int itemId, const QString &newFullPath)
              {{":FILENAME", name}, {":FILEEXT", UpperExtension(name)}, {":ID", itemId}});
 }
 
-void TDataBaseHelper::SetItemImage(int itemId, int imageId)
+bool TDataBaseHelper::SetItemImage(int itemId, int imageId)
 {
-    WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID WHERE ID = :ID", {{":IMAGE_ID", imageId}, {":ID", itemId}});
+    return WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID WHERE ID = :ID", {{":IMAGE_ID", imageId}, {":ID", itemId}});
 }
 
 bool TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width,
@@ -357,7 +365,7 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     // One transaction: the old thumbnail goes only when the row has taken
     // the new one.
     Write([&] {
-        const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint);
+        const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint, safeId);
         return newImageId != -1 && DeleteImageIfUnused(item.ImageId)
                && UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
     });
@@ -369,13 +377,106 @@ void TDataBaseHelper::UpdateItemHash(int itemId, const QByteArray &newFingerprin
     const TItemStruct item = GetItem(QString(), itemId, -1);
     if (item.Id == -1)
         return;
-    if (GetImageUseCount(item.ImageId) == 1) {
-        SetImageHash(item.ImageId, newFingerprint);
-    } else {
+    Write([&] {
+        const int known = FindImageIdByHash(newFingerprint, ImageSafeId(item.ImageId));
+        if (known != -1 && known != item.ImageId) {
+            // The new contents have their thumbnails already: the item takes
+            // them, and its old ones go unless another row shows them.
+            return DeleteImageIfUnused(item.ImageId) && SetItemImage(itemId, known);
+        }
+        if (GetImageUseCount(item.ImageId) == 1)
+            return SetImageHash(item.ImageId, newFingerprint);
         const int newImageId = CopyImage(item.ImageId, newFingerprint);
-        if (newImageId != -1)
-            SetItemImage(itemId, newImageId);
+        return newImageId != -1 && SetItemImage(itemId, newImageId);
+    });
+}
+
+// --- the scanner's rows -----------------------------------------------------
+
+TFolderItemRef TDataBaseHelper::FindFolderItem(int folderId, const QString &fileName) const
+{
+    TDBLocker lock;
+    TFolderItemRef ref;
+    TDbQuery q(*Connection(), "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
+                              "AND FILENAME = :FILENAME LIMIT 1");
+    if (q.Open({{":FOLDER_ID", folderId}, {":FILENAME", fileName}}) && !q.Eof()) {
+        ref.Id = static_cast<int>(q.AsInt64(0));
+        ref.ImageId = static_cast<int>(q.AsInt64(1));
+        ref.Deleted = q.AsInt64(2) != 0;
     }
+    return ref;
+}
+
+qint64 TDataBaseHelper::StoreScannedItem(const TScannedItem &item, bool &updated)
+{
+    updated = false;
+    const QString fileName = WideExtractFileName(item.File.FullPath);
+    const TImgInfo &info = item.Info;
+    // A file without a shooting date is dated by its last write.
+    const TDateTime shot = info.ExifDateTime != 0.0 ? info.ExifDateTime : item.File.DateTime;
+    const TFolderItemRef named = FindFolderItem(item.FolderId, fileName);
+    if (named.Id != -1) {
+        if (named.ImageId != item.ImageId) {
+            // Other contents under the same name: the row takes all that
+            // belongs to the new contents, its size and date included.
+            if (!Execute("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, WIDTH = :WIDTH, HEIGHT = :HEIGHT, "
+                         "DATETIME = :DATETIME, FILESIZE = :FILESIZE, KEYWORDS = :KEYWORDS, CAMERA = :CAMERA, "
+                         "EXIFDATETIME = :EXIFDATETIME, SAFEID = :SAFEID, DELETED = 0 WHERE ID = :ID",
+                         {{":IMAGE_ID", item.ImageId},
+                          {":WIDTH", info.Width},
+                          {":HEIGHT", info.Height},
+                          {":DATETIME", item.File.DateTime},
+                          {":FILESIZE", item.File.FileSize},
+                          {":KEYWORDS", info.Keywords},
+                          {":CAMERA", info.Camera},
+                          {":EXIFDATETIME", shot},
+                          {":SAFEID", item.SafeId},
+                          {":ID", named.Id}}))
+                return -1;
+            updated = true;
+        } else if (named.Deleted && !Execute("UPDATE ARCHIV SET DELETED = 0 WHERE ID = :ID", {{":ID", named.Id}})) {
+            return -1;
+        }
+        return named.Id;
+    }
+    // The same contents met elsewhere after they vanished: a moved file.
+    // Its row comes back with the user's rating, order and categories.
+    const qint64 moved = ScalarInt("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID AND DELETED = 1 LIMIT 1",
+                                   {{":IMAGE_ID", item.ImageId}});
+    if (moved != -1) {
+        if (!Execute("UPDATE ARCHIV SET DELETED = 0, FOLDER_ID = :FOLDER_ID, FILENAME = :FILENAME, "
+                     "FOLDERNAME = :FOLDERNAME, FILEEXT = :FILEEXT, FOLDERHASH = :FOLDERHASH, SAFEID = :SAFEID "
+                     "WHERE ID = :ID",
+                     {{":FOLDER_ID", item.FolderId},
+                      {":FILENAME", fileName},
+                      {":FOLDERNAME", item.Folder},
+                      {":FILEEXT", UpperExtension(fileName)},
+                      {":FOLDERHASH", GetFolderHash(item.Folder).Min},
+                      {":SAFEID", item.SafeId},
+                      {":ID", moved}}))
+            return -1;
+        return moved;
+    }
+    if (!Execute("INSERT INTO ARCHIV (FOLDER_ID, IMAGE_ID, FILENAME, FOLDERNAME, FILEEXT, DATETIME, "
+                 "FOLDERHASH, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, KEYWORDS, CAMERA, SAFEID, DELETED) "
+                 "VALUES (:FOLDER_ID, :IMAGE_ID, :FILENAME, :FOLDERNAME, :FILEEXT, :DATETIME, :FOLDERHASH, "
+                 ":WIDTH, :HEIGHT, :FILESIZE, :EXIFDATETIME, :KEYWORDS, :CAMERA, :SAFEID, 0)",
+                 {{":FOLDER_ID", item.FolderId},
+                  {":IMAGE_ID", item.ImageId},
+                  {":FILENAME", fileName},
+                  {":FOLDERNAME", item.Folder},
+                  {":FILEEXT", UpperExtension(fileName)},
+                  {":DATETIME", item.File.DateTime},
+                  {":FOLDERHASH", GetFolderHash(item.Folder).Min},
+                  {":WIDTH", info.Width},
+                  {":HEIGHT", info.Height},
+                  {":FILESIZE", item.File.FileSize},
+                  {":EXIFDATETIME", shot},
+                  {":KEYWORDS", info.Keywords.isEmpty() ? TDbValue() : TDbValue(info.Keywords.toUpper())},
+                  {":CAMERA", info.Camera.isEmpty() ? TDbValue() : TDbValue(info.Camera.toUpper())},
+                  {":SAFEID", item.SafeId}}))
+        return -1;
+    return LastInsertId();
 }
 
 // --- folders ----------------------------------------------------------------
@@ -424,11 +525,38 @@ void TDataBaseHelper::SetFolderScanned(int folderId)
 
 // --- thumbnails -------------------------------------------------------------
 
-int TDataBaseHelper::FindImageIdByHash(const QByteArray &fingerprint) const
+int TDataBaseHelper::FindImageIdByHash(const QByteArray &fingerprint, int safeId) const
 {
     TDBLocker lock;
-    return static_cast<int>(
-        ScalarInt("SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE", {{":HASHCODE", TDbValue::Text(fingerprint)}}));
+    return static_cast<int>(ScalarInt(k_FindImageSql, ImageKey(fingerprint, safeId)));
+}
+
+int TDataBaseHelper::ImageSafeId(int imageId) const
+{
+    return static_cast<int>(ScalarInt("SELECT IFNULL(SAFEID, 0) FROM IMAGES WHERE ID = :ID", {{":ID", imageId}}, 0));
+}
+
+int TDataBaseHelper::StoreImage(const QByteArray &fingerprint, int safeId, const QByteArray &icon,
+                                const QByteArray &thumbnail, const TDbValue &modified)
+{
+    qint64 id = -1;
+    const bool ok = Write([&] {
+        // The other program may have stored these contents meanwhile.
+        id = ScalarInt(k_FindImageSql, ImageKey(fingerprint, safeId));
+        if (id != -1)
+            return true;
+        if (!Execute("INSERT INTO IMAGES (HASHCODE, SAFEID, ICON, THUMBNAIL, MODIFIED) "
+                     "VALUES (:HASHCODE, :SAFEID, :ICON, :THUMBNAIL, :MODIFIED)",
+                     {{":HASHCODE", TDbValue::Text(fingerprint)},
+                      {":SAFEID", safeId},
+                      {":ICON", TDbValue::Blob(icon)},
+                      {":THUMBNAIL", TDbValue::Blob(thumbnail)},
+                      {":MODIFIED", modified}}))
+            return false;
+        id = LastInsertId();
+        return true;
+    });
+    return ok ? static_cast<int>(id) : -1;
 }
 
 std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, int safeId) const
@@ -461,44 +589,50 @@ std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, 
     return plain;
 }
 
-bool TDataBaseHelper::InsertImageCopy(int imageId, const QByteArray &newFingerprint,
+bool TDataBaseHelper::InsertImageCopy(int imageId, const QByteArray &newFingerprint, std::optional<int> safeId,
                                       const std::function<bool(QByteArray &)> &transform, int &newId)
 {
     newId = -1;
     TDBLocker lock;
     QByteArray icon;
     QByteArray thumbnail;
+    TDbValue modified;
+    int sourceSafe = 0;
     {
-        TDbQuery q(*Connection(), "SELECT THUMBNAIL, ICON FROM IMAGES WHERE ID = :ID");
+        TDbQuery q(*Connection(), "SELECT THUMBNAIL, ICON, MODIFIED, IFNULL(SAFEID, 0) FROM IMAGES WHERE ID = :ID");
         if (!q.Open({{":ID", imageId}}) || q.Eof())
             return false;
         thumbnail = q.AsBlob(0);
         icon = q.AsBlob(1);
+        modified = q.Value(2);
+        sourceSafe = static_cast<int>(q.AsInt64(3));
     }
+    const int targetSafe = safeId.value_or(sourceSafe);
+    // Thumbnails of these contents for that safe are there already.
+    newId = FindImageIdByHash(newFingerprint, targetSafe);
+    if (newId != -1)
+        return true;
     if (transform && (!transform(thumbnail) || !transform(icon)))
         return false;
-    const qint64 id = InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:HASHCODE, :ICON, :THUMBNAIL)",
-                                {{":HASHCODE", TDbValue::Text(newFingerprint)},
-                                 {":ICON", TDbValue::Blob(icon)},
-                                 {":THUMBNAIL", TDbValue::Blob(thumbnail)}});
-    newId = static_cast<int>(id);
-    return id != -1;
+    // The copy keeps the time of the file its pictures were made from.
+    newId = StoreImage(newFingerprint, targetSafe, icon, thumbnail, modified);
+    return newId != -1;
 }
 
 int TDataBaseHelper::CopyImage(int imageId, const QByteArray &newFingerprint)
 {
     int newId = -1;
-    InsertImageCopy(imageId, newFingerprint, nullptr, newId);
+    InsertImageCopy(imageId, newFingerprint, std::nullopt, nullptr, newId);
     return newId;
 }
 
 int TDataBaseHelper::CopyImageForSafe(int imageId, const QString &password, bool encipher,
-                                      const QByteArray &newFingerprint)
+                                      const QByteArray &newFingerprint, int safeId)
 {
     TEncHelper enc;
     int newId = -1;
     InsertImageCopy(
-        imageId, newFingerprint,
+        imageId, newFingerprint, safeId,
         [&](QByteArray &blob) {
             if (blob.isEmpty())
                 return true;
@@ -512,9 +646,9 @@ int TDataBaseHelper::CopyImageForSafe(int imageId, const QString &password, bool
     return newId;
 }
 
-void TDataBaseHelper::SetImageHash(int imageId, const QByteArray &fingerprint)
+bool TDataBaseHelper::SetImageHash(int imageId, const QByteArray &fingerprint)
 {
-    WriteSql("UPDATE IMAGES SET HASHCODE = :HASHCODE WHERE ID = :ID",
+    return WriteSql("UPDATE IMAGES SET HASHCODE = :HASHCODE WHERE ID = :ID",
              {{":HASHCODE", TDbValue::Text(fingerprint)}, {":ID", imageId}});
 }
 
@@ -552,12 +686,24 @@ bool IsPathExcluded(const QString &path, const QStringList &excluded)
 QStringList DefaultExcludedFolders(const QString &homeFolder)
 {
     const QString home = IncludeTrailingSlash(homeFolder);
-    return {QStringLiteral("/proc/"), QStringLiteral("/sys/"),  QStringLiteral("/dev/"),
-            QStringLiteral("/run/"),  QStringLiteral("/boot/"), QStringLiteral("/usr/"),
-            QStringLiteral("/etc/"),  QStringLiteral("/var/"),  QStringLiteral("/opt/"),
-            QStringLiteral("/snap/"), QStringLiteral("/tmp/"),  home + QStringLiteral(".cache/"),
-            home + QStringLiteral(".local/share/Trash/"), home + QStringLiteral(".config/"),
-            QStringLiteral("*CACHE*"), QStringLiteral("*TRASH*")};
+    return {QStringLiteral("/proc/"),
+            QStringLiteral("/sys/"),
+            QStringLiteral("/dev/"),
+            // Not all of /run: removable volumes are mounted under /run/media.
+            QStringLiteral("/run/user/"),
+            QStringLiteral("/run/lock/"),
+            QStringLiteral("/boot/"),
+            QStringLiteral("/usr/"),
+            QStringLiteral("/etc/"),
+            QStringLiteral("/var/"),
+            QStringLiteral("/opt/"),
+            QStringLiteral("/snap/"),
+            QStringLiteral("/tmp/"),
+            home + QStringLiteral(".cache/"),
+            home + QStringLiteral(".local/share/Trash/"),
+            home + QStringLiteral(".config/"),
+            QStringLiteral("*CACHE*"),
+            QStringLiteral("*TRASH*")};
 }
 
 } // namespace korvane

@@ -44,6 +44,27 @@ struct TVirtualFolderRef
     int IconId = -1;
 };
 
+// The catalogue row of a file name in a folder, as the scanner checks it.
+struct TFolderItemRef
+{
+    int Id = -1;        // -1 when the folder has no row of that name
+    int ImageId = -1;
+    bool Deleted = false;
+};
+
+// What the scanner stores for one file: the file as it found it, its folder
+// (with the trailing "/") and the folder's row, its thumbnail row, the safe
+// that holds it (0 when none) and its image information.
+struct TScannedItem
+{
+    TFileRec File;
+    QString Folder;
+    int FolderId = -1;
+    int ImageId = -1;
+    int SafeId = 0;
+    TImgInfo Info;
+};
+
 // A year or a month of the date navigator with its number of images.
 struct TDateCount
 {
@@ -126,7 +147,7 @@ public:
     void SetRating(int itemId, int rating);
     void SetSortField(int itemId, double value);
     void RenameItem(int itemId, const QString &newFullPath);
-    void SetItemImage(int itemId, int imageId);
+    bool SetItemImage(int itemId, int imageId);
     bool UpdateSafeItem(int itemId, int imageId, const QString &fullPath, int height, int width, int safeId);
     // After the item's file went into its safe (intoSafe, item.SafeId set) or
     // came out of it: the row gets the safe file's name, the safe and a
@@ -135,8 +156,18 @@ public:
     void MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
                         const QByteArray &newFingerprint);
     // After the item's file changed on disk: its thumbnail row goes under the
-    // new fingerprint, copied first when another row shares it.
+    // new fingerprint, copied first when another row shares it; when that
+    // fingerprint has a thumbnail row already, the item takes that one.
     void UpdateItemHash(int itemId, const QByteArray &newFingerprint);
+
+    // --- the scanner's rows -------------------------------------------------
+    TFolderItemRef FindFolderItem(int folderId, const QString &fileName) const;
+    // Writes the row of a scanned file: the row of its name gets the new
+    // contents (updated is then set) or is revived; else a deleted row of the
+    // same contents is revived (a moved file keeps its rating, order and
+    // categories); else a new row is inserted. The row's id, or -1. Run it
+    // inside the caller's Write, which decides whether the row is kept.
+    qint64 StoreScannedItem(const TScannedItem &item, bool &updated);
 
     // --- folders ------------------------------------------------------------
     // The folder's id, adding its row when missing; -1 on failure.
@@ -147,17 +178,32 @@ public:
     void SetFolderScanned(int folderId);
 
     // --- thumbnails ---------------------------------------------------------
-    bool GetImageIdByHash(const QByteArray &fingerprint) const { return FindImageIdByHash(fingerprint) != -1; }
-    int FindImageIdByHash(const QByteArray &fingerprint) const;
+    // A thumbnail row is found by the fingerprint and the safe of the file
+    // together (safe 0: a file in no safe). A file renamed into a safe keeps
+    // its fingerprint, but its thumbnails are enciphered with the safe's
+    // password, so it never shares a row with its plain twin.
+    bool GetImageIdByHash(const QByteArray &fingerprint, int safeId = 0) const
+    {
+        return FindImageIdByHash(fingerprint, safeId) != -1;
+    }
+    int FindImageIdByHash(const QByteArray &fingerprint, int safeId = 0) const;
+    // The thumbnail row of the fingerprint and safe; added with both pictures
+    // and the file's last-write time when there is none yet. Its id, or -1.
+    int StoreImage(const QByteArray &fingerprint, int safeId, const QByteArray &icon, const QByteArray &thumbnail,
+                   const TDbValue &modified);
     // ICON (kind 0) or THUMBNAIL (kind 1) of an image, deciphered for a file
     // in an open safe. Nothing for a closed safe, and no small thumbnail of a
     // file in a safe of method 2 or 3.
     std::optional<QByteArray> LoadImageBlob(int imageId, int kind, int safeId) const;
-    // A new thumbnail row with the image's pictures under a new fingerprint;
-    // its id or -1.
+    // A new thumbnail row with the image's pictures under a new fingerprint
+    // (same safe, same time); its id or -1. When that fingerprint has a row
+    // already, that row's id: its pictures are of those contents.
     int CopyImage(int imageId, const QByteArray &newFingerprint);
-    int CopyImageForSafe(int imageId, const QString &password, bool encipher, const QByteArray &newFingerprint);
-    void SetImageHash(int imageId, const QByteArray &fingerprint);
+    // The copy belongs to safeId: enciphered into that safe's password, or
+    // deciphered for a file that leaves its safe (safeId 0).
+    int CopyImageForSafe(int imageId, const QString &password, bool encipher, const QByteArray &newFingerprint,
+                         int safeId);
+    bool SetImageHash(int imageId, const QByteArray &fingerprint);
     // Removes the image unless a row other than the one leaving it uses it.
     bool DeleteImageIfUnused(int imageId);
 
@@ -220,8 +266,9 @@ public:
     void DeleteNotScannedParents(const QString &folder);
 
 private:
-    bool InsertImageCopy(int imageId, const QByteArray &newFingerprint,
+    bool InsertImageCopy(int imageId, const QByteArray &newFingerprint, std::optional<int> safeId,
                          const std::function<bool(QByteArray &)> &transform, int &newId);
+    int ImageSafeId(int imageId) const;
     int CountRows(std::string_view sql, const TDbParams &params) const;
 
     const TOpenSafeList *m_openSafes = nullptr;

@@ -4,7 +4,6 @@
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
-#include "database/DbQuery.h"
 #include "database/LibraryImageSource.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
@@ -21,6 +20,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,6 +34,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcScan, "korvane.scanner")
 
 constexpr int k_ProgressRecount = 20;
+// The pause after a file still being written was put back in the queue.
+constexpr int k_InUsePauseMs = 50;
 
 
 bool IsHiddenFolder(const QString &folder)
@@ -42,10 +44,29 @@ bool IsHiddenFolder(const QString &folder)
     return name.startsWith(QLatin1Char('.'));
 }
 
-QString UpperExtension(const QString &fileName)
+// True while some process holds the file open for writing: the kernel then
+// refuses a read lease. Where no lease can be had (a file of another user, a
+// network file system), nothing is known and the file counts as free; the
+// check of its size and time after reading still holds. The lease is let go
+// at once; a writer opening the file in between waits that long, and the
+// notice the kernel sends us then is one that is ignored (not SIGIO, which
+// would end the program).
+bool IsOpenForWriting(const QString &path)
 {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot).toUpper();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    bool writing = false;
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
+        fcntl(fd, F_SETLEASE, F_UNLCK);
+    else
+        writing = errno == EAGAIN;
+    ::close(fd);
+    return writing;
 }
 
 // Decrypted working copies of safe files live in a private folder of the
@@ -210,6 +231,8 @@ void TImgThread::AddFolder(const QString &item)
 {
     std::lock_guard guard(m_queueLock);
     std::erase(m_queue, item);
+    if (m_busy && item == m_serving)
+        m_servingRepeated = true;
     // Changed-file requests keep their order among themselves at the front:
     // a rename reports the old name first, and its row must be marked deleted
     // before the new name arrives to revive it.
@@ -226,6 +249,7 @@ void TImgThread::Rescan()
 {
     std::lock_guard guard(m_queueLock);
     m_queue.clear();
+    m_servingRepeated = false;
     m_restart = true;
     m_queueChanged.notify_all();
 }
@@ -245,13 +269,16 @@ void TImgThread::QueueItem(const QString &item, bool atFront)
 bool TImgThread::TakeFirst(QString &item)
 {
     std::lock_guard guard(m_queueLock);
+    m_servingRepeated = false;
     if (m_queue.empty()) {
         m_busy = false;
+        m_serving.clear();
         m_queueChanged.notify_all();
         return false;
     }
     item = m_queue.front();
     m_busy = true;
+    m_serving = item;
     // The request being taken is the newest one; an earlier restart has done its work.
     m_restart = false;
     return true;
@@ -260,7 +287,23 @@ bool TImgThread::TakeFirst(QString &item)
 void TImgThread::RemoveItem(const QString &item)
 {
     std::lock_guard guard(m_queueLock);
+    // Asked for again while it was served (a file written again, a folder
+    // opened again): the repeat stays where it was queued.
+    if (m_servingRepeated && item == m_serving) {
+        m_servingRepeated = false;
+        return;
+    }
     std::erase(m_queue, item);
+}
+
+void TImgThread::PostponeItem(const QString &item)
+{
+    std::lock_guard guard(m_queueLock);
+    std::erase(m_queue, item);
+    m_queue.push_back(item);
+    m_servingRepeated = false;
+    m_itemPostponed = true;
+    m_queueChanged.notify_all();
 }
 
 QImage TImgThread::GetPreview() const
@@ -376,9 +419,7 @@ void TImgThread::Execute()
     if (!EnsureConnection())
         return;
     while (!Terminated()) {
-        QString item;
-        while (!Terminated() && TakeFirst(item))
-            LoadImagesFromFolder(item);
+        ServeQueue();
         std::unique_lock lock(m_queueLock);
         m_queueChanged.wait_for(lock, std::chrono::milliseconds(50),
                                 [this] { return !m_queue.empty() || Terminated(); });
@@ -391,9 +432,20 @@ void TImgThread::ProcessQueue()
 {
     if (!EnsureConnection())
         return;
+    ServeQueue();
+}
+
+void TImgThread::ServeQueue()
+{
     QString item;
-    while (!Terminated() && TakeFirst(item))
+    while (!Terminated() && TakeFirst(item)) {
+        m_itemPostponed = false;
         LoadImagesFromFolder(item);
+        // A file still being written went to the end: a short pause, so that
+        // a file written for minutes is not looked at again and again.
+        if (m_itemPostponed && SleepFor(k_InUsePauseMs))
+            return;
+    }
 }
 
 int TImgThread::ExcludedCount() const
@@ -563,7 +615,14 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
                 return;
             }
         }
-        IndexFile(file, folderId, folder);
+        if (IndexFile(file, folderId, folder) == irInUse) {
+            // Taken up again behind everything queued, once it is written.
+            if (!isFolder) {
+                PostponeItem(item);
+                return;
+            }
+            QueueItem(QStringLiteral("!") + file.FullPath, false);
+        }
     }
     if (folderId != -1)
         db.SetFolderScanned(folderId);
@@ -572,77 +631,79 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
 
 // --- TImgThread: one file ---------------------------------------------------
 
-void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &folder)
+TImgThread::TIndexResult TImgThread::IndexFile(const TFileRec &listed, int folderId, const QString &folder)
 {
     {
         std::lock_guard guard(m_queueLock);
-        m_currentFile = file.FullPath;
+        m_currentFile = listed.FullPath;
     }
     m_currentItemId = -1;
     if (folderId == -1)
-        return;
+        return irDone;
+    // The file as it is now: a long folder pass lists it well before it
+    // comes up.
+    TFileRec file = listed;
+    if (!GetFileRec(listed.FullPath, file))
+        return irDone;
+    if (IsOpenForWriting(file.FullPath))
+        return irInUse;
     TEncHelper enc;
     const QByteArray fingerprint = enc.GetFingerprint(file.FullPath);
     if (fingerprint.isEmpty())
-        return;
+        return irDone;
     const bool isSafe = HasSafeExtension(file.FullPath);
-    int safeId = 0;
+    TScannedItem item;
+    item.File = file;
+    item.Folder = folder;
+    item.FolderId = folderId;
     QString password;
-    if (isSafe && !ResolveSafe(file.FullPath, fingerprint, safeId, password))
-        return;
+    if (isSafe && !ResolveSafe(file.FullPath, fingerprint, item.SafeId, password))
+        return irDone;
 
     TDataBaseHelper db(m_connection.get());
     db.SetOpenSafes(m_openSafes);
-    m_currentImageId = db.FindImageIdByHash(fingerprint);
+    m_currentImageId = db.FindImageIdByHash(fingerprint, item.SafeId);
     bool updated = false;
 
     if (m_currentImageId != -1) {
         // The common case of every rescan: the same contents under the same
         // name. One read tells, and nothing is written.
-        bool unchanged = false;
-        {
-            TDBLocker lock;
-            TDbQuery q(*m_connection, "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
-                                      "AND FILENAME = :FILENAME LIMIT 1");
-            if (q.Open({{":FOLDER_ID", folderId}, {":FILENAME", WideExtractFileName(file.FullPath)}}) && !q.Eof()
-                && q.AsInt64(1) == m_currentImageId && q.AsInt64(2) == 0) {
-                m_currentItemId = static_cast<int>(q.AsInt64(0));
-                unchanged = true;
-            }
-        }
+        const TFolderItemRef named = db.FindFolderItem(folderId, WideExtractFileName(file.FullPath));
         // The notice waits for the main thread, which takes the catalogue
         // lock to handle it: it goes out only after the lock is released.
-        if (unchanged) {
+        if (named.Id != -1 && named.ImageId == m_currentImageId && !named.Deleted) {
+            m_currentItemId = named.Id;
             SendRefreshMessage(rtAdd);
-            return;
+            return irDone;
         }
-        TImgInfo info;
         const TItemStruct known = db.GetItem(QString(), -1, m_currentImageId);
         if (known.Id != -1) {
-            info.Width = known.Width;
-            info.Height = known.Height;
-            info.ExifDateTime = known.ExifDateTime;
-            info.Keywords = known.Keywords;
-            info.Camera = known.Camera;
+            item.Info.Width = known.Width;
+            item.Info.Height = known.Height;
+            item.Info.ExifDateTime = known.ExifDateTime;
+            item.Info.Keywords = known.Keywords;
+            item.Info.Camera = known.Camera;
         } else {
             QString work = file.FullPath;
             QString temp;
             if (isSafe) {
                 if (!OpenEncryptedFile(file.FullPath, password, temp))
-                    return;
+                    return irDone;
                 work = temp;
             }
-            const bool ok = m_source->GetImageInfo(work, info);
+            const bool ok = m_source->GetImageInfo(work, item.Info);
             if (!temp.isEmpty())
                 QFile::remove(temp);
             if (!ok)
-                return;
+                return irDone;
         }
-        const int imageId = m_currentImageId;
-        if (!db.Write([&] { return WriteItem(db, file, folderId, folder, imageId, info, safeId, updated); }))
-            return;
+        if (StillBeingWritten(file))
+            return irInUse;
+        item.ImageId = m_currentImageId;
+        if (!db.Write([&] { return StoreItem(db, item, updated); }))
+            return irDone;
         SendRefreshMessage(updated ? rtChange : rtAdd);
-        return;
+        return irDone;
     }
 
     // New contents: read and decode once, with no lock held.
@@ -650,7 +711,7 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
     QString temp;
     if (isSafe) {
         if (!OpenEncryptedFile(file.FullPath, password, temp))
-            return;
+            return irDone;
         work = temp;
     }
     TThumbnailResult thumbs;
@@ -658,14 +719,18 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
     ++m_decodeCount;
     if (!temp.isEmpty())
         QFile::remove(temp);
+    // Pictures of a file half-written are not kept, whether they came out
+    // or not.
+    if (StillBeingWritten(file))
+        return irInUse;
     if (!made || thumbs.Small.isEmpty())
-        return;
+        return irDone;
     if (isSafe) {
         // Thumbnails of a safe's files never lie in the catalogue in the clear.
         QByteArray small;
         QByteArray large;
         if (!enc.EncipherThumbnail(thumbs.Small, password, small) || !enc.EncipherThumbnail(thumbs.Large, password, large))
-            return;
+            return irDone;
         thumbs.Small = small;
         thumbs.Large = large;
     }
@@ -675,114 +740,36 @@ void TImgThread::IndexFile(const TFileRec &file, int folderId, const QString &fo
     }
 
     // The thumbnail row and the catalogue row in one transaction.
-    int imageId = -1;
+    item.Info = thumbs.Info;
     const bool stored = db.Write([&] {
-        // The importer may have stored these contents meanwhile.
-        imageId = static_cast<int>(db.ScalarInt("SELECT ID FROM IMAGES WHERE HASHCODE = :HASHCODE",
-                                                {{":HASHCODE", TDbValue::Text(fingerprint)}}));
-        if (imageId == -1) {
-            if (!db.Execute("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL, MODIFIED) "
-                            "VALUES (:HASHCODE, :ICON, :THUMBNAIL, :MODIFIED)",
-                            {{":HASHCODE", TDbValue::Text(fingerprint)},
-                             {":ICON", TDbValue::Blob(thumbs.Small)},
-                             {":THUMBNAIL", TDbValue::Blob(thumbs.Large)},
-                             {":MODIFIED", file.DateTime}}))
-                return false;
-            imageId = static_cast<int>(db.LastInsertId());
-        }
-        return WriteItem(db, file, folderId, folder, imageId, thumbs.Info, safeId, updated);
+        item.ImageId = db.StoreImage(fingerprint, item.SafeId, thumbs.Small, thumbs.Large, file.DateTime);
+        return item.ImageId != -1 && StoreItem(db, item, updated);
     });
     if (!stored)
-        return;
-    m_currentImageId = imageId;
+        return irDone;
+    m_currentImageId = item.ImageId;
     SendRefreshMessage(rtProgress);
     SendRefreshMessage(updated ? rtChange : rtAdd);
+    return irDone;
 }
 
-bool TImgThread::WriteItem(TDataBaseHelper &db, const TFileRec &file, int folderId, const QString &folder,
-                           int imageId, const TImgInfo &info, int safeId, bool &updated)
+bool TImgThread::StillBeingWritten(const TFileRec &file) const
+{
+    TFileRec now;
+    // Gone meanwhile counts too: the request for it then finds it missing.
+    if (!GetFileRec(file.FullPath, now))
+        return true;
+    return now.FileSize != file.FileSize || now.DateTime != file.DateTime || IsOpenForWriting(file.FullPath);
+}
+
+bool TImgThread::StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated)
 {
     m_currentItemId = -1;
-    updated = false;
-    const QString fileName = WideExtractFileName(file.FullPath);
-    // A file without a shooting date is dated by its last write.
-    const TDateTime shot = info.ExifDateTime != 0.0 ? info.ExifDateTime : file.DateTime;
-    qint64 id = -1;
-    {
-        TDbQuery q(*db.Connection(), "SELECT ID, IMAGE_ID, DELETED FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID "
-                                     "AND FILENAME = :FILENAME LIMIT 1");
-        if (!q.Open({{":FOLDER_ID", folderId}, {":FILENAME", fileName}}))
-            return false;
-        if (!q.Eof()) {
-            id = q.AsInt64(0);
-            const bool sameImage = q.AsInt64(1) == imageId;
-            const bool deleted = q.AsInt64(2) != 0;
-            q.Close();
-            if (!sameImage) {
-                // Other contents under the same name: the row takes all that
-                // belongs to the new contents, its size and date included.
-                if (!db.Execute("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, WIDTH = :WIDTH, HEIGHT = :HEIGHT, "
-                                "DATETIME = :DATETIME, FILESIZE = :FILESIZE, KEYWORDS = :KEYWORDS, CAMERA = :CAMERA, "
-                                "EXIFDATETIME = :EXIFDATETIME, SAFEID = :SAFEID, DELETED = 0 WHERE ID = :ID",
-                                {{":IMAGE_ID", imageId},
-                                 {":WIDTH", info.Width},
-                                 {":HEIGHT", info.Height},
-                                 {":DATETIME", file.DateTime},
-                                 {":FILESIZE", file.FileSize},
-                                 {":KEYWORDS", info.Keywords},
-                                 {":CAMERA", info.Camera},
-                                 {":EXIFDATETIME", shot},
-                                 {":SAFEID", safeId},
-                                 {":ID", id}}))
-                    return false;
-                updated = true;
-            } else if (deleted && !db.Execute("UPDATE ARCHIV SET DELETED = 0 WHERE ID = :ID", {{":ID", id}})) {
-                return false;
-            }
-        }
-    }
-    if (id == -1) {
-        // The same contents met elsewhere after they vanished: a moved file.
-        // Its row comes back with the user's rating, order and categories.
-        id = db.ScalarInt("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID AND DELETED = 1 LIMIT 1",
-                          {{":IMAGE_ID", imageId}});
-        if (id != -1) {
-            if (!db.Execute("UPDATE ARCHIV SET DELETED = 0, FOLDER_ID = :FOLDER_ID, FILENAME = :FILENAME, "
-                            "FOLDERNAME = :FOLDERNAME, FILEEXT = :FILEEXT, FOLDERHASH = :FOLDERHASH, SAFEID = :SAFEID "
-                            "WHERE ID = :ID",
-                            {{":FOLDER_ID", folderId},
-                             {":FILENAME", fileName},
-                             {":FOLDERNAME", folder},
-                             {":FILEEXT", UpperExtension(fileName)},
-                             {":FOLDERHASH", GetFolderHash(folder).Min},
-                             {":SAFEID", safeId},
-                             {":ID", id}}))
-                return false;
-        } else {
-            if (!db.Execute("INSERT INTO ARCHIV (FOLDER_ID, IMAGE_ID, FILENAME, FOLDERNAME, FILEEXT, DATETIME, "
-                            "FOLDERHASH, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, KEYWORDS, CAMERA, SAFEID, DELETED) "
-                            "VALUES (:FOLDER_ID, :IMAGE_ID, :FILENAME, :FOLDERNAME, :FILEEXT, :DATETIME, :FOLDERHASH, "
-                            ":WIDTH, :HEIGHT, :FILESIZE, :EXIFDATETIME, :KEYWORDS, :CAMERA, :SAFEID, 0)",
-                            {{":FOLDER_ID", folderId},
-                             {":IMAGE_ID", imageId},
-                             {":FILENAME", fileName},
-                             {":FOLDERNAME", folder},
-                             {":FILEEXT", UpperExtension(fileName)},
-                             {":DATETIME", file.DateTime},
-                             {":FOLDERHASH", GetFolderHash(folder).Min},
-                             {":WIDTH", info.Width},
-                             {":HEIGHT", info.Height},
-                             {":FILESIZE", file.FileSize},
-                             {":EXIFDATETIME", shot},
-                             {":KEYWORDS", info.Keywords.isEmpty() ? TDbValue() : TDbValue(info.Keywords.toUpper())},
-                             {":CAMERA", info.Camera.isEmpty() ? TDbValue() : TDbValue(info.Camera.toUpper())},
-                             {":SAFEID", safeId}}))
-                return false;
-            id = db.LastInsertId();
-        }
-    }
+    const qint64 id = db.StoreScannedItem(item, updated);
+    if (id == -1)
+        return false;
     // The folder was excluded while its pass ran: its rows are not kept.
-    if (ExcludedCount() != m_excludedCountAtPass && IsExcluded(folder))
+    if (ExcludedCount() != m_excludedCountAtPass && IsExcluded(item.Folder))
         return false;
     m_currentItemId = static_cast<int>(id);
     return true;
@@ -806,9 +793,10 @@ bool TImgThread::ResolveSafe(const QString &path, const QByteArray &fingerprint,
         return false;
     TDataBaseHelper db(m_connection.get());
     bool isNew = false;
-    if (db.AddFoundSafe(rec.PasswordHash, rec.Method, isNew) == -1)
+    const int found = db.AddFoundSafe(rec.PasswordHash, rec.Method, isNew);
+    if (found == -1)
         return false;
-    if (!isNew && db.GetImageIdByHash(fingerprint))
+    if (!isNew && db.GetImageIdByHash(fingerprint, found))
         return false;
     // Asked once per safe while this thread lives; the prompt runs with no
     // lock or transaction of ours open.

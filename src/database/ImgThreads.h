@@ -22,6 +22,7 @@ namespace korvane {
 class TDataBaseHelper;
 class TDbConnection;
 class TOpenSafeList;
+struct TScannedItem;
 
 // What a catalogue notice tells about a row.
 enum TRefreshType {
@@ -86,6 +87,10 @@ private:
 // after each step. An unchanged file costs one fingerprint and one look-up
 // and writes nothing.
 //
+// A file still being written (open for writing by some process, or changed
+// while it was read) is not catalogued half-written: it is queued again at
+// the end and taken up once it is left alone.
+//
 // The thread has its own catalogue connection, runs at the lowest priority,
 // and never holds the catalogue lock or a transaction while it reads or
 // decodes a file. The queue survives a restart in "LastScan.tree".
@@ -121,7 +126,8 @@ public:
     bool IsRunning() const { return m_thread.joinable(); }
 
     // A request to the front of the queue; a running folder pass stops
-    // before its next file and is taken up again after it.
+    // before its next file and is taken up again after it. A request equal to
+    // the one being served is served again after it.
     void AddFolder(const QString &item);
     // Empties the queue; a running pass stops before its next file.
     void Rescan();
@@ -147,12 +153,20 @@ public:
     quint64 CommitCount() const;
 
 private:
+    // How a file came out of IndexFile.
+    enum TIndexResult {
+        irDone,   // catalogued, known, or skipped
+        irInUse,  // still being written: to be taken up again later
+    };
+
     void Execute();
+    void ServeQueue();
     bool Terminated() const { return m_terminated.load(); }
     bool SleepFor(int ms);
     bool EnsureConnection();
     bool TakeFirst(QString &item);
     void RemoveItem(const QString &item);
+    void PostponeItem(const QString &item);
     void QueueItem(const QString &item, bool atFront);
     void LoadQueueFile();
     void SaveQueueFile();
@@ -163,11 +177,13 @@ private:
     bool GetFileRec(const QString &path, TFileRec &rec) const;
     bool IsExcluded(const QString &path) const;
     int ExcludedCount() const;
-    void IndexFile(const TFileRec &file, int folderId, const QString &folder);
+    TIndexResult IndexFile(const TFileRec &listed, int folderId, const QString &folder);
+    bool StillBeingWritten(const TFileRec &file) const;
     bool ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password);
     bool OpenEncryptedFile(const QString &path, const QString &password, QString &tempFile);
-    bool WriteItem(TDataBaseHelper &db, const TFileRec &file, int folderId, const QString &folder, int imageId,
-                   const TImgInfo &info, int safeId, bool &updated);
+    // Writes the file's row inside write; false when it is not kept (a
+    // failure, or its folder was excluded while the pass ran).
+    bool StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated);
     void SendRefreshMessage(TRefreshType kind);
 
     const QString m_catalogueFile;
@@ -185,6 +201,8 @@ private:
     std::deque<QString> m_queue;
     bool m_restart = false;
     bool m_busy = false;
+    QString m_serving;             // the request being served
+    bool m_servingRepeated = false; // ... and asked for again meanwhile
     QString m_currentFile;
     QString m_currentFolder;
     QImage m_preview;
@@ -198,6 +216,7 @@ private:
     int m_currentImageId = -1;
     int m_progressCounter = 0;
     int m_excludedCountAtPass = 0;
+    bool m_itemPostponed = false;
     std::atomic<int> m_decodeCount{0};
 
     std::atomic<bool> m_terminated{false};

@@ -187,6 +187,50 @@ TEST(CatalogueSchema, CopyHistoryIsMadeOnceInTheCatalogue)
                         {QStringLiteral("DEST_PATH"), QStringLiteral("TEXT")}}));
 }
 
+// A catalogue from before thumbnail rows were told apart by safe: its rows
+// get their safe at the next open, rows of one key are merged into the
+// oldest with every reference moved, and from then on the file refuses a
+// second row of a key.
+TEST(CatalogueSchema, AnOlderCatalogueGetsItsThumbnailKeyInPlace)
+{
+    ScopedEnvironment env;
+    const QString file = NewCatalogue(MakeTempFolder(QStringLiteral("older")));
+    ASSERT_TRUE(RunScript(file, R"SQL(
+DROP INDEX IndexImagesKey;
+CREATE INDEX IndexImagesHash ON IMAGES (HASHCODE);
+INSERT INTO IMAGES (ID, HASHCODE, ICON) VALUES (1, 'TWIN', 'enciphered'), (2, 'TWIN', 'plain'),
+    (3, 'COPY', 'first'), (4, 'COPY', 'second'), (5, 'ALONE', 'importer');
+INSERT INTO ARCHIV (ID, IMAGE_ID, SAFEID, FILENAME) VALUES (10, 1, 4, 'a.jpg.enc'), (11, 2, 0, 'a.jpg'),
+    (12, 3, 0, 'c.jpg'), (13, 4, 0, 'd.jpg'), (14, 1, 0, 'mixed.jpg');
+CREATE TABLE COPY_HISTORY (ID_COPYHISTORY INTEGER PRIMARY KEY, ID_IMAGE INTEGER, DEST_PATH TEXT);
+INSERT INTO COPY_HISTORY (ID_IMAGE, DEST_PATH) VALUES (4, '/card/d.jpg');
+)SQL"));
+
+    TDbConnection c;
+    ASSERT_TRUE(c.Open(file));
+    ASSERT_TRUE(CatalogueSchema::EnsureCatalogueIndexes(c)) << qPrintable(c.LastError());
+    TDataBaseObj db(&c);
+    auto rows = [&](const char *sql) {
+        QStringList values;
+        TDbQuery q(c, sql);
+        for (q.Open(); !q.Eof(); q.Next())
+            values << q.AsString(0);
+        return values.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(rows("SELECT ID || ':' || SAFEID FROM IMAGES ORDER BY ID"), QStringLiteral("1:4 2:0 3:0 5:0"));
+    EXPECT_EQ(rows("SELECT ID || '>' || IMAGE_ID FROM ARCHIV ORDER BY ID"),
+              QStringLiteral("10>1 11>2 12>3 13>3 14>1"));
+    EXPECT_EQ(rows("SELECT ID_IMAGE FROM COPY_HISTORY"), QStringLiteral("3"));
+    EXPECT_EQ(db.InsertRow("INSERT INTO IMAGES (HASHCODE, SAFEID) VALUES ('COPY', 0)"), -1);
+    EXPECT_EQ(db.InsertRow("INSERT INTO IMAGES (HASHCODE) VALUES ('ALONE')"), -1);
+    EXPECT_NE(db.InsertRow("INSERT INTO IMAGES (HASHCODE, SAFEID) VALUES ('COPY', 4)"), -1);
+
+    // At the next open nothing is left to do.
+    const int before = sqlite3_total_changes(c.Handle());
+    ASSERT_TRUE(CatalogueSchema::EnsureCatalogueIndexes(c));
+    EXPECT_EQ(sqlite3_total_changes(c.Handle()), before);
+}
+
 // Statements that run for every file the scanner meets, every view a panel
 // fills and every category or safe look-up must find their rows through an
 // index, not by reading the whole table.
@@ -194,6 +238,7 @@ TEST(CatalogueSchema, FrequentStatementsUseAnIndex)
 {
     const char *statements[] = {
         "SELECT ID, SAFEID FROM IMAGES WHERE HASHCODE = :HASHCODE",
+        CatalogueSchema::k_FindImageSql,
         "SELECT COUNT(*) FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID",
         "Select ID, DELETED FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID",
         "SELECT * FROM ARCHIV WHERE FOLDER_ID = :FOLDER_ID AND FILENAME = :FILENAME",

@@ -117,7 +117,7 @@ std::vector<TOpeningCase> OpeningCases()
         {"MissingIndexIsMadeAgain",
          [](const TFolders &f) {
              InstallPrepared(f);
-             ASSERT_TRUE(RunScript(f.Target(), "DROP INDEX IndexFolder; DROP INDEX IndexImagesHash"));
+             ASSERT_TRUE(RunScript(f.Target(), "DROP INDEX IndexFolder; DROP INDEX IndexImagesKey"));
          },
          TDM::orOpened, false, true, k_Two},
         {"CopyOfThePreparedFileWhenOneIsThereToo",

@@ -478,3 +478,98 @@ TEST(DataBaseHelperTest, ExclusionTest)
     for (const TCase &c : cases)
         EXPECT_EQ(IsPathExcluded(QString::fromUtf8(c.Path), excluded), c.Excluded) << c.Path;
 }
+
+// Removable volumes are mounted under /run/media: they are ready drives, and
+// only the per-user and lock folders of /run stay out.
+TEST(DataBaseHelperTest, DefaultExclusionsLeaveVolumesUnderRunMediaToTheScanner)
+{
+    const QStringList defaults = DefaultExcludedFolders(QStringLiteral("/home/ann"));
+    const struct
+    {
+        const char *Path;
+        bool Excluded;
+    } cases[] = {
+        {"/run/media/ann/CARD/DCIM/", false}, {"/run/user/1000/gvfs/", true}, {"/run/lock/", true},
+        {"/media/ann/CARD/", false},          {"/mnt/photos/", false},        {"/home/ann/Pictures/", false},
+        {"/home/ann/.cache/thumbnails/", true}, {"/proc/1/", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsPathExcluded(QString::fromLatin1(c.Path), defaults), c.Excluded) << c.Path;
+}
+
+// One thumbnail row per fingerprint and safe: a plain file and a file in a
+// safe with the same fingerprint never share pictures, and a key never gets
+// a second row.
+TEST(DataBaseHelperTest, ThumbnailRowsAreKeyedByFingerprintAndSafe)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    const QByteArray hash = "TWIN0000000000000000000000000000";
+    const int plain = helper.StoreImage(hash, 0, "plain-icon", "plain-thumb", 40000.5);
+    const int inSafe = helper.StoreImage(hash, 7, "safe-icon", "safe-thumb", 40000.5);
+    ASSERT_NE(plain, -1);
+    ASSERT_NE(inSafe, -1);
+    EXPECT_NE(plain, inSafe);
+    EXPECT_EQ(helper.FindImageIdByHash(hash), plain);
+    EXPECT_EQ(helper.FindImageIdByHash(hash, 7), inSafe);
+    EXPECT_EQ(helper.FindImageIdByHash(hash, 8), -1);
+    EXPECT_EQ(helper.StoreImage(hash, 7, "again", "again", 1.0), inSafe);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 2);
+    EXPECT_EQ(db.Int("SELECT MODIFIED FROM IMAGES WHERE ID = :ID", {{":ID", plain}}), 40000);
+
+    // A row without a safe (the importer's) is a plain file's, and the file
+    // itself refuses a second row of a key.
+    const QByteArray other = "IMPORTED000000000000000000000000";
+    const qint64 imported = db.AddImage(other);
+    EXPECT_EQ(helper.FindImageIdByHash(other), imported);
+    EXPECT_EQ(helper.StoreImage(other, 0, "i", "t", 1.0), imported);
+    EXPECT_EQ(db.AddImage(hash), -1);
+}
+
+// After a file changed, its new fingerprint may be one the catalogue knows
+// already (it was changed back, or into a copy of another file): the item
+// takes that row instead of a second row of the same key.
+TEST(DataBaseHelperTest, UpdateItemHashToAKnownFingerprintTakesItsThumbnails)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    const qint64 known = db.AddImage("KNOWN000000000000000000000000000", "known-small", "known-large");
+    const qint64 old = db.AddImage("OLD00000000000000000000000000000");
+    db.AddRow(QStringLiteral("/q/"), QStringLiteral("k.jpg"), known);
+    const qint64 changed = db.AddRow(QStringLiteral("/p/"), QStringLiteral("a.jpg"), old);
+
+    helper.UpdateItemHash(static_cast<int>(changed), "KNOWN000000000000000000000000000");
+    EXPECT_EQ(helper.GetItem(QString(), static_cast<int>(changed), -1).ImageId, known);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES WHERE ID = :ID", {{":ID", old}}), 0);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
+}
+
+// A file renamed into a safe keeps its fingerprint; a plain copy of it
+// elsewhere keeps showing the plain pictures, and each is found by its safe.
+TEST(DataBaseHelperTest, AMoveIntoASafeUnderTheSameFingerprintLeavesThePlainTwinAlone)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    TOpenSafeList safes;
+    helper.SetOpenSafes(&safes);
+    const QByteArray hash = "SAME0000000000000000000000000000";
+    const qint64 image = db.AddImage(hash, "small-bitmap", "large-jpeg");
+    const qint64 moved = db.AddRow(QStringLiteral("/p/"), QStringLiteral("a.jpg"), image);
+    const qint64 twin = db.AddRow(QStringLiteral("/q/"), QStringLiteral("a.jpg"), image);
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 0, isNew);
+    safes.Add(safe, QStringLiteral("pw"), 0, false);
+
+    TItemStruct item = helper.GetItem(QString(), static_cast<int>(moved), -1);
+    item.SafeId = safe;
+    item.FullPath = QStringLiteral("/p/a.jpg.enc");
+    helper.MoveItemToSafe(item, QStringLiteral("pw"), true, hash);
+
+    item = helper.GetItem(QString(), static_cast<int>(moved), -1);
+    EXPECT_NE(item.ImageId, image);
+    EXPECT_EQ(helper.FindImageIdByHash(hash), image);
+    EXPECT_EQ(helper.FindImageIdByHash(hash, safe), item.ImageId);
+    EXPECT_EQ(helper.GetItem(QString(), static_cast<int>(twin), -1).ImageId, image);
+    EXPECT_EQ(helper.LoadImageBlob(static_cast<int>(image), 1, 0).value_or("none"), QByteArray("large-jpeg"));
+    EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, safe).value_or("none"), QByteArray("large-jpeg"));
+}

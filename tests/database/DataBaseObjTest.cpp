@@ -82,10 +82,12 @@ TEST_F(DataBaseObjTest, BlobsKeepEveryByte)
     for (int i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>((i * 131) & 0xff);
     const QByteArray cases[] = {QByteArray("\0\xff\0", 3), QByteArray(), big};
+    int n = 0;
     for (const QByteArray &bytes : cases) {
-        const qint64 id =
-            m_db.InsertRow("INSERT INTO IMAGES (HASHCODE, THUMBNAIL) VALUES (:HASHCODE, :THUMBNAIL)",
-                           {{":HASHCODE", "0123456789ABCDEF0123456789ABCDEF"}, {":THUMBNAIL", TDbValue::Blob(bytes)}});
+        // One row per fingerprint: each case has its own.
+        const QString hash = QStringLiteral("0123456789ABCDEF0123456789ABCDE%1").arg(++n);
+        const qint64 id = m_db.InsertRow("INSERT INTO IMAGES (HASHCODE, THUMBNAIL) VALUES (:HASHCODE, :THUMBNAIL)",
+                                         {{":HASHCODE", hash}, {":THUMBNAIL", TDbValue::Blob(bytes)}});
         ASSERT_GT(id, 0);
         TDbQuery q(m_connection, "SELECT THUMBNAIL, ICON FROM IMAGES WHERE ID = :ID");
         ASSERT_TRUE(q.Open({{":ID", id}}));

@@ -398,6 +398,249 @@ TEST_F(ImgThreadTest, SafeFilesAreMatchedToTheirOpenSafeAndClosedSafesAreAskedFo
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 3);
 }
 
+// A file renamed into a safe (method 0) keeps its fingerprint; its thumbnails
+// are enciphered with the safe's password, so it must not share the
+// thumbnail row of its plain twin, whichever of the two is met first.
+TEST_F(ImgThreadTest, AFileInASafeAndItsPlainTwinKeepTheirOwnThumbnails)
+{
+    for (const bool safeFirst : {false, true}) {
+        SCOPED_TRACE(safeFirst ? "safe file first" : "plain file first");
+        TCatalogueFixture fresh;
+        const QString root = korvane::test::MakeTempFolder(QStringLiteral("twins"));
+        WriteFile(root + QStringLiteral("/plain/a.jpg"), "the same picture twice");
+        QDir().mkpath(root + QStringLiteral("/safe"));
+        ASSERT_TRUE(QFile::copy(root + QStringLiteral("/plain/a.jpg"), root + QStringLiteral("/safe/a.jpg")));
+        {
+            QFile copy(root + QStringLiteral("/safe/a.jpg"));
+            ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+            copy.setFileTime(QFileInfo(root + QStringLiteral("/plain/a.jpg")).lastModified(),
+                             QFileDevice::FileModificationTime);
+        }
+        TEncHelper enc;
+        const QString safeFile =
+            enc.EncryptFile(root + QStringLiteral("/safe/a.jpg"), 0, QStringLiteral("pw"), QString(), false);
+        ASSERT_FALSE(safeFile.isEmpty()) << enc.LastError().toStdString();
+        ASSERT_EQ(enc.GetFingerprint(safeFile), enc.GetFingerprint(root + QStringLiteral("/plain/a.jpg")));
+
+        TDataBaseHelper helper = fresh.Helper();
+        TOpenSafeList safes;
+        helper.SetOpenSafes(&safes);
+        bool isNew = false;
+        const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 0, isNew);
+        safes.Add(safe, QStringLiteral("pw"), 0, false);
+        TImgThread scanner(fresh.Path(), m_common, &m_receiver, &m_source);
+        scanner.SetOpenSafes(&safes);
+        const QStringList order = safeFirst ? QStringList{root + QStringLiteral("/safe"), root + QStringLiteral("/plain")}
+                                            : QStringList{root + QStringLiteral("/plain"), root + QStringLiteral("/safe")};
+        for (const QString &folder : order) {
+            scanner.AddFolder(folder);
+            scanner.ProcessQueue();
+        }
+
+        const TItemStruct plain = helper.GetItem(root + QStringLiteral("/plain/a.jpg"), -1, -1);
+        const TItemStruct inSafe = helper.GetItem(safeFile, -1, -1);
+        ASSERT_NE(plain.Id, -1);
+        ASSERT_NE(inSafe.Id, -1);
+        EXPECT_EQ(inSafe.SafeId, safe);
+        EXPECT_NE(plain.ImageId, inSafe.ImageId);
+        EXPECT_EQ(helper.LoadImageBlob(plain.ImageId, 1, 0).value_or("none"),
+                  QByteArray("large:the same picture twice"));
+        EXPECT_EQ(helper.LoadImageBlob(inSafe.ImageId, 1, safe).value_or("none"),
+                  QByteArray("large:the same picture twice"));
+        EXPECT_FALSE(fresh.Text("SELECT THUMBNAIL FROM IMAGES WHERE ID = :ID", {{":ID", inSafe.ImageId}})
+                         .contains(QStringLiteral("picture")));
+    }
+}
+
+// A file met while it is still being written is left alone and taken up
+// again behind everything else queued; its half-written state leaves no
+// row and no thumbnail.
+TEST_F(ImgThreadTest, AFileStillBeingWrittenIsQueuedAgainAtTheEnd)
+{
+    const QByteArray whole = "a picture written in two goes";
+    struct TCase
+    {
+        const char *What;
+        bool AsChangedFile; // "!file" from the watcher, else a folder pass
+    };
+    for (const TCase &c : {TCase{"changed file request", true}, TCase{"folder pass", false}}) {
+        SCOPED_TRACE(c.What);
+        TCatalogueFixture fresh;
+        TFakeImageSource source;
+        const QString root = korvane::test::MakeTempFolder(QStringLiteral("growing"));
+        const QString growing = root + QStringLiteral("/w/a.jpg");
+        WriteFile(growing, whole.left(9));
+        WriteFile(root + QStringLiteral("/other/b.jpg"), "bbbb");
+        bool grown = false;
+        source.m_onDecode = [&](const QString &file) {
+            if (file == growing && !grown) {
+                grown = true;
+                QFile f(growing);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write(whole.mid(9));
+            }
+        };
+        TImgThread scanner(fresh.Path(), m_common, nullptr, &source);
+        scanner.AddFolder(root + QStringLiteral("/other"));
+        scanner.AddFolder(c.AsChangedFile ? QStringLiteral("!") + growing : root + QStringLiteral("/w"));
+        scanner.ProcessQueue();
+
+        EXPECT_EQ(source.Decoded(), (QStringList{growing, root + QStringLiteral("/other/b.jpg"), growing}));
+        EXPECT_EQ(fresh.Int("SELECT COUNT(*) FROM ARCHIV"), 2);
+        EXPECT_EQ(fresh.Int("SELECT FILESIZE FROM ARCHIV WHERE FILENAME = 'a.jpg'"), whole.size());
+        EXPECT_EQ(fresh.Int("SELECT COUNT(*) FROM IMAGES"), 2);
+        EXPECT_EQ(fresh.Text("SELECT THUMBNAIL FROM IMAGES WHERE ID = (SELECT IMAGE_ID FROM ARCHIV WHERE "
+                             "FILENAME = 'a.jpg')"),
+                  QString::fromLatin1("large:" + whole));
+        EXPECT_TRUE(scanner.QueueItems().isEmpty());
+    }
+}
+
+TEST_F(ImgThreadTest, AFileOpenForWritingIsNotReadUntilItIsClosed)
+{
+    WriteFile(P("w/a.jpg"), "aaaa");
+    WriteFile(P("other/b.jpg"), "bbbb");
+    auto writer = std::make_unique<QFile>(P("w/a.jpg"));
+    ASSERT_TRUE(writer->open(QIODevice::Append));
+    // The writer is done once the other folder is served.
+    m_source.m_onDecode = [&](const QString &file) {
+        if (file.endsWith(QLatin1String("/b.jpg")))
+            writer.reset();
+    };
+    auto scanner = NewScanner();
+    scanner->AddFolder(P("other"));
+    scanner->AddFolder(P("w"));
+    scanner->ProcessQueue();
+
+    EXPECT_EQ(m_source.Decoded(), (QStringList{P("other/b.jpg"), P("w/a.jpg")}));
+    EXPECT_NE(RowOf(P("w/a.jpg")), -1);
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+}
+
+// The watcher reports a file again when it is written again while the
+// scanner serves its first report: that second report must be served too.
+TEST_F(ImgThreadTest, ARepeatRequestThatArrivesWhileItsFileIsServedIsServedAfterIt)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    auto scanner = NewScanner();
+    const QString request = QStringLiteral("!") + P("a.jpg");
+    m_source.m_onDecode = [&](const QString &) {
+        if (m_source.Decoded().size() == 1)
+            scanner->AddFolder(request);
+    };
+    scanner->AddFolder(request);
+    scanner->ProcessQueue();
+
+    const int row = static_cast<int>(RowOf(P("a.jpg")));
+    EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{row, rtProgress}, {row, rtAdd}, {row, rtAdd}}));
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+}
+
+// A file without a shooting date is dated by its last write, both when its
+// row is made and when its row takes new contents.
+TEST_F(ImgThreadTest, AFileWithoutShootingDateIsDatedByItsLastWrite)
+{
+    const QDateTime written(QDate(2010, 5, 6), QTime(12, 30));
+    auto setTime = [&](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    WriteFile(P("new.jpg"), "no date here");
+    setTime(P("new.jpg"));
+    WriteFile(P("changed.jpg"), "dated DATE=39000");
+    auto scanner = NewScanner();
+    Scan(*scanner, m_photos);
+    ASSERT_EQ(db.Int("SELECT EXIFDATETIME FROM ARCHIV WHERE FILENAME = 'changed.jpg'"), 39000);
+    WriteFile(P("changed.jpg"), "other contents, no date");
+    setTime(P("changed.jpg"));
+    Scan(*scanner, QStringLiteral("!") + P("changed.jpg"));
+
+    const TDateTime expected = DateTime::FromQDateTime(written);
+    for (const char *name : {"new.jpg", "changed.jpg"}) {
+        const TItemStruct item = db.Helper().GetItem(P(QString::fromLatin1(name)), -1, -1);
+        ASSERT_NE(item.Id, -1) << name;
+        EXPECT_NEAR(item.ExifDateTime, expected, 1e-6) << name;
+        EXPECT_NEAR(item.DateTime, expected, 1e-6) << name;
+    }
+}
+
+// Holds the scanner at the n-th decode of a file in "big", where the test
+// does what a user would do meanwhile.
+class ImgThreadPassTest : public ImgThreadTest
+{
+protected:
+    void FillBig()
+    {
+        for (int i = 0; i < 6; ++i)
+            WriteFile(P(QStringLiteral("big/%1.jpg").arg(i)), QByteArray("big picture ") + QByteArray::number(i));
+    }
+    void AtDecode(int n, std::function<void()> action)
+    {
+        m_source.m_onDecode = [this, n, action, seen = 0](const QString &file) mutable {
+            if (file.contains(QLatin1String("/big/")) && ++seen == n)
+                action();
+        };
+    }
+    int Notices(const std::vector<TNotice> &notices, int id, TRefreshType kind)
+    {
+        return static_cast<int>(
+            std::count(notices.begin(), notices.end(), TNotice{id, kind}));
+    }
+};
+
+TEST_F(ImgThreadPassTest, RescanEmptiesTheQueueAndStopsTheRunningPassBeforeItsNextFile)
+{
+    FillBig();
+    WriteFile(P("later/l.jpg"), "later");
+    auto scanner = NewScanner();
+    AtDecode(2, [&] { scanner->Rescan(); });
+    scanner->AddFolder(P("later"));
+    scanner->AddFolder(P("big"));
+    scanner->ProcessQueue();
+
+    EXPECT_EQ(m_source.Decoded().size(), 2);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 2);
+    EXPECT_EQ(RowOf(P("later/l.jpg")), -1);
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+}
+
+TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromThen)
+{
+    FillBig();
+    auto scanner = NewScanner();
+    AtDecode(2, [&] {
+        TFolderListsLocker lock;
+        m_excluded.append(P("big/"));
+    });
+    Scan(*scanner, P("big"));
+
+    const QStringList decoded = m_source.Decoded();
+    ASSERT_FALSE(decoded.isEmpty());
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
+    EXPECT_NE(RowOf(decoded.first()), -1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
+    const std::vector<TNotice> notices = m_receiver.Take();
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const TNotice &n) { return n.Kind == rtAdd; }), 1);
+}
+
+TEST_F(ImgThreadPassTest, AnEmptyRequestIsDroppedAndMakesTheRunningPassStartOver)
+{
+    FillBig();
+    auto scanner = NewScanner();
+    AtDecode(2, [&] { scanner->AddFolder(QString()); });
+    Scan(*scanner, P("big"));
+
+    const QStringList decoded = m_source.Decoded();
+    ASSERT_EQ(decoded.size(), 6); // every picture once: the second round finds the first two known
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 6);
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+    const std::vector<TNotice> notices = m_receiver.Take();
+    // The files served before the interruption are met again from the start.
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Notices(notices, static_cast<int>(RowOf(decoded[i])), rtAdd), i < 2 ? 2 : 1) << i;
+}
+
 TEST_F(ImgThreadTest, NoLockIsHeldWhileANoticeIsSent)
 {
     WriteFile(P("a.jpg"), "aaaa");
