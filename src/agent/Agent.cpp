@@ -132,8 +132,7 @@ void TAgent::SetAutoRun(bool on)
     QDir().mkpath(QFileInfo(path).path());
     const QByteArray text = AutoStartEntryText(AutoStartProgram());
     TAtomicFile file;
-    if (!file.Create(path, 0644) || !file.Write(text) ||
-        !file.Commit(TPublishMode::Replace, text.size()))
+    if (!file.Create(path, 0644) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
         qWarning("agent: cannot write %s: %s", qPrintable(path), qPrintable(file.ErrorString()));
 }
 

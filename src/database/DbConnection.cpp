@@ -109,7 +109,8 @@ bool TDbConnection::CheckWritable(const QByteArray &native)
     // its side files there.
     auto refuse = [this](const QString &what, int error) {
         m_lastErrorCode = SQLITE_READONLY;
-        m_lastError = QStringLiteral("%1 cannot be written: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+        m_lastError =
+            QStringLiteral("%1 cannot be written: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
         qCWarning(lcCatalogue).noquote() << m_fileName << m_lastError;
         return false;
     };

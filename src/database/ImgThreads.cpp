@@ -351,8 +351,7 @@ void TImgThread::SaveQueueFile()
     // shutdown never leaves half a list to be served at the next start.
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
     TAtomicFile file;
-    if (!file.Create(path, 0600) || !file.Write(text) ||
-        !file.Commit(TPublishMode::Replace, text.size()))
+    if (!file.Create(path, 0600) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
         qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path << file.ErrorString();
 }
 

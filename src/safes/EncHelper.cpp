@@ -3,10 +3,10 @@
 #include "platform/SpecialFolders.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
-#include "safes/SafeCipher.h"
-#include "safes/SecretBytes.h"
 #include "safes/RecoveryText.h"
+#include "safes/SafeCipher.h"
 #include "safes/SafeTrailer.h"
+#include "safes/SecretBytes.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -48,8 +48,7 @@ bool OpenForReading(const QString &path, TFileDescriptor &handle, struct stat &s
 {
     handle.Reset(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!handle.IsOpen()) {
-        cause = errno == ELOOP ? QStringLiteral("%1 is a symbolic link; only the file itself can be taken")
-                                     .arg(path)
+        cause = errno == ELOOP ? QStringLiteral("%1 is a symbolic link; only the file itself can be taken").arg(path)
                                : ErrnoText(errno);
         return false;
     }
@@ -84,8 +83,8 @@ bool StillUnchanged(int fd, const QString &path, const struct stat &before)
     {
     };
     // lstat: a link put in the file's place meanwhile is another file.
-    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) &&
-           ::lstat(Native(path).constData(), &named) == 0 && SameFileUnchanged(before, named);
+    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) && ::lstat(Native(path).constData(), &named) == 0 &&
+           SameFileUnchanged(before, named);
 }
 
 struct TZipFree
@@ -554,8 +553,7 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     return true;
 }
 
-bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password,
-                             TFdSink &sink)
+bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password, TFdSink &sink)
 {
     if (method == TSafeMethod::PasswordZip)
         return RestoreZipBody(safeFd, bodySize, password, sink);

@@ -414,8 +414,7 @@ TEST(EncHelper, LinkedFilesAreRefusedNotFollowed)
             const QString link = folder + "/link.jpg";
             ASSERT_TRUE(makeLink(photo.Path, link));
             TEncHelper helper;
-            EXPECT_TRUE(
-                helper.EncryptFile(link, static_cast<uint8_t>(method), k_Password, QString(), false).isEmpty());
+            EXPECT_TRUE(helper.EncryptFile(link, static_cast<uint8_t>(method), k_Password, QString(), false).isEmpty());
             EXPECT_FALSE(helper.LastError().isEmpty());
             EXPECT_FALSE(helper.EncryptBody(link, folder + "/link.body", k_Password, static_cast<uint8_t>(method)));
             EXPECT_EQ(ReadFile(link), photo.Data);
