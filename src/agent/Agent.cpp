@@ -1,5 +1,6 @@
 #include "agent/Agent.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
@@ -9,7 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -81,6 +83,17 @@ QString TAgent::AutoStartEntryPath()
     return SpecialFolders::ConfigHome() + QStringLiteral("/autostart/Spindrel.desktop");
 }
 
+QString TAgent::AutoStartProgram()
+{
+    // The copy in the common folder, by its absolute path: a bare name would
+    // be looked up in PATH at logon, and the importer's folder may be unknown
+    // (no importer path yet) or gone since. The copy is the instance that
+    // stays, and it is there whenever this entry is written.
+    const QString common = GetCommonFolder();
+    const QString name = QFileInfo(SpecialFolders::ProgramPath()).fileName();
+    return QFileInfo(common + QLatin1Char('/') + name).absoluteFilePath();
+}
+
 QString TAgent::QuoteExecArgument(const QString &argument)
 {
     QString quoted = QStringLiteral("\"");
@@ -116,15 +129,11 @@ void TAgent::SetAutoRun(bool on)
             qWarning("agent: cannot remove %s", qPrintable(path));
         return;
     }
-    // The entry starts the agent that was installed beside the importer; that
-    // one brings the common folder's copy up to date and hands over to it.
-    const int slash = m_importerPath.lastIndexOf(QLatin1Char('/'));
-    const QString importerFolder = m_importerPath.left(slash + 1);
-    const QString program = importerFolder + QFileInfo(SpecialFolders::ProgramPath()).fileName();
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AutoStartEntryText(program)) < 0 || !file.commit())
-        qWarning("agent: cannot write %s", qPrintable(path));
+    const QByteArray text = AutoStartEntryText(AutoStartProgram());
+    TAtomicFile file;
+    if (!file.Create(path, 0644) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
+        qWarning("agent: cannot write %s: %s", qPrintable(path), qPrintable(file.ErrorString()));
 }
 
 bool TAgent::HandOverToCommonCopy()
@@ -139,16 +148,29 @@ bool TAgent::HandOverToCommonCopy()
     // Copied under a temporary name and renamed over the old copy: the old
     // file may still be mapped by an agent that is just ending, and a reader
     // never sees half a program.
-    const QString temporary = target + QStringLiteral(".new");
-    QFile::remove(temporary);
-    if (!QFile::copy(self, temporary)) {
-        qWarning("agent: cannot copy %s to %s", qPrintable(self), qPrintable(temporary));
+    QFile in(self);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qWarning("agent: cannot read %s: %s", qPrintable(self), qPrintable(in.errorString()));
         return false;
     }
-    QFile::setPermissions(temporary, QFile::permissions(self) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        qWarning("agent: cannot replace %s", qPrintable(target));
-        QFile::remove(temporary);
+    struct stat st
+    {
+    };
+    const mode_t mode = (::fstat(in.handle(), &st) == 0 ? st.st_mode & 07777 : 0700) | S_IRUSR | S_IXUSR;
+    TAtomicFile copy;
+    if (!copy.Create(target, mode)) {
+        qWarning("agent: %s", qPrintable(copy.ErrorString()));
+        return false;
+    }
+    qint64 size = 0;
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty(); size += chunk.size()) {
+        if (!copy.Write(chunk)) {
+            qWarning("agent: cannot copy %s to %s", qPrintable(self), qPrintable(target));
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError || !copy.Commit(TPublishMode::Replace, size)) {
+        qWarning("agent: cannot replace %s: %s", qPrintable(target), qPrintable(copy.ErrorString()));
         return false;
     }
     // Free the lock before the copy starts, so that it can take it.

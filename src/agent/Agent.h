@@ -58,6 +58,9 @@ public:
 
     // "$XDG_CONFIG_HOME/autostart/Spindrel.desktop".
     static QString AutoStartEntryPath();
+    // The program the entry starts: the agent's copy in the common folder, by
+    // its absolute path.
+    static QString AutoStartProgram();
     // The entry that starts the given program at logon.
     static QByteArray AutoStartEntryText(const QString &program);
     // One argument of a desktop entry's Exec line, quoted so that no

@@ -1,9 +1,14 @@
 #include "database/DbConnection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -34,6 +39,8 @@ bool TDbConnection::OpenWith(const QString &fileName, int flags, const QStringLi
     ClearError();
     m_fileName = fileName;
     const QByteArray native = QFile::encodeName(fileName);
+    if (!(flags & SQLITE_OPEN_CREATE) && !CheckWritable(native))
+        return false;
     sqlite3 *db = nullptr;
     // One thread per connection, so the engine's own per-connection mutex is not needed.
     const int rc = sqlite3_open_v2(native.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -45,6 +52,16 @@ bool TDbConnection::OpenWith(const QString &fileName, int flags, const QStringLi
     }
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, k_BusyTimeoutMs);
+    // The engine falls back to reading a file it may not write, without a
+    // word; the checks above catch what they can see, this catches the rest
+    // (a file system mounted read-only since, a lock of another kind).
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        m_lastErrorCode = SQLITE_READONLY;
+        m_lastError = QStringLiteral("the file cannot be written");
+        qCWarning(lcCatalogue).noquote() << m_fileName << m_lastError;
+        Close();
+        return false;
+    }
 
     // Read the table list first: the engine reports a file that is not a
     // database here, and nothing has been written to the file yet.
@@ -80,6 +97,28 @@ bool TDbConnection::OpenWith(const QString &fileName, int flags, const QStringLi
     }
     sqlite3_commit_hook(m_db, &TDbConnection::CommitHook, this);
     m_commitCount = 0;
+    return true;
+}
+
+bool TDbConnection::CheckWritable(const QByteArray &native)
+{
+    // A catalogue is always written. A file or a folder that cannot be would
+    // be read by the engine without a word, and reading a WAL file creates
+    // -wal and -shm files that then stay behind; so nothing is opened at all.
+    // The folder matters as much as the file: the engine creates and removes
+    // its side files there.
+    auto refuse = [this](const QString &what, int error) {
+        m_lastErrorCode = SQLITE_READONLY;
+        m_lastError =
+            QStringLiteral("%1 cannot be written: %2").arg(what, QString::fromLocal8Bit(std::strerror(error)));
+        qCWarning(lcCatalogue).noquote() << m_fileName << m_lastError;
+        return false;
+    };
+    if (::access(native.constData(), W_OK) != 0 && errno != ENOENT)
+        return refuse(QStringLiteral("the file"), errno);
+    const QString folder = QFileInfo(m_fileName).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0 && errno != ENOENT)
+        return refuse(QStringLiteral("the folder %1").arg(folder), errno);
     return true;
 }
 

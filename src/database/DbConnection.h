@@ -32,7 +32,9 @@ public:
     TDbConnection(const TDbConnection &) = delete;
     TDbConnection &operator=(const TDbConnection &) = delete;
 
-    // Opens an existing file; never creates one. With requiredTables given,
+    // Opens an existing file to read and write; never creates one. A file or
+    // folder that cannot be written is refused before anything is read, with
+    // the cause in LastError(). With requiredTables given,
     // a file that lacks one of them is refused before anything is written to
     // it, so a foreign or empty file is left exactly as it was.
     bool Open(const QString &fileName, const QStringList &requiredTables = {});
@@ -79,6 +81,7 @@ private:
     };
 
     bool OpenWith(const QString &fileName, int flags, const QStringList &requiredTables);
+    bool CheckWritable(const QByteArray &native);
     bool Configure();
     static int CommitHook(void *self);
     void FinalizeCache();

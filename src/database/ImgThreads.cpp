@@ -5,6 +5,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
 #include "database/LibraryImageSource.h"
+#include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
@@ -388,10 +389,13 @@ void TImgThread::SaveQueueFile()
             continue;
         text += item.toUtf8() + "\r\n";
     }
+    // The list names the user's folders (safes' among them): readable by its
+    // owner only, and written whole or not at all, so that a crash at
+    // shutdown never leaves half a list to be served at the next start.
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path;
+    TAtomicFile file;
+    if (!file.Create(path, 0600) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
+        qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path << file.ErrorString();
 }
 
 // --- TImgThread: the loop ---------------------------------------------------

@@ -117,9 +117,8 @@ bool TAtomicFile::Commit(const TAtomicCommit &how)
     if (::fstat(m_fd.Get(), &st) != 0)
         return fail(errno, ErrnoText(errno));
     if (how.ExpectedSize >= 0 && st.st_size != how.ExpectedSize)
-        return fail(EIO, QStringLiteral("the written file has %1 bytes instead of %2")
-                             .arg(st.st_size)
-                             .arg(how.ExpectedSize));
+        return fail(
+            EIO, QStringLiteral("the written file has %1 bytes instead of %2").arg(st.st_size).arg(how.ExpectedSize));
     if (how.Check && !how.Check(m_fd.Get()))
         return fail(EIO, QStringLiteral("the written file does not read back"));
     // A close error can mean lost data on network file systems: it must come

@@ -1,10 +1,14 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/SpecialFolders.h"
 
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -114,6 +118,24 @@ private:
     bool m_committed = false;
 };
 
+// The settings name the user's folders and programs: the store is its owner's
+// alone. SQLite gives its -wal and -shm files the permission bits of the
+// store, so the store is made 0600 before SQLite first opens it; files left
+// wider by an older version are tightened.
+void KeepPrivate(const QByteArray &path)
+{
+    {
+        const TFileDescriptor store(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (store.IsOpen())
+            ::fchmod(store.Get(), 0600);
+    }
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const TFileDescriptor side(::open((path + suffix).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (side.IsOpen())
+            ::fchmod(side.Get(), 0600);
+    }
+}
+
 } // namespace
 
 TRegistry::TRegistry() : TRegistry(DefaultStoreFile()) {}
@@ -139,6 +161,7 @@ bool TRegistry::Connect()
     if (m_connectFailed || m_file.isEmpty())
         return false;
     const QByteArray path = QFile::encodeName(m_file);
+    KeepPrivate(path);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

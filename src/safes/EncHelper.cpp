@@ -3,10 +3,10 @@
 #include "platform/SpecialFolders.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
-#include "safes/SafeCipher.h"
-#include "safes/SecretBytes.h"
 #include "safes/RecoveryText.h"
+#include "safes/SafeCipher.h"
 #include "safes/SafeTrailer.h"
+#include "safes/SecretBytes.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -41,12 +41,15 @@ QString ErrnoText(int error)
 }
 
 // Opens a file to read and holds it against writers that take locks, as the
-// safe layer's reads always have.
+// safe layer's reads always have. A symbolic link is refused, not followed:
+// the file that would be removed afterwards is the link, and the photo it
+// names would stay behind in the clear while the safe reported success.
 bool OpenForReading(const QString &path, TFileDescriptor &handle, struct stat &st, QString &cause)
 {
-    handle.Reset(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC));
+    handle.Reset(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!handle.IsOpen()) {
-        cause = ErrnoText(errno);
+        cause = errno == ELOOP ? QStringLiteral("%1 is a symbolic link; only the file itself can be taken").arg(path)
+                               : ErrnoText(errno);
         return false;
     }
     struct flock lock
@@ -79,7 +82,8 @@ bool StillUnchanged(int fd, const QString &path, const struct stat &before)
     struct stat named
     {
     };
-    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) && ::stat(Native(path).constData(), &named) == 0 &&
+    // lstat: a link put in the file's place meanwhile is another file.
+    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) && ::lstat(Native(path).constData(), &named) == 0 &&
            SameFileUnchanged(before, named);
 }
 
@@ -178,6 +182,14 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
         return TOutcome::Failed;
     if (!OpenForReading(plainFile, plain, plainStat, cause)) {
         Fail(cause);
+        return TOutcome::Failed;
+    }
+    // Removing one name of a file with several would leave its bytes in the
+    // clear under the others.
+    if (plainStat.st_nlink > 1) {
+        Fail(QStringLiteral("%1 has %2 names (hard links); its data would stay behind under the others")
+                 .arg(plainFile)
+                 .arg(plainStat.st_nlink));
         return TOutcome::Failed;
     }
     if (QFileInfo::exists(safeFile)) {
@@ -541,8 +553,7 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     return true;
 }
 
-bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password,
-                             TFdSink &sink)
+bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password, TFdSink &sink)
 {
     if (method == TSafeMethod::PasswordZip)
         return RestoreZipBody(safeFd, bodySize, password, sink);
@@ -699,13 +710,19 @@ bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &te
         record.append(static_cast<char>(ch.unicode() & 0xFF));
         record.append(static_cast<char>(ch.unicode() >> 8));
     }
-    TFileDescriptor file(::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    TFileDescriptor file(
+        ::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.IsOpen())
         return Fail(QStringLiteral("cannot open %1: %2").arg(fileName, ErrnoText(errno)));
     struct stat st
     {
     };
-    ::fstat(file.Get(), &st);
+    if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Fail(QStringLiteral("%1 is not a regular file").arg(fileName));
+    // The records unlock safes for whoever holds the recovery key; a file
+    // that an older version or a copy left readable by others is closed first.
+    if ((st.st_mode & 07777) != 0600 && ::fchmod(file.Get(), 0600) != 0)
+        return Fail(QStringLiteral("cannot make %1 private: %2").arg(fileName, ErrnoText(errno)));
     TFdSink sink(m_ops, file.Get());
     if (!sink.Write(record.constData(), record.size()) || m_ops.Sync(file.Get()) != 0) {
         // A half record would spoil every record after it.

@@ -1,8 +1,8 @@
 #include "safes/SafeFileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <unistd.h>
 
 namespace korvane {

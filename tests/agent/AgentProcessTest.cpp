@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -228,7 +229,9 @@ TEST_F(AgentProcess, RunsOneCopyFromTheCommonFolderAndEndsOnClose)
     QFile entry(AutoStartEntry());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(text.contains("\nExec=\"" + m_importerFolder + "/Spindrel\"\n")) << text.toStdString();
+    // The entry starts the copy that stays, by a path that exists at logon.
+    EXPECT_TRUE(text.contains("\nExec=\"" + CommonCopy() + "\"\n")) << text.toStdString();
+    EXPECT_TRUE(QFileInfo(CommonCopy()).isExecutable());
     EXPECT_TRUE(text.contains(QStringLiteral("\nName=") + AgentTitle + "\n"));
 
     // Second starts, of the installed agent and of the copy itself, find the

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,11 @@ TEST(Agent, SetAutoRunWritesAndRemovesTheEntry)
     const QByteArray text = file.readAll();
     file.close();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\nType=Application\n"));
-    // Without an importer path the entry names the agent without a folder.
-    EXPECT_TRUE(text.contains("\nExec=\"test_agent\"\n")) << text.toStdString();
+    // Without an importer path the entry still names a program that exists
+    // at logon: the copy in the common folder, by its absolute path.
+    const QString program = env.DataHome() + "/Korvane/Common/test_agent";
+    EXPECT_EQ(TAgent::AutoStartProgram(), program);
+    EXPECT_TRUE(text.contains("\nExec=" + TAgent::QuoteExecArgument(program).toUtf8() + "\n")) << text.toStdString();
     agent.SetAutoRun(false);
     EXPECT_FALSE(QFile::exists(path));
     agent.SetAutoRun(false); // nothing to remove: still quiet
@@ -61,4 +65,24 @@ TEST(Agent, ArrivalsThatStartNothing)
     EXPECT_FALSE(agent.AgentDeviceChange(change));
     change.Kind = TMountChange::Removed;
     EXPECT_FALSE(agent.AgentDeviceChange(change));
+}
+
+TEST(Agent, EntryNamesTheCommonCopyQuotedWhateverTheFolder)
+{
+    // A data folder with a space, a percent and a dollar: the Exec line must
+    // still name exactly that file, never a bare name looked up in PATH.
+    test::ScopedEnvironment env;
+    const QString data = env.Root() + "/my data/100% $HOME";
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    TAgent agent;
+    agent.ReadImporterPath();
+    agent.SetAutoRun(true);
+    qputenv("XDG_DATA_HOME", saved);
+
+    const QByteArray text = test::ReadTestFile(TAgent::AutoStartEntryPath());
+    const QByteArray expected = "\nExec=\"" + QFile::encodeName(data).replace("%", "%%").replace("$", "\\\\$") +
+                                "/Korvane/Common/test_agent\"\n";
+    EXPECT_TRUE(text.contains(expected)) << text.toStdString() << "\nwanted " << expected.toStdString();
+    EXPECT_TRUE(QFileInfo(data + "/Korvane/Common").isDir());
 }

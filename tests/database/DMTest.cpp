@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,62 @@ TEST(DMOpeningFailure, ReadOnlyCommonFolder)
     EXPECT_EQ(dm.OpenResult(), TDM::orCannotCreateDatabaseFile);
     EXPECT_EQ(dm.ErrorMessage(), QStringLiteral("Error. Can not create database file"));
     EXPECT_TRUE(QDir(folders.Common).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Opens the catalogue as an ordinary user: permissions do not bind the
+// superuser. Answers 0 when the start reported the catalogue it cannot write.
+KV_TEST_CHILD(OpenUnwritableCatalogue)
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 2;
+    TDM dm(args.value(0), args.value(0));
+    if (dm.IsOpen())
+        return 1;
+    if (dm.OpenResult() != TDM::orCannotOpenDatabaseFile)
+        return 10 + dm.OpenResult();
+    const QString message = dm.ErrorMessage();
+    return message.startsWith(QStringLiteral("Error. Can not open database file\n")) &&
+                   message.contains(QStringLiteral("cannot be written"))
+               ? 0
+               : 3;
+}
+
+TEST(DMOpeningFailure, ACatalogueThatCannotBeWrittenIsReportedAndLeftUntouched)
+{
+    struct TCase
+    {
+        const char *Name;
+        QFile::Permissions File;
+        QFile::Permissions Folder;
+    };
+    const auto read = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const auto enter = read | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const TCase cases[] = {
+        {"read-only file", read, enter | write},
+        {"read-only folder", read | write, enter},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Below /tmp, so that an unprivileged child can reach it.
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kv-dm-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        const TFolders folders{dir.path(), dir.path()};
+        InstallPrepared(folders);
+        const QByteArray before = FileBytes(folders.Target());
+        QFile::setPermissions(folders.Target(), c.File);
+        QFile::setPermissions(folders.Common, c.Folder);
+        const int result = RunChild(QStringLiteral("OpenUnwritableCatalogue"), {folders.Common});
+        QFile::setPermissions(folders.Common, enter | QFile::WriteOwner);
+        QFile::setPermissions(folders.Target(), read | QFile::WriteOwner);
+        if (result == 2)
+            GTEST_SKIP() << "cannot drop root rights here";
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(FileBytes(folders.Target()), before);
+        // Nothing written: no side files of the engine either.
+        EXPECT_EQ(QDir(folders.Common).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("korvane.dat")});
+    }
 }
 
 // Both programs may start at the same moment on an empty common folder. The

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -703,6 +705,14 @@ TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("!/z/a.jpg\r\n/y\r\n*/x\r\n"));
     f.close();
+    // The list names the user's folders: its owner's alone, and no temporary
+    // file of the save is left beside it.
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(queueFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(QDir(m_common).entryList({QStringLiteral(".LastScan*")}, QDir::Files | QDir::Hidden), QStringList());
 
     // A folder name may hold a line break; such a request cannot be written
     // as one line, and written as two it would come back as other requests

@@ -2,7 +2,10 @@
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,40 @@ TEST(RegistryStore, KeysAreCreatedWithTheirParentsAndMatchWithoutCase)
     // A failed open leaves the current key as it was.
     EXPECT_FALSE(registry.OpenKey(QStringLiteral("Missing"), false));
     EXPECT_EQ(registry.CurrentPath(), QStringLiteral("SOFTWARE\\Korvane\\Quillstead\\Settings"));
+}
+
+TEST(RegistryStore, TheStoreAndItsSideFilesAreTheOwnersAlone)
+{
+    // A fresh store, and one left readable by all by an older version.
+    for (const bool wideBefore : {false, true}) {
+        SCOPED_TRACE(wideBefore ? "wide store" : "fresh store");
+        test::ScopedEnvironment env;
+        const QString file = test::MakeTempFolder() + QStringLiteral("/registry.db");
+        if (wideBefore) {
+            {
+                TRegistry registry(file);
+                ASSERT_TRUE(registry.OpenKey(k_Key, true));
+            }
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                const QByteArray path = QFile::encodeName(file) + suffix;
+                if (QFileInfo::exists(QFile::decodeName(path))) {
+                    ASSERT_EQ(::chmod(path.constData(), 0644), 0);
+                }
+            }
+        }
+        TRegistry registry(file);
+        ASSERT_TRUE(registry.OpenKey(k_Key, true));
+        registry.WriteString(QStringLiteral("Name"), QStringLiteral("value"));
+        // Checked while the store is open, when SQLite's side files exist.
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            struct stat st
+            {
+            };
+            const QByteArray path = QFile::encodeName(file) + suffix;
+            ASSERT_EQ(::stat(path.constData(), &st), 0) << path.constData();
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << path.constData();
+        }
+    }
 }
 
 TEST(RegistryStore, ValuesAndTheirTypes)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 using namespace korvane;
 using namespace korvane::test;
 
@@ -389,4 +392,74 @@ TEST(EncHelper, ViewerReEncryptionPath)
     EXPECT_EQ(Modified(tmp).tv_sec, photo.Modified);
     ASSERT_TRUE(helper.DecryptFile(tmp, photo.Path, k_Password));
     EXPECT_EQ(ReadFile(photo.Path), photo.Data);
+}
+
+TEST(EncHelper, LinkedFilesAreRefusedNotFollowed)
+{
+    // Encrypting a link and removing it afterwards would leave the photo it
+    // names (or the other names of a hard-linked file) in the clear while the
+    // safe reported success.
+    const std::pair<const char *, std::function<bool(const QString &, const QString &)>> kinds[] = {
+        {"symbolic link", [](const QString &to, const QString &at) { return QFile::link(to, at); }},
+        {"hard link",
+         [](const QString &to, const QString &at) {
+             return ::link(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()) == 0;
+         }},
+    };
+    for (const auto &[kind, makeLink] : kinds) {
+        for (const int method : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << kind << ", method " << method);
+            const QString folder = MakeTempFolder();
+            const TPhoto photo = MakePhoto(folder, "real.jpg", 5000, method);
+            const QString link = folder + "/link.jpg";
+            ASSERT_TRUE(makeLink(photo.Path, link));
+            TEncHelper helper;
+            EXPECT_TRUE(helper.EncryptFile(link, static_cast<uint8_t>(method), k_Password, QString(), false).isEmpty());
+            EXPECT_FALSE(helper.LastError().isEmpty());
+            EXPECT_FALSE(helper.EncryptBody(link, folder + "/link.body", k_Password, static_cast<uint8_t>(method)));
+            EXPECT_EQ(ReadFile(link), photo.Data);
+            EXPECT_EQ(ReadFile(photo.Path), photo.Data);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList({"link.jpg", "real.jpg"}));
+        }
+    }
+}
+
+TEST(EncHelper, ASafeFileThatIsALinkIsNotDecrypted)
+{
+    const QString folder = MakeTempFolder();
+    const TPhoto photo = MakePhoto(folder, "a.jpg", 4000);
+    TEncHelper helper;
+    const QString safe = helper.EncryptFile(photo.Path, 2, k_Password, QString(), false);
+    ASSERT_FALSE(safe.isEmpty());
+    const QByteArray sealed = ReadFile(safe);
+    const QString link = folder + "/b.jpg.enc";
+    ASSERT_TRUE(QFile::link(safe, link));
+
+    EXPECT_FALSE(helper.DecryptFile(link, folder + "/b.jpg", k_Password));
+    EXPECT_FALSE(helper.DecryptAndRemove(link, folder + "/c.jpg", k_Password));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/b.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/c.jpg"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadFile(safe), sealed);
+}
+
+TEST(EncHelper, TheRecoveryFileIsTheOwnersAlone)
+{
+    // A new file, and one that a copy left readable by everybody.
+    for (const bool wideBefore : {false, true}) {
+        SCOPED_TRACE(wideBefore);
+        const QString file = MakeTempFolder() + "/safe.enc";
+        if (wideBefore) {
+            ASSERT_TRUE(WriteFile(file, QByteArray()));
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+        }
+        TEncHelper helper;
+        ASSERT_TRUE(helper.AppendRecoveryRecord(file, QStringLiteral("Password:one E-Mail:")));
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
 }
