@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 using namespace korvane;
@@ -192,8 +193,9 @@ TEST(Exif, TruncatedAtEveryPosition)
         for (qsizetype n = 0; n < full.size(); ++n) {
             TExif exif;
             const bool parsed = exif.ParseBuffer(full.left(n));
-            if (!parsed)
+            if (!parsed) {
                 EXPECT_FALSE(exif.ErrorText().isEmpty()) << n;
+            }
             // A text is never read past the cut.
             EXPECT_TRUE(exif.DateTime().isEmpty() || exif.DateTime() == "2009:06:03 12:42:56") << n;
         }

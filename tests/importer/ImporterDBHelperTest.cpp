@@ -14,7 +14,11 @@ using namespace korvane::test;
 
 namespace {
 
-const TDateTime k_Time = DateTime::Encode(2008, 3, 5, 14, 7, 9);
+// A function, not a constant: the date conversion is not ready before main.
+TDateTime Time()
+{
+    return DateTime::Encode(2008, 3, 5, 14, 7, 9);
+}
 constexpr qint64 k_GiB = qint64(1) << 30;
 
 qint64 Rows(const TImporterDBHelper &history)
@@ -38,9 +42,9 @@ TEST(ImportHistory, KnowsPicturesByNameSizeAndTime)
     ASSERT_TRUE(history.IsOpen()) << history.ErrorMessage().toStdString();
     EXPECT_TRUE(QFile::exists(folders.Common + QStringLiteral("/Import.dat")));
 
-    EXPECT_FALSE(history.IsImported(QStringLiteral("IMG_0001.JPG"), 123456, k_Time));
-    ASSERT_TRUE(history.AddImported(QStringLiteral("IMG_0001.JPG"), 123456, k_Time));
-    ASSERT_TRUE(history.AddImported(QStringLiteral("IMG_0001.JPG"), 123456, k_Time));
+    EXPECT_FALSE(history.IsImported(QStringLiteral("IMG_0001.JPG"), 123456, Time()));
+    ASSERT_TRUE(history.AddImported(QStringLiteral("IMG_0001.JPG"), 123456, Time()));
+    ASSERT_TRUE(history.AddImported(QStringLiteral("IMG_0001.JPG"), 123456, Time()));
     EXPECT_EQ(Rows(history), 1);
 
     struct TCase
@@ -52,11 +56,11 @@ TEST(ImportHistory, KnowsPicturesByNameSizeAndTime)
         bool known;
     };
     const TCase cases[] = {
-        {"same picture", "IMG_0001.JPG", 123456, k_Time, true},
-        {"another size", "IMG_0001.JPG", 123457, k_Time, false},
-        {"another time", "IMG_0001.JPG", 123456, k_Time + 1.0 / 86400, false},
-        {"another name", "IMG_0002.JPG", 123456, k_Time, false},
-        {"name in another case", "img_0001.jpg", 123456, k_Time, false},
+        {"same picture", "IMG_0001.JPG", 123456, Time(), true},
+        {"another size", "IMG_0001.JPG", 123457, Time(), false},
+        {"another time", "IMG_0001.JPG", 123456, Time() + 1.0 / 86400, false},
+        {"another name", "IMG_0002.JPG", 123456, Time(), false},
+        {"name in another case", "img_0001.jpg", 123456, Time(), false},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(history.IsImported(c.file, c.size, c.time), c.known) << c.name;
@@ -67,10 +71,10 @@ TEST(ImportHistory, LargeSizes)
 {
     THistoryFolders folders;
     TImporterDBHelper history(folders.Common, folders.Program);
-    ASSERT_TRUE(history.AddImported(QStringLiteral("MVI_0001.MOV"), 5 * k_GiB, k_Time));
-    EXPECT_TRUE(history.IsImported(QStringLiteral("MVI_0001.MOV"), 5 * k_GiB, k_Time));
-    EXPECT_FALSE(history.IsImported(QStringLiteral("MVI_0001.MOV"), 1 * k_GiB, k_Time));
-    ASSERT_TRUE(history.AddImported(QStringLiteral("MVI_0001.MOV"), 1 * k_GiB, k_Time));
+    ASSERT_TRUE(history.AddImported(QStringLiteral("MVI_0001.MOV"), 5 * k_GiB, Time()));
+    EXPECT_TRUE(history.IsImported(QStringLiteral("MVI_0001.MOV"), 5 * k_GiB, Time()));
+    EXPECT_FALSE(history.IsImported(QStringLiteral("MVI_0001.MOV"), 1 * k_GiB, Time()));
+    ASSERT_TRUE(history.AddImported(QStringLiteral("MVI_0001.MOV"), 1 * k_GiB, Time()));
     EXPECT_EQ(Rows(history), 2);
 }
 
@@ -80,8 +84,8 @@ TEST(ImportHistory, NamesAreBoundAsValues)
     THistoryFolders folders;
     TImporterDBHelper history(folders.Common, folders.Program);
     const QString name = QStringLiteral("it's'; DROP TABLE TAB_ImageImport; --.jpg");
-    ASSERT_TRUE(history.AddImported(name, 1, k_Time));
-    EXPECT_TRUE(history.IsImported(name, 1, k_Time));
+    ASSERT_TRUE(history.AddImported(name, 1, Time()));
+    EXPECT_TRUE(history.IsImported(name, 1, Time()));
     EXPECT_EQ(Rows(history), 1);
 }
 
@@ -90,11 +94,11 @@ TEST(ImportHistory, RowsSurviveReopening)
     THistoryFolders folders;
     {
         TImporterDBHelper history(folders.Common, folders.Program);
-        ASSERT_TRUE(history.AddImported(QStringLiteral("a.jpg"), 10, k_Time));
+        ASSERT_TRUE(history.AddImported(QStringLiteral("a.jpg"), 10, Time()));
     }
     TImporterDBHelper again(folders.Common, folders.Program);
     ASSERT_TRUE(again.IsOpen());
-    EXPECT_TRUE(again.IsImported(QStringLiteral("a.jpg"), 10, k_Time));
+    EXPECT_TRUE(again.IsImported(QStringLiteral("a.jpg"), 10, Time()));
 }
 
 TEST(ImportHistory, TableIsMadeWhenMissing)
@@ -110,8 +114,8 @@ TEST(ImportHistory, TableIsMadeWhenMissing)
     for (const QString &common : {withoutTable.Common, MakeTempFolder(QStringLiteral("common"))}) {
         TImporterDBHelper history(common, noProgramFiles);
         ASSERT_TRUE(history.IsOpen()) << history.ErrorMessage().toStdString();
-        ASSERT_TRUE(history.AddImported(QStringLiteral("a.jpg"), 10, k_Time));
-        EXPECT_TRUE(history.IsImported(QStringLiteral("a.jpg"), 10, k_Time));
+        ASSERT_TRUE(history.AddImported(QStringLiteral("a.jpg"), 10, Time()));
+        EXPECT_TRUE(history.IsImported(QStringLiteral("a.jpg"), 10, Time()));
     }
 }
 
@@ -126,8 +130,8 @@ TEST(ImportHistory, ForeignFileIsNotTouched)
     TImporterDBHelper history(folders.Common, folders.Program);
     EXPECT_FALSE(history.IsOpen());
     EXPECT_FALSE(history.ErrorMessage().isEmpty());
-    EXPECT_FALSE(history.IsImported(QStringLiteral("a.jpg"), 10, k_Time));
-    EXPECT_FALSE(history.AddImported(QStringLiteral("a.jpg"), 10, k_Time));
+    EXPECT_FALSE(history.IsImported(QStringLiteral("a.jpg"), 10, Time()));
+    EXPECT_FALSE(history.AddImported(QStringLiteral("a.jpg"), 10, Time()));
     EXPECT_EQ(ReadTestFile(path), foreign);
 }
 
@@ -140,14 +144,14 @@ TEST(ImportHistory, KeysOfFiles)
     const QString path = card + QStringLiteral("/IMG_0001.JPG");
     WriteTestFile(path, QByteArray(1000, 'j'));
     TFileTimes times = GetFileTimes(path);
-    times.LastWrite = {static_cast<time_t>(DateTime::ToQDateTime(k_Time).toSecsSinceEpoch()), 0};
+    times.LastWrite = {static_cast<time_t>(DateTime::ToQDateTime(Time()).toSecsSinceEpoch()), 0};
     ASSERT_TRUE(SetFileTimes(path, times));
 
     const std::optional<TImportKey> key = ImportKeyOf(path);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->Name, "IMG_0001.JPG");
     EXPECT_EQ(key->Size, 1000);
-    EXPECT_DOUBLE_EQ(key->LastWrite, k_Time);
+    EXPECT_DOUBLE_EQ(key->LastWrite, Time());
     EXPECT_FALSE(ImportKeyOf(card + QStringLiteral("/missing.jpg")).has_value());
     EXPECT_FALSE(ImportKeyOf(card).has_value());
 

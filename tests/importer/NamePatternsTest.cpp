@@ -10,12 +10,22 @@ using namespace korvane;
 
 namespace {
 
-const TDateTime k_Shot = DateTime::Encode(2008, 3, 5, 14, 7, 9);
+// A function, not a constant: the date conversion is not ready before main.
+TDateTime Shot()
+{
+    return DateTime::Encode(2008, 3, 5, 14, 7, 9);
+}
+
 const QString k_Root = QStringLiteral("/media/card/");
 
-TPatternItem Item(const QString &path, TDateTime date = k_Shot)
+TPatternItem Item(const QString &path, TDateTime date)
 {
     return {path, date};
+}
+
+TPatternItem Item(const QString &path)
+{
+    return {path, Shot()};
 }
 
 std::string S(const QString &text)
@@ -46,7 +56,8 @@ TEST(DateFormat, Letters)
         {"[x]", "[x]"},
     };
     for (const TCase &c : cases)
-        EXPECT_EQ(DateFormat::Format(QString::fromUtf8(c.format), k_Shot).value_or("<failed>"), c.expected) << c.format;
+        EXPECT_EQ(S(DateFormat::Format(QString::fromUtf8(c.format), Shot()).value_or("<failed>")), c.expected)
+            << c.format;
     EXPECT_FALSE(DateFormat::Format(QStringLiteral("yyyy"), 1e10).has_value());
     EXPECT_FALSE(DateFormat::Format(QStringLiteral("yyyy"), std::nan("")).has_value());
 }
@@ -153,7 +164,7 @@ TEST(NamePatterns, PreviewKeepsCase)
         {"A:B", "", false, false, "A:B"},
     };
     for (const TCase &c : cases) {
-        EXPECT_EQ(S(PreviewPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.folder), c.sanitize, k_Shot,
+        EXPECT_EQ(S(PreviewPattern(QString::fromUtf8(c.pattern), QString::fromUtf8(c.folder), c.sanitize, Shot(),
                                    c.pathMode)),
                   c.expected)
             << c.pattern;
