@@ -111,7 +111,8 @@ bool TExif::Parse(const QString &fileName)
 {
     Clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the reads are few and exact, a buffer would only copy them twice.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Fail(QStringLiteral("cannot open the file: ") + file.errorString());
     // One read covers the start of nearly every camera file; later segments
     // are read where they lie.
