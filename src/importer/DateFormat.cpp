@@ -10,23 +10,30 @@ namespace korvane::DateFormat {
 
 namespace {
 
-const QDate k_Epoch(1899, 12, 30);
 constexpr qint64 k_MsecPerDay = 86400000;
+
+// Made on first use: a namespace-level QDate is built at an unknown point of
+// start-up, and a date formatted before that would use an invalid epoch.
+const QDate &Epoch()
+{
+    static const QDate epoch(1899, 12, 30);
+    return epoch;
+}
 
 // The calendar date and wall-clock time that a value stands for. Done here
 // rather than through a QDateTime, whose time zone would move a wall time
 // that a daylight-saving change skips.
 bool Decode(TDateTime value, QDate &date, QTime &time)
 {
-    static const double first = static_cast<double>(k_Epoch.daysTo(QDate(1, 1, 1)));
-    static const double last = static_cast<double>(k_Epoch.daysTo(QDate(9999, 12, 31)));
+    static const double first = static_cast<double>(Epoch().daysTo(QDate(1, 1, 1)));
+    static const double last = static_cast<double>(Epoch().daysTo(QDate(9999, 12, 31)));
     if (!std::isfinite(value))
         return false;
     const double whole = std::trunc(value);
     if (whole < first || whole > last)
         return false;
     qint64 msecs = std::llround(std::fabs(value - whole) * k_MsecPerDay);
-    date = k_Epoch.addDays(static_cast<qint64>(whole));
+    date = Epoch().addDays(static_cast<qint64>(whole));
     if (msecs >= k_MsecPerDay) {
         msecs -= k_MsecPerDay;
         date = date.addDays(1);

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QTime>
 
 using namespace korvane;
 
@@ -168,6 +169,51 @@ TEST(NamePatterns, PreviewKeepsCase)
                                    c.pathMode)),
                   c.expected)
             << c.pattern;
+    }
+}
+
+// Every variable through both expansions: the item's values lower-cased in
+// the name, the sample values with their case in the preview.
+TEST(NamePatterns, EveryVariableInBothExpansions)
+{
+    const TPatternItem item = Item(QStringLiteral("/media/card/DCIM/100CANON/IMG_0042.JPG"));
+    const QLocale locale = QLocale::system();
+    const QString shortTime = locale.toString(QTime(14, 7, 9), QLocale::ShortFormat);
+    const QString longTime = locale.toString(QTime(14, 7, 9), QLocale::LongFormat);
+    const QString longDate = locale.toString(QDate(2008, 3, 5), QLocale::LongFormat);
+    auto name = [](QString text) { return SanitizePathText(text.replace(QLatin1Char('/'), QLatin1Char('_')), false); };
+    struct TCase
+    {
+        const char *pattern;
+        QString expanded;
+        QString preview;
+    };
+    const TCase cases[] = {
+        {"[Source File Name]", "img_0042", "test"},
+        {"[NAME]", "img_0042", "test"},
+        {"[Counter]", "7", "1"},
+        {"[SOURCE FOLDER NAME]", "dcim_100canon_", "Images_"},
+        {"[Folder]", "100canon", "Images_"},
+        {"[YEAR4]", "2008", "2008"},
+        {"[YEAR2]", "08", "08"},
+        {"[MONTH]", "03", "03"},
+        {"[DAY]", "05", "05"},
+        {"[HOURS]", "14", "14"},
+        {"[MINUTES]", "07", "07"},
+        {"[SECONDS]", "09", "09"},
+        {"[DATE]", "2008.03.05", "2008.03.05"},
+        {"[TIME]", name(shortTime).toLower(), name(shortTime)},
+        {"[LONG TIME]", name(longTime).toLower(), name(longTime)},
+        {"[LONG DATE]", name(longDate).toLower(), name(longDate)},
+        {"[####]", "0007", "0001"},
+        {"[##x]", "007", "001"},
+        {"[yyyy-mm]", "2008-03", "2008-03"},
+        {"Shot [NAME]", "shot img_0042", "Shot test"},
+    };
+    for (const TCase &c : cases) {
+        const QString pattern = QString::fromUtf8(c.pattern);
+        EXPECT_EQ(S(ExpandPattern(pattern, item, 6, false, true, k_Root)), S(c.expanded)) << c.pattern;
+        EXPECT_EQ(S(PreviewPattern(pattern, QStringLiteral("Images/"), true, Shot(), false)), S(c.preview)) << c.pattern;
     }
 }
 
