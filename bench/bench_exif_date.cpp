@@ -35,8 +35,8 @@ public:
                                     .arg(index / 3600 % 24, 2, 10, QLatin1Char('0'))
                                     .arg(index / 60 % 60, 2, 10, QLatin1Char('0'))
                                     .arg(index % 60, 2, 10, QLatin1Char('0'))
-                                    .toLatin1()
-                                + '\0';
+                                    .toLatin1() +
+                                '\0';
         const QByteArray makerNote(12000, char(index & 0x7F));
         struct TEntry
         {
@@ -49,9 +49,12 @@ public:
                                     {274, 3, 1, U16(1) + U16(0)},
                                     {306, 2, 20, date},
                                     {34665, 4, 1, {}}};
-        const QList<TEntry> sub = {{33434, 5, 1, U32(1) + U32(250)}, {33437, 5, 1, U32(28) + U32(10)},
-                                   {34855, 3, 1, U16(400) + U16(0)}, {36867, 2, 20, date},
-                                   {36868, 2, 20, date},             {37500, 7, quint32(makerNote.size()), makerNote}};
+        const QList<TEntry> sub = {{33434, 5, 1, U32(1) + U32(250)},
+                                   {33437, 5, 1, U32(28) + U32(10)},
+                                   {34855, 3, 1, U16(400) + U16(0)},
+                                   {36867, 2, 20, date},
+                                   {36868, 2, 20, date},
+                                   {37500, 7, quint32(makerNote.size()), makerNote}};
         const quint32 subStart = 8 + 2 + 12 * quint32(ifd0.size()) + 4;
         quint32 dataPos = subStart + 2 + 12 * quint32(sub.size()) + 4;
         QByteArray data;

@@ -17,12 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A failure must say why.
     if (!parsed && exif.ErrorText().isEmpty())
         __builtin_trap();
-    QString all = exif.ImageDescription() + exif.Make() + exif.Model() + exif.OrientationText() + exif.Software()
-                  + exif.DateTime() + exif.Artist() + exif.Copyright() + exif.ExposureTime() + exif.FNumber()
-                  + exif.ExposureProgramText() + exif.DateTimeOriginal() + exif.DateTimeDigitized()
-                  + exif.CompressedBitsPerPixel() + exif.ShutterSpeed() + exif.ApertureValue()
-                  + exif.MaxApertureValue() + exif.MeteringModeText() + exif.LightSourceText() + exif.FlashText()
-                  + exif.UserComment();
+    QString all = exif.ImageDescription() + exif.Make() + exif.Model() + exif.OrientationText() + exif.Software() +
+                  exif.DateTime() + exif.Artist() + exif.Copyright() + exif.ExposureTime() + exif.FNumber() +
+                  exif.ExposureProgramText() + exif.DateTimeOriginal() + exif.DateTimeDigitized() +
+                  exif.CompressedBitsPerPixel() + exif.ShutterSpeed() + exif.ApertureValue() + exif.MaxApertureValue() +
+                  exif.MeteringModeText() + exif.LightSourceText() + exif.FlashText() + exif.UserComment();
     (void)all;
     (void)exif.ShootingDate();
     return 0;

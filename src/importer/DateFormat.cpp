@@ -140,8 +140,8 @@ private:
             text = run < 3 ? QString::number(m_time.msec()) : Digits(m_time.msec(), 3);
             break;
         case 'c':
-            text = locale.toString(m_date, QLocale::ShortFormat) + QLatin1Char(' ')
-                   + locale.toString(m_time, QLocale::LongFormat);
+            text = locale.toString(m_date, QLocale::ShortFormat) + QLatin1Char(' ') +
+                   locale.toString(m_time, QLocale::LongFormat);
             break;
         case 't':
             text = locale.toString(m_time, run == 1 ? QLocale::ShortFormat : QLocale::LongFormat);
@@ -194,9 +194,9 @@ private:
 
 bool HasTwelveHourMarker(const QString &format)
 {
-    return format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-           || format.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
-           || format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
+    return format.contains(QLatin1String("am/pm"), Qt::CaseInsensitive) ||
+           format.contains(QLatin1String("a/p"), Qt::CaseInsensitive) ||
+           format.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
 }
 
 } // namespace

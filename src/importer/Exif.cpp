@@ -26,12 +26,17 @@ constexpr quint16 k_TypeAscii = 2;
 constexpr quint16 k_TypeShort = 3;
 constexpr quint16 k_TypeUndefined = 7;
 
-const std::array<const char *, 8> k_Orientations = {
-    "Normal", "Mirrored", "Rotated 180", "Rotated 180, mirrored", "Rotated 90 left, mirrored",
-    "Rotated 90 right", "Rotated 90 right, mirrored", "Rotated 90 left"};
-const std::array<const char *, 9> k_ExposurePrograms = {
-    "Unknown", "Manual Control", "Normal Program", "Aperture Priority", "Shutter Priority",
-    "Creative Program", "Action Program", "Portrait Mode", "Landscape Mode"};
+const std::array<const char *, 8> k_Orientations = {"Normal",
+                                                    "Mirrored",
+                                                    "Rotated 180",
+                                                    "Rotated 180, mirrored",
+                                                    "Rotated 90 left, mirrored",
+                                                    "Rotated 90 right",
+                                                    "Rotated 90 right, mirrored",
+                                                    "Rotated 90 left"};
+const std::array<const char *, 9> k_ExposurePrograms = {"Unknown",           "Manual Control",   "Normal Program",
+                                                        "Aperture Priority", "Shutter Priority", "Creative Program",
+                                                        "Action Program",    "Portrait Mode",    "Landscape Mode"};
 const std::array<const char *, 8> k_MeteringModes = {
     "Unknown", "Average", "Center Weighted Average", "Spot", "Multi Spot", "Pattern", "Partial", "Other"};
 
@@ -45,30 +50,48 @@ template <size_t N> QString FromTable(const std::array<const char *, N> &table, 
 QString LightSourceName(int value)
 {
     switch (value) {
-    case 0: return QStringLiteral("Unknown");
-    case 1: return QStringLiteral("Daylight");
-    case 2: return QStringLiteral("Flourescent");
-    case 3: return QStringLiteral("Tungsten");
-    case 10: return QStringLiteral("Flash");
-    case 17: return QStringLiteral("Standard Light A");
-    case 18: return QStringLiteral("Standard Light B");
-    case 19: return QStringLiteral("Standard Light C");
-    case 20: return QStringLiteral("D55");
-    case 21: return QStringLiteral("D65");
-    case 22: return QStringLiteral("D75");
-    case 255: return QStringLiteral("Other");
-    default: return QStringLiteral("Unknown");
+    case 0:
+        return QStringLiteral("Unknown");
+    case 1:
+        return QStringLiteral("Daylight");
+    case 2:
+        return QStringLiteral("Flourescent");
+    case 3:
+        return QStringLiteral("Tungsten");
+    case 10:
+        return QStringLiteral("Flash");
+    case 17:
+        return QStringLiteral("Standard Light A");
+    case 18:
+        return QStringLiteral("Standard Light B");
+    case 19:
+        return QStringLiteral("Standard Light C");
+    case 20:
+        return QStringLiteral("D55");
+    case 21:
+        return QStringLiteral("D65");
+    case 22:
+        return QStringLiteral("D75");
+    case 255:
+        return QStringLiteral("Other");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
 QString FlashName(int value)
 {
     switch (value) {
-    case 1: return QStringLiteral("Flash");
-    case 5: return QStringLiteral("Flash No Strobe");
-    case 7: return QStringLiteral("Flash Strobe");
-    case 25: return QStringLiteral("Flash (Auto)");
-    default: return QStringLiteral("No Flash");
+    case 1:
+        return QStringLiteral("Flash");
+    case 5:
+        return QStringLiteral("Flash No Strobe");
+    case 7:
+        return QStringLiteral("Flash Strobe");
+    case 25:
+        return QStringLiteral("Flash (Auto)");
+    default:
+        return QStringLiteral("No Flash");
     }
 }
 
@@ -232,9 +255,15 @@ void TExif::Decode(const TEntry &entry, bool first)
 {
     if (first) {
         switch (entry.Tag) {
-        case 270: m_imageDescription = Text(entry); break;
-        case 271: m_make = Text(entry); break;
-        case 272: m_model = Text(entry); break;
+        case 270:
+            m_imageDescription = Text(entry);
+            break;
+        case 271:
+            m_make = Text(entry);
+            break;
+        case 272:
+            m_model = Text(entry);
+            break;
         case 274:
             m_orientation = static_cast<int>(Number(entry));
             m_orientationText = FromTable(k_Orientations, m_orientation, 1);
@@ -251,12 +280,23 @@ void TExif::Decode(const TEntry &entry, bool first)
                 m_yResolution = 0;
             break;
         }
-        case 305: m_software = Text(entry); break;
-        case 306: m_dateTime = Text(entry); break;
-        case 315: m_artist = Text(entry); break;
-        case 33432: m_copyright = Text(entry); break;
-        case 34665: m_exifOffset = Number(entry); break;
-        default: break;
+        case 305:
+            m_software = Text(entry);
+            break;
+        case 306:
+            m_dateTime = Text(entry);
+            break;
+        case 315:
+            m_artist = Text(entry);
+            break;
+        case 33432:
+            m_copyright = Text(entry);
+            break;
+        case 34665:
+            m_exifOffset = Number(entry);
+            break;
+        default:
+            break;
         }
         return;
     }
@@ -266,15 +306,25 @@ void TExif::Decode(const TEntry &entry, bool first)
         m_exposureTime = text.isEmpty() ? QString() : text + QStringLiteral(" seconds");
         break;
     }
-    case 33437: m_fNumber = RationalText(entry, true); break;
+    case 33437:
+        m_fNumber = RationalText(entry, true);
+        break;
     case 34850:
         m_exposureProgram = static_cast<int>(Number(entry));
         m_exposureProgramText = FromTable(k_ExposurePrograms, m_exposureProgram, 0);
         break;
-    case 34855: m_isoSpeed = static_cast<int>(Number(entry) & 0xFFFF); break;
-    case 36867: m_dateTimeOriginal = Text(entry); break;
-    case 36868: m_dateTimeDigitized = Text(entry); break;
-    case 37122: m_compressedBitsPerPixel = RationalText(entry, true); break;
+    case 34855:
+        m_isoSpeed = static_cast<int>(Number(entry) & 0xFFFF);
+        break;
+    case 36867:
+        m_dateTimeOriginal = Text(entry);
+        break;
+    case 36868:
+        m_dateTimeDigitized = Text(entry);
+        break;
+    case 37122:
+        m_compressedBitsPerPixel = RationalText(entry, true);
+        break;
     case 37377: {
         quint32 numerator = 0, denominator = 0;
         if (!Rational(entry, numerator, denominator) || denominator == 0)
@@ -288,8 +338,12 @@ void TExif::Decode(const TEntry &entry, bool first)
             m_shutterSpeed = QStringLiteral("1/%1 seconds").arg(qint64(1) << static_cast<int>(power));
         break;
     }
-    case 37378: m_apertureValue = RationalText(entry, true); break;
-    case 37381: m_maxApertureValue = RationalText(entry, true); break;
+    case 37378:
+        m_apertureValue = RationalText(entry, true);
+        break;
+    case 37381:
+        m_maxApertureValue = RationalText(entry, true);
+        break;
     case 37383:
         m_meteringMode = static_cast<int>(Number(entry));
         m_meteringModeText = FromTable(k_MeteringModes, m_meteringMode, 0);
@@ -302,10 +356,17 @@ void TExif::Decode(const TEntry &entry, bool first)
         m_flash = static_cast<int>(Number(entry));
         m_flashText = FlashName(m_flash);
         break;
-    case 37510: m_userComment = Text(entry); break;
-    case 40962: m_pixelX = Number(entry); break;
-    case 40963: m_pixelY = Number(entry); break;
-    default: break;
+    case 37510:
+        m_userComment = Text(entry);
+        break;
+    case 40962:
+        m_pixelX = Number(entry);
+        break;
+    case 40963:
+        m_pixelY = Number(entry);
+        break;
+    default:
+        break;
     }
 }
 

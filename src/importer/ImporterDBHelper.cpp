@@ -30,7 +30,9 @@ TDbParams KeyParams(const QString &name, qint64 size, TDateTime lastWrite)
 
 std::optional<TImportKey> ImportKeyOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     TImportKey key;
@@ -92,8 +94,8 @@ bool TImporterDBHelper::OpenFile(const QString &programFolder)
 
 bool TImporterDBHelper::EnsureTable()
 {
-    const bool present = Exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :NAME",
-                                {{":NAME", "TAB_ImageImport"}});
+    const bool present =
+        Exists("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :NAME", {{":NAME", "TAB_ImageImport"}});
     if (present)
         return true;
     return Write([this] { return Connection()->ExecuteScript(CatalogueSchema::ImportHistoryTables()); });

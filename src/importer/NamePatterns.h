@@ -54,11 +54,11 @@ struct TGroupNaming
 {
     QString FilePattern;
     QString GroupPattern;
-    QString Root;               // the scan's source folder
-    bool Ascending = false;     // items oldest first
-    int GroupIndex = 0;         // the group's index among the view's groups
-    int GroupCount = 1;         // the number of groups of the view
-    QStringList OtherCaptions;  // the captions of the view's other groups
+    QString Root;              // the scan's source folder
+    bool Ascending = false;    // items oldest first
+    int GroupIndex = 0;        // the group's index among the view's groups
+    int GroupCount = 1;        // the number of groups of the view
+    QStringList OtherCaptions; // the captions of the view's other groups
     // Renaming progress for large groups: phase 0 before, 1 with the
     // percentage, 2 with 100 after.
     std::function<void(int phase, int percent)> Progress;

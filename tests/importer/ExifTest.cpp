@@ -92,7 +92,8 @@ TEST(Exif, ShootingDateRule)
         TDateTime expected;
     };
     const TCase cases[] = {
-        {"capture first", "2009:06:01 08:15:00", "2009:06:02 09:00:00", "2009:06:03 12:42:56", At(2009, 6, 1, 8, 15, 0)},
+        {"capture first", "2009:06:01 08:15:00", "2009:06:02 09:00:00", "2009:06:03 12:42:56",
+         At(2009, 6, 1, 8, 15, 0)},
         {"then digitized", "", "2009:06:02 09:00:00", "2009:06:03 12:42:56", At(2009, 6, 2, 9, 0, 0)},
         {"then first directory", "", "", "2009:06:03 12:42:56", At(2009, 6, 3, 12, 42, 56)},
         {"damaged capture date", "2009:13:45 99:00:00", "", "2009:06:03 12:42:56", At(2009, 6, 3, 12, 42, 56)},
@@ -142,7 +143,8 @@ TEST(Exif, LayoutCases)
         builder.Camera();
         c.shape(builder);
         TExif exif;
-        EXPECT_EQ(exif.ParseBuffer(builder.Jpeg(c.withApp0)), c.parsed) << c.name << ": " << exif.ErrorText().toStdString();
+        EXPECT_EQ(exif.ParseBuffer(builder.Jpeg(c.withApp0)), c.parsed)
+            << c.name << ": " << exif.ErrorText().toStdString();
         EXPECT_EQ(exif.DateTime(), c.dateTime) << c.name;
         EXPECT_EQ(exif.DateTimeOriginal(), c.original) << c.name;
     }
@@ -152,12 +154,11 @@ TEST(Exif, FailsClearlyOnWhatIsNoExif)
 {
     TExifBuilder camera;
     camera.Camera();
-    QByteArray offsetPastEnd = QByteArray("\xFF\xD8", 2)
-                               + TExifBuilder::Segment(0xE1, QByteArray("Exif\0\0", 6) + "II" + camera.U16(42)
-                                                                 + camera.U32(0x00FFFFFF));
-    QByteArray xmpOnly = QByteArray("\xFF\xD8", 2)
-                         + TExifBuilder::Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>")
-                         + QByteArray("\xFF\xDA\x00\x02\xFF\xD9", 6);
+    QByteArray offsetPastEnd =
+        QByteArray("\xFF\xD8", 2) +
+        TExifBuilder::Segment(0xE1, QByteArray("Exif\0\0", 6) + "II" + camera.U16(42) + camera.U32(0x00FFFFFF));
+    QByteArray xmpOnly = QByteArray("\xFF\xD8", 2) + TExifBuilder::Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>") +
+                         QByteArray("\xFF\xDA\x00\x02\xFF\xD9", 6);
     QByteArray lengthPastEnd = camera.Jpeg(false).left(40);
     struct TCase
     {
@@ -266,8 +267,8 @@ TEST(Exif, FindsExifBehindLargeSegments)
     TExifBuilder builder;
     builder.Camera();
     const QByteArray jpeg = builder.Jpeg(false);
-    const QByteArray big = QByteArray("\xFF\xD8", 2) + TExifBuilder::Segment(0xE2, QByteArray(60000, 'p'))
-                           + TExifBuilder::Segment(0xE2, QByteArray(60000, 'q')) + jpeg.mid(2);
+    const QByteArray big = QByteArray("\xFF\xD8", 2) + TExifBuilder::Segment(0xE2, QByteArray(60000, 'p')) +
+                           TExifBuilder::Segment(0xE2, QByteArray(60000, 'q')) + jpeg.mid(2);
     const QString path = MakeTempFolder(QStringLiteral("exif")) + QStringLiteral("/big.jpg");
     WriteTestFile(path, big);
     TExif exif;

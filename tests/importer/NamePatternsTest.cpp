@@ -1,5 +1,5 @@
-#include "importer/DateFormat.h"
 #include "importer/NamePatterns.h"
+#include "importer/DateFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,9 @@ TEST(NamePatterns, ExpandPatternVariables)
         {"[day].[month]", 6, false, true, "05.03"},
         {"[DATE]", 6, false, true, "2008.03.05"},
         {"IMG_[####]", 6, false, true, "img_0007"},
-        {"[##]", 122, false, true, "123"},     // the counter is not cut
-        {"[##x]", 6, false, true, "007"},      // the last inner character is not looked at
-        {"[x]", 6, false, true, "7"},          // three characters: a counter
+        {"[##]", 122, false, true, "123"}, // the counter is not cut
+        {"[##x]", 6, false, true, "007"},  // the last inner character is not looked at
+        {"[x]", 6, false, true, "7"},      // three characters: a counter
         {"[]", 6, false, true, "7"},
         {"[counter]", 6, false, true, "7"},
         {"[name]", 0, false, true, "img_0042"},
@@ -138,8 +138,7 @@ TEST(NamePatterns, SourceValuesStayInTheirPlace)
         {"folder outside the root", "/other/x/a.jpg", "[source folder name]", true, "other/x/"},
     };
     for (const TCase &c : cases) {
-        EXPECT_EQ(S(ExpandPattern(QString::fromUtf8(c.pattern), Item(c.path), 7, c.pathMode, true, k_Root)),
-                  c.expected)
+        EXPECT_EQ(S(ExpandPattern(QString::fromUtf8(c.pattern), Item(c.path), 7, c.pathMode, true, k_Root)), c.expected)
             << c.name;
     }
 }
@@ -213,7 +212,8 @@ TEST(NamePatterns, EveryVariableInBothExpansions)
     for (const TCase &c : cases) {
         const QString pattern = QString::fromUtf8(c.pattern);
         EXPECT_EQ(S(ExpandPattern(pattern, item, 6, false, true, k_Root)), S(c.expanded)) << c.pattern;
-        EXPECT_EQ(S(PreviewPattern(pattern, QStringLiteral("Images/"), true, Shot(), false)), S(c.preview)) << c.pattern;
+        EXPECT_EQ(S(PreviewPattern(pattern, QStringLiteral("Images/"), true, Shot(), false)), S(c.preview))
+            << c.pattern;
     }
 }
 
@@ -236,17 +236,35 @@ TEST(NamePatterns, RenameGroupNamesItemsUniquely)
         std::vector<std::optional<QString>> expected;
     };
     const TCase cases[] = {
-        {"same name twice", {"/media/card/a.jpg", "/media/card/b.jpg"}, "holiday", false,
+        {"same name twice",
+         {"/media/card/a.jpg", "/media/card/b.jpg"},
+         "holiday",
+         false,
          {QStringLiteral("holiday.jpg"), QStringLiteral("holiday(1).jpg")}},
-        {"extensions differing in case", {"/media/card/a.JPG", "/media/card/b.jpg", "/media/card/c.Jpg"}, "holiday",
-         true, {QStringLiteral("holiday.JPG"), QStringLiteral("holiday(1).jpg"), QStringLiteral("holiday(2).Jpg")}},
-        {"counters rise from the oldest, newest first", {"/m/c.jpg", "/m/b.jpg", "/m/a.jpg"}, "IMG_[####]", false,
+        {"extensions differing in case",
+         {"/media/card/a.JPG", "/media/card/b.jpg", "/media/card/c.Jpg"},
+         "holiday",
+         true,
+         {QStringLiteral("holiday.JPG"), QStringLiteral("holiday(1).jpg"), QStringLiteral("holiday(2).Jpg")}},
+        {"counters rise from the oldest, newest first",
+         {"/m/c.jpg", "/m/b.jpg", "/m/a.jpg"},
+         "IMG_[####]",
+         false,
          {QStringLiteral("img_0003.jpg"), QStringLiteral("img_0002.jpg"), QStringLiteral("img_0001.jpg")}},
-        {"counters rise from the oldest, oldest first", {"/m/a.jpg", "/m/b.jpg"}, "IMG_[####]", true,
+        {"counters rise from the oldest, oldest first",
+         {"/m/a.jpg", "/m/b.jpg"},
+         "IMG_[####]",
+         true,
          {QStringLiteral("img_0001.jpg"), QStringLiteral("img_0002.jpg")}},
-        {"a suffixed name that is taken already", {"/m/x.jpg", "/m/x(1).jpg", "/m/x.JPG"}, "[name]", true,
+        {"a suffixed name that is taken already",
+         {"/m/x.jpg", "/m/x(1).jpg", "/m/x.JPG"},
+         "[name]",
+         true,
          {QStringLiteral("x.jpg"), QStringLiteral("x(1).jpg"), QStringLiteral("x(2).JPG")}},
-        {"pattern expanding to nothing keeps the names", {"/a.jpg", "/b.jpg"}, "[folder]", true,
+        {"pattern expanding to nothing keeps the names",
+         {"/a.jpg", "/b.jpg"},
+         "[folder]",
+         true,
          {std::nullopt, std::nullopt}},
         {"no extension", {"/m/README", "/m/other"}, "x", true, {QStringLiteral("x"), QStringLiteral("x(1)")}},
     };
@@ -377,9 +395,9 @@ TEST(NamePatterns, TargetPathStaysInsideTheTarget)
         {"/home/u/Pictures", "", "", std::nullopt},
     };
     for (const TCase &c : cases) {
-        EXPECT_EQ(GetTargetPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.subFolder),
-                                QString::fromUtf8(c.relative)),
-                  c.expected)
+        EXPECT_EQ(
+            GetTargetPath(QString::fromUtf8(c.folder), QString::fromUtf8(c.subFolder), QString::fromUtf8(c.relative)),
+            c.expected)
             << c.folder << " " << c.subFolder << " " << c.relative;
     }
 }
