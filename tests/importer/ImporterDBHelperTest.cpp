@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace korvane;
 using namespace korvane::test;
@@ -152,6 +153,14 @@ TEST(ImportHistory, KeysOfFiles)
     EXPECT_EQ(key->Name, "IMG_0001.JPG");
     EXPECT_EQ(key->Size, 1000);
     EXPECT_DOUBLE_EQ(key->LastWrite, Time());
+    // The scan reads file times through QFileInfo; a sub-second time must
+    // come out as the very same value, or the history would never match.
+    const QString fine = card + QStringLiteral("/IMG_0002.JPG");
+    WriteTestFile(fine, "j");
+    TFileTimes fineTimes = GetFileTimes(fine);
+    fineTimes.LastWrite.tv_nsec = 987654321;
+    ASSERT_TRUE(SetFileTimes(fine, fineTimes));
+    EXPECT_EQ(ImportKeyOf(fine)->LastWrite, DateTime::FromQDateTime(QFileInfo(fine).lastModified()));
     EXPECT_FALSE(ImportKeyOf(card + QStringLiteral("/missing.jpg")).has_value());
     EXPECT_FALSE(ImportKeyOf(card).has_value());
 
