@@ -57,7 +57,7 @@ QString BaseNameOf(const QString &path)
 // The folder of the item relative to the scan's root, with a trailing "/".
 QString RelativeFolderOf(const QString &path, const QString &root)
 {
-    const QString folder = IncludeTrailingSlash(WideExtractDir(path));
+    QString folder = IncludeTrailingSlash(WideExtractDir(path));
     const QString base = IncludeTrailingSlash(root);
     if (!root.isEmpty() && folder.startsWith(base))
         return folder.mid(base.size());
