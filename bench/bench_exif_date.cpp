@@ -139,7 +139,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const TBenchOptions options = ParseBenchOptions(argc, argv, QDir::tempPath() + QStringLiteral("/kv-bench-exif"));
     const int count = options.Quick ? 300 : 2000;
-    const int rounds = options.Quick ? 3 : 5;
+    const int rounds = options.Quick ? 5 : 7;
     const QStringList files = MakeFiles(options.Cache + QStringLiteral("/camera"), count);
     if (files.size() != count) {
         std::fprintf(stderr, "cannot write the camera files into %s\n", qPrintable(options.Cache));
