@@ -14,6 +14,7 @@ PACKAGES=(
   libssl-dev openssl libzip-dev zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-tools time
+  exiv2
 )
 
 missing=()
