@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -456,19 +457,35 @@ TEST(MessagePort, APortOfAnotherUserIsNotUsed)
     EXPECT_EQ(ReadWhenThere(record, 100), address) << "the foreign port was never reached";
 }
 
-// A port in a process that has used up its file handles, with a peer waiting
-// to be accepted. Exit codes: 10 when the port kept the process busy, 11 when
-// it did not answer once handles were free again.
+// A port that answers a first message, then uses up its process's file
+// handles while a second peer waits to be accepted. Exit codes: 10 when the
+// port kept the process busy, 11 when it did not answer once handles were
+// free again.
 KV_TEST_CHILD(PortOutOfHandles)
 {
     TMessagePort port("TfmMain", "Korvane Gathermere");
-    bool answered = false;
+    int answered = 0;
     port.SetHandler([&](const TPortMessage &m) -> qint64 {
-        answered = true;
+        ++answered;
         return m.WParam + m.LParam;
     });
     if (!port.Listen())
         return 2;
+    Append(args.value(0), port.Address());
+    if (!ServeUntil([&] { return answered == 1; }))
+        return 5;
+    {
+        // The undefined-behaviour checker opens a pipe the first time it
+        // meets an object's type; let it meet the ones the paused port uses
+        // while there are handles.
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QSocketNotifier probe(fd, QSocketNotifier::Read);
+        probe.setEnabled(false);
+        probe.setEnabled(probe.isEnabled());
+        ServeFor(1);
+        close(fd);
+    }
+
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
@@ -477,13 +494,16 @@ KV_TEST_CHILD(PortOutOfHandles)
     std::vector<int> held;
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         held.push_back(fd);
-    if (errno != EMFILE || held.empty())
+    if (errno != EMFILE || held.size() < 3)
         return 4;
-    // Writing the ready note takes one handle, lent and taken back.
-    close(held.back());
-    held.pop_back();
-    Append(args.value(0), port.Address());
-    held.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    // Writing the note (and the checker's pipe) takes handles, lent and taken back.
+    for (int i = 0; i < 3; ++i) {
+        close(held.back());
+        held.pop_back();
+    }
+    Append(args.value(1), QStringLiteral("full"));
+    for (int i = 0; i < 3; ++i)
+        held.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
 
     ServeFor(300); // the peer connects meanwhile
     const double before = CpuSeconds();
@@ -491,19 +511,22 @@ KV_TEST_CHILD(PortOutOfHandles)
     const double spent = CpuSeconds() - before;
     for (const int fd : held)
         close(fd);
-    ServeUntil([&] { return answered; });
+    ServeUntil([&] { return answered == 2; });
     if (spent > 0.15)
         return 10;
-    return answered ? 0 : 11;
+    return answered == 2 ? 0 : 11;
 }
 
 TEST(MessagePort, OutOfFileHandlesThePortWaitsInsteadOfSpinningAndServesAgain)
 {
     test::ScopedEnvironment env;
     const QString ready = env.Root() + "/out-of-handles-ready";
-    const qint64 pid = test::StartChild("PortOutOfHandles", {ready});
+    const QString full = env.Root() + "/out-of-handles-full";
+    const qint64 pid = test::StartChild("PortOutOfHandles", {ready, full});
     const QString address = ReadWhenThere(ready);
     ASSERT_FALSE(address.isEmpty());
+    EXPECT_EQ(TMessagePort::Send(address, k_Sum, 1, 1, {}, 20000), std::optional<qint64>(2));
+    EXPECT_EQ(ReadWhenThere(full), "full");
     EXPECT_EQ(TMessagePort::Send(address, k_Sum, 2, 3, {}, 20000), std::optional<qint64>(5));
     EXPECT_EQ(test::WaitChild(pid, 30000), 0) << "10: the port spun while out of handles; 11: it never answered";
 }
