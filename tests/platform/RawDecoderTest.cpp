@@ -138,6 +138,16 @@ TEST(RawDecoder, DngDecodesThroughTheHelperWithSizeAndOrientation)
     const QString path = MakeTempFolder(QStringLiteral("dng")) + QStringLiteral("/turned.dng");
     ASSERT_TRUE(WriteDng(path, 480, 640, 6, 240));
 
+    TRawInfo info;
+    ASSERT_TRUE(TRawDecoder::ReadInfo(path, info));
+    EXPECT_EQ(info.StoredSize, QSize(640, 480));
+    EXPECT_EQ(info.Orientation, 6);
+    TImageFileInfo fileInfo;
+    ASSERT_TRUE(GetImageFileInfo(path, fileInfo));
+    EXPECT_EQ(fileInfo.Format, ifDNG);
+    EXPECT_EQ(fileInfo.Width, 480u);
+    EXPECT_EQ(fileInfo.Height, 640u);
+
     TDecodedImage full;
     ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(), full));
     EXPECT_EQ(full.StoredSize, QSize(640, 480));
@@ -154,15 +164,6 @@ TEST(RawDecoder, DngDecodesThroughTheHelperWithSizeAndOrientation)
     EXPECT_EQ(fromBytes.Image.size(), QSize(240, 180)); // the preview covers the box
     EXPECT_EQ(Quadrants(OrientImage(fromBytes.Image, 6)).toStdString(), "RGWB");
 
-    TRawInfo info;
-    ASSERT_TRUE(TRawDecoder::ReadInfo(path, info));
-    EXPECT_EQ(info.StoredSize, QSize(640, 480));
-    EXPECT_EQ(info.Orientation, 6);
-    TImageFileInfo fileInfo;
-    ASSERT_TRUE(GetImageFileInfo(path, fileInfo));
-    EXPECT_EQ(fileInfo.Format, ifDNG);
-    EXPECT_EQ(fileInfo.Width, 480u);
-    EXPECT_EQ(fileInfo.Height, 640u);
 }
 
 TEST(RawDecoder, HelperAnswerIsTakenOnlyWhenWholeAndWellFormed)
@@ -184,6 +185,35 @@ TEST(RawDecoder, HelperAnswerIsTakenOnlyWhenWholeAndWellFormed)
     EXPECT_EQ(colours, "RGBW");
     // The path is one argument, whatever it looks like.
     EXPECT_EQ(ReadTestFile(script + QStringLiteral(".args")), "decode\n100\n50\n" + QFile::encodeName(path) + "\n");
+}
+
+TEST(RawDecoder, FactsOfTheRawJustDecodedCostNoSecondRun)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("memo"));
+    WriteTestFile(folder + QStringLiteral("/pixels.frame"), PixelsFrame());
+    TRawFrameHeader info;
+    info.StoredWidth = 4;
+    info.StoredHeight = 4;
+    info.Orientation = 8;
+    WriteTestFile(folder + QStringLiteral("/info.frame"), Frame(info, {}));
+    const QString script = WriteScript(folder, QStringLiteral("echo \"$1\" >> \"$0.runs\"\n"
+                                                              "if [ \"$1\" = info ]; then cat \"%1/info.frame\"; "
+                                                              "else cat \"%1/pixels.frame\"; fi")
+                                                   .arg(folder));
+    ScopedHelperOptions helper(ScriptHelper(script));
+    const QString path = folder + QStringLiteral("/camera.dng");
+    WriteTestFile(path, "first");
+    TDecodedImage out;
+    ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(100, 100), out));
+    TImageFileInfo facts;
+    ASSERT_TRUE(GetImageFileInfo(path, facts));
+    EXPECT_EQ(facts.Width, 4u);
+    EXPECT_EQ(ReadTestFile(script + QStringLiteral(".runs")), "decode\n");
+
+    // A file written since is asked again.
+    WriteTestFile(path, "second, longer");
+    ASSERT_TRUE(GetImageFileInfo(path, facts));
+    EXPECT_EQ(ReadTestFile(script + QStringLiteral(".runs")), "decode\ninfo\n");
 }
 
 TEST(RawDecoder, BrokenPreviewIsDevelopedInstead)

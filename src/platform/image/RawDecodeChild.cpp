@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -26,6 +27,8 @@
 #define KV_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+extern char **environ;
 
 namespace korvane {
 
@@ -85,6 +88,25 @@ int OpenInput(const QByteArray *input)
     return fd;
 }
 
+// LibRaw develops with OpenMP. Worker threads that spin while they wait cost
+// a fresh helper far more than the work itself when several helpers (and the
+// program's own threads) share the processors, so they sleep instead, unless
+// the user chose otherwise.
+std::vector<char *> HelperEnvironment()
+{
+    static char k_Passive[] = "OMP_WAIT_POLICY=PASSIVE";
+    std::vector<char *> envp;
+    bool chosen = false;
+    for (char **entry = environ; entry && *entry; ++entry) {
+        chosen = chosen || std::strncmp(*entry, "OMP_WAIT_POLICY=", 16) == 0;
+        envp.push_back(*entry);
+    }
+    if (!chosen)
+        envp.push_back(k_Passive);
+    envp.push_back(nullptr);
+    return envp;
+}
+
 QString Describe(int status)
 {
     if (WIFSIGNALED(status))
@@ -139,6 +161,7 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
     for (std::string &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<char *> envp = HelperEnvironment();
     const bool limitMemory = k_CanLimitAddressSpace && options.MemoryLimit > 0;
     const rlimit memory{rlim_t(options.MemoryLimit), rlim_t(options.MemoryLimit)};
     const rlimit noCore{0, 0};
@@ -162,7 +185,7 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
             setrlimit(RLIMIT_AS, &memory);
         // A crash costs one file; it must not also leave a core file behind.
         setrlimit(RLIMIT_CORE, &noCore);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(inputFd);

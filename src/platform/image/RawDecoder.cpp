@@ -5,11 +5,15 @@
 #include "platform/image/RawDecodeChild.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace korvane {
 
@@ -29,6 +33,42 @@ struct TRawAnswer
     QImage Image;
     QByteArray Jpeg;
 };
+
+// A file as it is on disk: a rewritten or replaced file differs in one of these.
+struct TFileStamp
+{
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+
+    bool operator==(const TFileStamp &o) const
+    {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size && Modified.tv_sec == o.Modified.tv_sec &&
+               Modified.tv_nsec == o.Modified.tv_nsec && Changed.tv_sec == o.Changed.tv_sec &&
+               Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+std::optional<TFileStamp> Stamp(const QString &path)
+{
+    struct stat st{};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The facts of the raw file this thread decoded last. The scanner decodes a
+// raw's thumbnail and then asks for its facts; the decode's answer serves the
+// second question, so that a raw costs one helper run and not two.
+struct TLastDecoded
+{
+    QString Path;
+    TFileStamp FileStamp;
+    TRawInfo Info;
+};
+thread_local std::optional<TLastDecoded> t_lastDecoded;
 
 QStringList Arguments(const char *request, const QSize &box, const TRawSource &source)
 {
@@ -130,7 +170,15 @@ bool DecodeSource(const TRawSource &source, const QSize &box, TDecodedImage &out
 
 bool TRawDecoder::DecodeFile(const QString &path, const QSize &box, TDecodedImage &out)
 {
-    return !path.isEmpty() && DecodeSource({path, nullptr}, box, out);
+    if (path.isEmpty())
+        return false;
+    const std::optional<TFileStamp> stamp = Stamp(path);
+    t_lastDecoded.reset();
+    if (!DecodeSource({path, nullptr}, box, out))
+        return false;
+    if (stamp)
+        t_lastDecoded = TLastDecoded{path, *stamp, {out.StoredSize, out.Orientation}};
+    return true;
 }
 
 bool TRawDecoder::Decode(const uint8_t *data, size_t size, const QSize &box, TDecodedImage &out)
@@ -149,6 +197,10 @@ bool TRawDecoder::CanOpen(const QString &path)
 
 bool TRawDecoder::ReadInfo(const QString &path, TRawInfo &info)
 {
+    if (t_lastDecoded && t_lastDecoded->Path == path && Stamp(path) == t_lastDecoded->FileStamp) {
+        info = t_lastDecoded->Info;
+        return true;
+    }
     TRawAnswer answer;
     if (path.isEmpty() || !Run("info", QSize(), {path, nullptr}, answer))
         return false;
