@@ -59,13 +59,26 @@ constexpr bool k_CanLimitAddressSpace =
     true;
 #endif
 
+// A descriptor that cannot be one of the standard three, so that moving the
+// helper's input and output into place never overwrites the other (a
+// program started with its standard streams closed gets them back as new
+// descriptors).
+int AboveStandardStreams(int fd)
+{
+    if (fd < 0 || fd > STDERR_FILENO)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
 int OpenInput(const QByteArray *input)
 {
     if (!input)
-        return open("/dev/null", O_RDONLY | O_CLOEXEC);
+        return AboveStandardStreams(open("/dev/null", O_RDONLY | O_CLOEXEC));
     // An anonymous in-memory file: the helper reads it at its own pace, and
     // no pipe can fill up or break while the helper has not started reading.
-    const int fd = memfd_create("kv-rawdecode-input", MFD_CLOEXEC);
+    const int fd = AboveStandardStreams(memfd_create("kv-rawdecode-input", MFD_CLOEXEC));
     if (fd < 0)
         return -1;
     const char *data = input->constData();
@@ -174,6 +187,14 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
         close(inputFd);
         return false;
     }
+    pipeFds[0] = AboveStandardStreams(pipeFds[0]);
+    pipeFds[1] = AboveStandardStreams(pipeFds[1]);
+    if (pipeFds[0] < 0 || pipeFds[1] < 0) {
+        close(inputFd);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return false;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         // dup2 leaves the new descriptors open across exec; everything else
@@ -223,6 +244,11 @@ bool TRawDecodeChild::Read(void *buffer, size_t size)
     while (size > 0) {
         if (m_output < 0)
             return false;
+        // A helper that keeps writing slowly is stopped at the deadline too.
+        if (RemainingMs() == 0) {
+            Fail(TFault::Timeout);
+            return false;
+        }
         pollfd fd{m_output, POLLIN, 0};
         const int ready = poll(&fd, 1, RemainingMs());
         if (ready < 0 && errno == EINTR)
@@ -251,6 +277,11 @@ bool TRawDecodeChild::Finish()
     for (;;) {
         if (m_output < 0)
             return false;
+        // A helper that keeps writing slowly is stopped at the deadline too.
+        if (RemainingMs() == 0) {
+            Fail(TFault::Timeout);
+            return false;
+        }
         pollfd fd{m_output, POLLIN, 0};
         const int ready = poll(&fd, 1, RemainingMs());
         if (ready < 0 && errno == EINTR)
