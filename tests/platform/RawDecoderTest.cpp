@@ -27,8 +27,7 @@ const QString k_Source = k_Corpus + QStringLiteral("/preview.dng");
 class ScopedHelperOptions
 {
 public:
-    explicit ScopedHelperOptions(const TRawHelperOptions &options)
-        : m_saved(TRawDecodeChild::Options())
+    explicit ScopedHelperOptions(const TRawHelperOptions &options) : m_saved(TRawDecodeChild::Options())
     {
         TRawDecodeChild::SetOptions(options);
     }
@@ -125,8 +124,8 @@ TEST(RawDecoder, CraftedThumbnailIsRefusedBeforeLibRawUnpacksIt)
     // The file it was made from keeps its plain thumbnail.
     const QByteArray source = ReadTestFile(k_Source);
     TRawResult result;
-    ASSERT_TRUE(TLibRawReader::ReadBuffer(reinterpret_cast<const uint8_t *>(source.constData()),
-                                          size_t(source.size()), TRawRequest::Decode, 8, 8, result));
+    ASSERT_TRUE(TLibRawReader::ReadBuffer(reinterpret_cast<const uint8_t *>(source.constData()), size_t(source.size()),
+                                          TRawRequest::Decode, 8, 8, result));
     EXPECT_EQ(result.Header.Kind, TRawFrameKind::Pixels);
     EXPECT_EQ(result.Header.PixelWidth, 16);
     EXPECT_EQ(result.Header.PixelHeight, 21);
@@ -163,7 +162,6 @@ TEST(RawDecoder, DngDecodesThroughTheHelperWithSizeAndOrientation)
     EXPECT_EQ(fromBytes.Orientation, 6);
     EXPECT_EQ(fromBytes.Image.size(), QSize(240, 180)); // the preview covers the box
     EXPECT_EQ(Quadrants(OrientImage(fromBytes.Image, 6)).toStdString(), "RGWB");
-
 }
 
 TEST(RawDecoder, HelperAnswerIsTakenOnlyWhenWholeAndWellFormed)

@@ -1,5 +1,5 @@
-#include "platform/image/ImageLimits.h"
 #include "platform/rawdecode/RawFrame.h"
+#include "platform/image/ImageLimits.h"
 
 #include <cstring>
 #include <functional>

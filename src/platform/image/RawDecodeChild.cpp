@@ -223,7 +223,8 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
 
 int TRawDecodeChild::RemainingMs() const
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now());
     return int(std::max<qint64>(0, left.count()));
 }
 
@@ -350,8 +351,8 @@ void TRawDecodeChild::Report(TFault fault, int status)
         return;
     static const char *const k_Faults[] = {"took too long", "answered too little", "answered too much",
                                            "answered a malformed frame", "failed"};
-    qCWarning(lcRawHelper).noquote() << "raw decoding helper" << k_Faults[int(fault)] << "(" + Describe(status) + "):"
-                                     << m_program << m_args.join(QLatin1Char(' '));
+    qCWarning(lcRawHelper).noquote() << "raw decoding helper" << k_Faults[int(fault)]
+                                     << "(" + Describe(status) + "):" << m_program << m_args.join(QLatin1Char(' '));
 }
 
 void TRawDecodeChild::Kill()

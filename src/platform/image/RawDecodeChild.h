@@ -16,8 +16,8 @@ namespace korvane {
 struct TRawHelperOptions
 {
     QString Program;
-    int TimeoutMs = 60000;                  // a helper still running then is killed
-    qint64 MemoryLimit = qint64(4) << 30;   // address space of the helper (0: none)
+    int TimeoutMs = 60000;                // a helper still running then is killed
+    qint64 MemoryLimit = qint64(4) << 30; // address space of the helper (0: none)
 };
 
 // One run of the raw decoding helper (see rawdecode/main.cpp): started with an

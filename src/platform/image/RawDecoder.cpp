@@ -53,7 +53,7 @@ struct TFileStamp
 
 std::optional<TFileStamp> Stamp(const QString &path)
 {
-    struct stat st{};
+    struct stat st = {};
     if (stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
     return TFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};

@@ -15,8 +15,7 @@ class TGuardedLibRaw : public LibRaw
 {
 public:
     // Without the default callbacks LibRaw prints nothing on a broken file.
-    TGuardedLibRaw()
-        : LibRaw(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)
+    TGuardedLibRaw() : LibRaw(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK)
     {
         imgdata.params.max_raw_memory_mb = 1024;
     }
@@ -119,8 +118,8 @@ bool Develop(TGuardedLibRaw &raw, ImageFit::TSides stored, ImageFit::TSides need
     params.output_bps = 8;
     params.use_camera_wb = 1;
     params.user_flip = 0; // turned upright by the program, like every other format
-    params.half_size = !ImageFit::IsEmpty(needed) && stored.Width / 2 >= needed.Width &&
-                       stored.Height / 2 >= needed.Height;
+    params.half_size =
+        !ImageFit::IsEmpty(needed) && stored.Width / 2 >= needed.Width && stored.Height / 2 >= needed.Height;
     if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
         return false;
     int error = 0;
@@ -140,8 +139,7 @@ bool Develop(TGuardedLibRaw &raw, ImageFit::TSides stored, ImageFit::TSides need
     return true;
 }
 
-bool ReadOpened(const std::shared_ptr<TGuardedLibRaw> &raw, TRawRequest request, ImageFit::TSides box,
-                TRawResult &out)
+bool ReadOpened(const std::shared_ptr<TGuardedLibRaw> &raw, TRawRequest request, ImageFit::TSides box, TRawResult &out)
 {
     const libraw_image_sizes_t &sizes = raw->imgdata.sizes;
     if (!IsSaneImageSize(sizes.width, sizes.height) || !IsSaneImageSize(sizes.raw_width, sizes.raw_height) ||
@@ -164,8 +162,7 @@ bool ReadOpened(const std::shared_ptr<TGuardedLibRaw> &raw, TRawRequest request,
     return true;
 }
 
-template <typename Open>
-bool Read(Open open, TRawRequest request, int boxWidth, int boxHeight, TRawResult &out)
+template <typename Open> bool Read(Open open, TRawRequest request, int boxWidth, int boxHeight, TRawResult &out)
 {
     try {
         auto raw = std::make_shared<TGuardedLibRaw>();

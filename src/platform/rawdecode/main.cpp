@@ -86,10 +86,10 @@ int Run(int argc, char **argv)
         return 2;
     TRawResult result;
     std::vector<uint8_t> input;
-    const bool read = argc == 5 ? TLibRawReader::ReadFile(argv[4], request, boxWidth, boxHeight, result)
-                                : ReadStandardInput(input) &&
-                                      TLibRawReader::ReadBuffer(input.data(), input.size(), request, boxWidth,
-                                                                boxHeight, result);
+    const bool read =
+        argc == 5 ? TLibRawReader::ReadFile(argv[4], request, boxWidth, boxHeight, result)
+                  : ReadStandardInput(input) &&
+                        TLibRawReader::ReadBuffer(input.data(), input.size(), request, boxWidth, boxHeight, result);
     if (!read)
         return 1;
     uint8_t header[k_RawFrameHeaderSize];
