@@ -215,6 +215,9 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
         close(pipeFds[0]);
         return false;
     }
+    // A larger pipe lets a picture through in far fewer turns between the
+    // helper and us; the system's ceiling for it may be lower, which is fine.
+    fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
     m_pid = pid;
     m_output = pipeFds[0];
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, options.TimeoutMs));

@@ -85,14 +85,20 @@ bool ReadPixels(TRawDecodeChild &child, const TRawFrameHeader &header, QImage &i
     if (image.isNull())
         return false;
     const int channels = header.Channels;
-    std::vector<uint8_t> row(size_t(header.PixelWidth) * size_t(channels));
-    for (int y = 0; y < header.PixelHeight; ++y) {
-        if (!child.Read(row.data(), row.size()))
+    const size_t rowBytes = size_t(header.PixelWidth) * size_t(channels);
+    // Rows are taken in blocks of about a megabyte: few reads, little memory.
+    const int blockRows = int(std::max<size_t>(1, (size_t(1) << 20) / rowBytes));
+    std::vector<uint8_t> block(rowBytes * size_t(std::min(blockRows, header.PixelHeight)));
+    for (int top = 0; top < header.PixelHeight; top += blockRows) {
+        const int rows = std::min(blockRows, header.PixelHeight - top);
+        if (!child.Read(block.data(), rowBytes * size_t(rows)))
             return false;
-        const uint8_t *s = row.data();
-        auto *d = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < header.PixelWidth; ++x, s += channels)
-            d[x] = channels == 3 ? qRgb(s[0], s[1], s[2]) : qRgb(s[0], s[0], s[0]);
+        for (int r = 0; r < rows; ++r) {
+            const uint8_t *s = block.data() + rowBytes * size_t(r);
+            auto *d = reinterpret_cast<QRgb *>(image.scanLine(top + r));
+            for (int x = 0; x < header.PixelWidth; ++x, s += channels)
+                d[x] = channels == 3 ? qRgb(s[0], s[1], s[2]) : qRgb(s[0], s[0], s[0]);
+        }
     }
     return true;
 }
