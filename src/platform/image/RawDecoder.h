@@ -30,6 +30,8 @@ public:
     static bool Decode(const uint8_t *data, size_t size, const QSize &box, TDecodedImage &out);
     // True when LibRaw recognises the file (reads its header only).
     static bool CanOpen(const QString &path);
+    // The facts of the file this thread decoded last, when it has not changed
+    // since, come without a second helper run.
     static bool ReadInfo(const QString &path, TRawInfo &info);
 };
 
