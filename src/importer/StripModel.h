@@ -1,0 +1,85 @@
+#pragma once
+
+#include "importer/StripItemData.h"
+
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace korvane {
+
+// The items and groups of the importer's strip without any widget: groups in
+// the order the strip shows them, each with its items in order, and a check
+// mark per item. It owns every item and group record; the strip view draws
+// from it, the scan and the series grouping fill it.
+class TStripModel
+{
+public:
+    TStripModel() = default;
+    TStripModel(const TStripModel &) = delete;
+    TStripModel &operator=(const TStripModel &) = delete;
+
+    // New items are left unchecked while this is on (the regroup turns it on
+    // and puts the remembered marks back itself).
+    void SetIgnoreMarks(bool ignore) { m_ignoreMarks = ignore; }
+    bool IgnoreMarks() const { return m_ignoreMarks; }
+
+    // With search, the group goes before the first group that lies wholly at
+    // or after it (ascending) or whose newest picture is after its oldest
+    // (newest first); without a match, or without search, at the end when
+    // ascending, else at the front.
+    TStripGroupDataObj *AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending);
+    // A group spanning the two dates (in either order), added as above.
+    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,
+                                     bool search, bool ascending);
+    // Appends the item to the group, or when sorted puts it before the
+    // group's first item with a later date. The item's group reference
+    // becomes the group; it is checked unless marks are ignored.
+    TStripItemDataObj *AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted);
+    // The group's time range becomes that of its items' dates.
+    void UpdateGroupTimes(TStripGroupDataObj *group);
+
+    void ClearItems();
+    // Removes the item with exactly this path; false when there is none.
+    bool RemoveItemByFile(const QString &path);
+    // Removes a group with its items.
+    void RemoveGroup(TStripGroupDataObj *group);
+    void RemoveEmptyGroups();
+
+    int GroupCount() const { return static_cast<int>(m_groups.size()); }
+    TStripGroupDataObj *Group(int index) const { return m_groups.at(static_cast<size_t>(index))->Data.get(); }
+    int IndexOfGroup(const TStripGroupDataObj *group) const;
+    // The group's items in their order in the strip.
+    std::vector<TStripItemDataObj *> GroupItems(const TStripGroupDataObj *group) const;
+    // Every item, group by group, in the order the strip shows them.
+    std::vector<TStripItemDataObj *> Items() const;
+    int ItemCount() const;
+    bool IsEmpty() const { return ItemCount() == 0; }
+    TStripItemDataObj *FindItem(const QString &path) const;
+
+    bool IsChecked(const TStripItemDataObj *item) const;
+    void SetChecked(const TStripItemDataObj *item, bool checked);
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<TStripItemDataObj> Data;
+        bool Checked = false;
+    };
+    struct GroupNode
+    {
+        std::unique_ptr<TStripGroupDataObj> Data;
+        std::vector<Entry> Items;
+    };
+
+    GroupNode *NodeOf(const TStripGroupDataObj *group) const;
+    Entry *EntryOf(const TStripItemDataObj *item) const;
+
+    std::vector<std::unique_ptr<GroupNode>> m_groups;
+    std::unordered_map<const TStripGroupDataObj *, GroupNode *> m_nodes;
+    bool m_ignoreMarks = false;
+};
+
+} // namespace korvane
