@@ -23,13 +23,10 @@ bool Stopped(const std::atomic<bool> *stop)
     return stop && stop->load();
 }
 
-// The file's size, as the strip keeps it: the low 32 bits.
-qint32 FileSize32(const QString &path)
+qint64 FileSize(const QString &path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0;
-    return static_cast<qint32>(static_cast<uint32_t>(static_cast<uint64_t>(info.st_size)));
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
 }
 
 } // namespace
@@ -281,7 +278,7 @@ std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBas
         write(QStringLiteral("Файл в базе найден ") + path + QStringLiteral(" ID:") + QString::number(id));
     }
     GetImageFileSize(path, result.Width, result.Height);
-    result.Size = FileSize32(path);
+    result.Size = FileSize(path);
     return result;
 }
 

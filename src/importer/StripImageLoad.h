@@ -43,7 +43,7 @@ struct TStripLoadResult
     QByteArray Hash;
     int Width = 0;
     int Height = 0;
-    qint32 Size = 0; // low 32 bits of the file size
+    qint64 Size = 0;
 };
 
 // The strip's background loader: for each picture in turn it takes the

@@ -290,8 +290,9 @@ void TStripView::ForgetItem(TStripItemDataObj *item)
     m_byPath.remove(item->Path);
 }
 
-bool TStripView::RemoveItemByFile(const QString &path)
+bool TStripView::RemoveItemByFile(const QString &file)
 {
+    const QString path = file; // the caller may pass the path of the item that goes
     TStripItemDataObj *item = FindItem(path);
     if (!item)
         return false;
@@ -299,6 +300,9 @@ bool TStripView::RemoveItemByFile(const QString &path)
         QFile::remove(item->WorkFile);
     ForgetItem(item);
     m_model.RemoveItemByFile(path);
+    // Should the file come back, it is a new picture to load.
+    if (m_loader)
+        m_loader->Forget(path);
     ScheduleQueue();
     return true;
 }

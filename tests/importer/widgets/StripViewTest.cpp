@@ -352,3 +352,20 @@ TEST_F(StripViewTest, WatchedFolderAddsNewPicturesToItsFolderGroupAndDropsVanish
     ASSERT_TRUE(SpinUntil([&] { return m_view.FindItem(first) == nullptr; }));
     EXPECT_EQ(Dump(m_view), QStringList({"series: ", "card: +copied.jpg"}));
 }
+
+// A picture taken out of the strip and put back (its file vanished and came
+// back) is a new item for the loader.
+TEST_F(StripViewTest, AnItemPutBackIsLoadedAgain)
+{
+    m_view.SetLoadAllImages(true);
+    m_view.SetDatabaseFile(m_catalogue);
+    TStripGroupDataObj *group = m_view.AddGroup(Group("g", m_folder), false, true);
+    const QString path = Jpeg("a.jpg");
+    m_view.AddItem(group, Item(path), false, false);
+    ASSERT_TRUE(AllLoaded());
+    ASSERT_TRUE(m_view.RemoveItemByFile(path));
+    TStripItemDataObj *again = m_view.AddItem(group, Item(path), false, false);
+    ASSERT_TRUE(AllLoaded());
+    EXPECT_TRUE(again->InCatalogue);
+    EXPECT_EQ(again->Size, QFileInfo(path).size());
+}
