@@ -22,7 +22,8 @@ class TImporterDataBaseHelper;
 class TStripDebugLog;
 
 // A picture of the strip that still needs its thumbnail, as the strip hands
-// it to the loader: its place in the strip's order, its file and its date.
+// it to the loader: its place in the strip's order, its file and the time a
+// new thumbnail row is stored with.
 struct TStripLoadEntry
 {
     int Index = 0;

@@ -124,6 +124,15 @@ bool IsBelow(const QString &path, const QString &folder)
     return path == root || path.startsWith(root == QStringLiteral("/") ? root : root + QLatin1Char('/'));
 }
 
+// The time a thumbnail row is stored with: the file's last write, as the main
+// program's scanner stores it and as the refresh of a changed file compares
+// it. The picture's date may be its EXIF date, which would make every row
+// look outdated.
+TDateTime StoredTime(const TStripItemDataObj &item)
+{
+    return item.FileTime > 0 ? item.FileTime : item.Date;
+}
+
 TDateTime LastWrite(const QFileInfo &info)
 {
     return DateTime::FromQDateTime(info.lastModified());
@@ -426,7 +435,7 @@ void TStripView::PushQueue()
     int index = 0;
     for (const TStripItemDataObj *item : m_model.Items()) {
         if (!item->Loaded && !item->InCatalogue)
-            entries.push_back({index, item->Path, item->Date});
+            entries.push_back({index, item->Path, StoredTime(*item)});
         ++index;
     }
     UpdateVisibleRange();
@@ -502,7 +511,7 @@ bool TStripView::MakeThumbnailNow(TStripItemDataObj *item)
     TThumbnailStreams streams;
     item->InCatalogue = CreateThumbnailStreams(file, streams);
     if (item->InCatalogue && m_helper)
-        m_helper->AddImage(hash, streams.Small, item->Date, streams.Large);
+        m_helper->AddImage(hash, streams.Small, StoredTime(*item), streams.Large);
     GetImageFileSize(file, item->Width, item->Height);
     item->Size = QFileInfo(file).size();
     return item->InCatalogue;

@@ -71,6 +71,8 @@ public:
     // Asked before every mouse press, release and double click; setting the
     // flag keeps the strip from handling it.
     std::function<void(bool &cancel)> OnCanItemClick;
+    // Progress of renaming the items (phase 0 start, 1 running, 2 end; percent).
+    std::function<void(QObject *sender, int phase, int percent)> OnProgress;
 
     // Opens the catalogue for painting and starts the loader on it. A missing
     // file leaves both without catalogue: pictures get no thumbnails.

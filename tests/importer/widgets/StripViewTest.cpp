@@ -369,3 +369,22 @@ TEST_F(StripViewTest, AnItemPutBackIsLoadedAgain)
     EXPECT_TRUE(again->InCatalogue);
     EXPECT_EQ(again->Size, QFileInfo(path).size());
 }
+
+// The row is stored with the file's own time, so that a later look at the
+// file finds it up to date even when the strip dates pictures by EXIF.
+TEST_F(StripViewTest, ThumbnailRowCarriesTheFileTime)
+{
+    m_view.SetLoadAllImages(true);
+    m_view.SetDatabaseFile(m_catalogue);
+    TStripGroupDataObj *group = m_view.AddGroup(Group("g", m_folder), false, true);
+    const QString path = Jpeg("a.jpg");
+    auto item = Item(path, 40000.25); // a shooting date
+    const TDateTime written = DateTime::FromQDateTime(QFileInfo(path).lastModified());
+    item->FileTime = written;
+    m_view.AddItem(group, std::move(item), false, false);
+    ASSERT_TRUE(AllLoaded());
+    TDbConnection connection;
+    ASSERT_TRUE(connection.Open(m_catalogue));
+    TImporterDataBaseHelper helper(&connection);
+    EXPECT_EQ(helper.FindOutdatedImage(m_view.FindItem(path)->Hash.toLatin1(), written), -1);
+}
