@@ -388,3 +388,31 @@ TEST_F(StripViewTest, ThumbnailRowCarriesTheFileTime)
     TImporterDataBaseHelper helper(&connection);
     EXPECT_EQ(helper.FindOutdatedImage(m_view.FindItem(path)->Hash.toLatin1(), written), -1);
 }
+
+TEST_F(StripViewTest, AChangedFileGetsANewThumbnail)
+{
+    m_view.SetOptions(opSpyUpdate);
+    m_view.SetLoadAllImages(true);
+    m_view.SetDatabaseFile(m_catalogue);
+    TStripGroupDataObj *group = m_view.AddGroup(Group("g", m_folder), false, true);
+    const QString path = Jpeg("a.jpg", 1, 120, 80);
+    auto item = Item(path);
+    item->FileTime = DateTime::FromQDateTime(QFileInfo(path).lastModified());
+    TStripItemDataObj *added = m_view.AddItem(group, std::move(item), false, false);
+    ASSERT_TRUE(AllLoaded());
+    const QString before = added->Hash;
+
+    // Edited in another program: other contents, a later time.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(StripJpeg(80, 120, 2));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    file.close();
+    ASSERT_TRUE(SpinUntil([&] { return added->Hash != before; }));
+    EXPECT_EQ(added->Width, 80);
+    EXPECT_EQ(added->Height, 120);
+    EXPECT_NE(m_view.FindImageIdByHash(added->Hash.toLatin1()), -1);
+    const auto preview = m_view.GetCachedPreview(added);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(QImage::fromData(*preview).size(), QSize(200, 300));
+}
