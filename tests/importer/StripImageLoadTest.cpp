@@ -37,7 +37,7 @@ protected:
     QString Garbage(const QString &name)
     {
         const QString path = m_folder + QLatin1Char('/') + name;
-        WriteTestFile(path, QByteArray("\xFF\xD8\xFF not a picture at all", 26));
+        WriteTestFile(path, QByteArray("\xFF\xD8\xFF") + " not a picture at all");
         return path;
     }
     QByteArray Hash(const QString &path)

@@ -81,7 +81,7 @@ protected:
     QString Garbage(const QString &name)
     {
         const QString path = m_folder + QLatin1Char('/') + name;
-        WriteTestFile(path, QByteArray("\xFF\xD8\xFF broken", 11));
+        WriteTestFile(path, QByteArray("\xFF\xD8\xFF") + " broken");
         return path;
     }
     bool AllLoaded()
