@@ -149,6 +149,8 @@ TStripView::TStripView(QWidget *parent) : TThumbGrid(parent), m_placeholder(Make
             m_model.SetChecked(data, item->Checked());
     });
     connect(this, &TThumbGrid::ScrollEnded, this, [this] { UpdateVisibleRange(); });
+    // Running from the start; without a catalogue it only reads the files.
+    StartLoader();
 }
 
 TStripView::~TStripView()
@@ -192,16 +194,22 @@ void TStripView::SetLoadAllImages(bool on)
 void TStripView::SetDatabaseFile(const QString &fileName)
 {
     m_databaseFile = fileName;
-    m_loader.reset();
     m_helper.reset();
-    m_connection = std::make_unique<TDbConnection>(QStringLiteral("Main TStripView%1").arg(QRandomGenerator::global()->bounded(1000)));
+    m_connection = std::make_unique<TDbConnection>(
+        QStringLiteral("Main TStripView%1").arg(QRandomGenerator::global()->bounded(1000)));
     if (QFile::exists(fileName))
         m_connection->Open(fileName, {QStringLiteral("IMAGES")});
     m_helper = std::make_unique<TImporterDataBaseHelper>(m_connection.get());
+    StartLoader();
+}
+
+void TStripView::StartLoader()
+{
+    m_loader.reset();
     // The result is copied into the queued call: the loader never waits for
     // the main thread, so stopping it from the main thread cannot deadlock.
     m_loader = std::make_unique<TStripImageLoad>(
-        fileName,
+        m_databaseFile,
         [this](TStripLoadResult result) {
             QMetaObject::invokeMethod(this, [this, result = std::move(result)] { WMItemLoaded(result); },
                                       Qt::QueuedConnection);
@@ -209,7 +217,6 @@ void TStripView::SetDatabaseFile(const QString &fileName)
         &m_log);
     m_loader->SetWorkEnabled(m_workEnabled);
     m_loader->SetLoadAllImages(m_loadAll);
-    m_queueDirty = false;
     PushQueue();
     m_loader->Start();
 }

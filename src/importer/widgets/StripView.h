@@ -176,6 +176,7 @@ private:
     void ForgetItem(TStripItemDataObj *item);
     void DeleteGroupIfEmpty(TStripGroupDataObj *group);
     bool CanClick();
+    void StartLoader();
     void ScheduleQueue();
     void PushQueue();
     void UpdateVisibleRange();
