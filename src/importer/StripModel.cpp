@@ -1,6 +1,7 @@
 #include "importer/StripModel.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace korvane {
@@ -11,16 +12,25 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
     node->Data = std::move(group);
     TStripGroupDataObj *data = node->Data.get();
     auto place = ascending ? m_groups.end() : m_groups.begin();
-    if (search) {
+    // Series groups arrive in time order, each beyond all before it; the
+    // bounds answer "no group matches" for them without a pass over every
+    // group, which would make grouping a large card quadratic.
+    const bool beyondAll = ascending ? m_greatestMinTime < data->MaxTime : m_leastMaxTime > data->MinTime;
+    if (search && beyondAll) {
+        place = m_groups.end();
+    } else if (search) {
+        // Newest first mirrors oldest first: the group goes before the first
+        // one that lies wholly on its far side, else at the end. (Going
+        // before the first newer group would put an older folder at the top.)
         const auto match = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &other) {
             const TStripGroupDataObj &o = *other->Data;
-            return ascending ? o.MinTime >= data->MaxTime : o.MaxTime > data->MinTime;
+            return ascending ? o.MinTime >= data->MaxTime : o.MaxTime <= data->MinTime;
         });
-        if (match != m_groups.end())
-            place = match;
+        place = match;
     }
     m_nodes[data] = node.get();
     m_groups.insert(place, std::move(node));
+    WidenBounds(*data);
     return data;
 }
 
@@ -35,8 +45,7 @@ TStripGroupDataObj *TStripModel::AddTimeGroup(const QString &caption, const QStr
     return AddGroup(std::move(group), search, ascending);
 }
 
-TStripItemDataObj *TStripModel::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item,
-                                        bool sorted)
+TStripItemDataObj *TStripModel::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted)
 {
     GroupNode *node = NodeOf(group);
     if (!node)
@@ -56,23 +65,45 @@ void TStripModel::UpdateGroupTimes(TStripGroupDataObj *group)
     const GroupNode *node = NodeOf(group);
     if (!node || node->Items.empty())
         return;
-    const auto [lo, hi] = std::minmax_element(node->Items.begin(), node->Items.end(),
-                                              [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
-    group->MinTime = lo->Data->Date;
-    group->MaxTime = hi->Data->Date;
+    const auto [lo, hi] =
+        std::minmax_element(node->Items.begin(), node->Items.end(),
+                            [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
+    SetGroupTimes(group, lo->Data->Date, hi->Data->Date);
+}
+
+void TStripModel::SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TDateTime maxTime)
+{
+    group->MinTime = minTime;
+    group->MaxTime = maxTime;
+    WidenBounds(*group);
+}
+
+void TStripModel::WidenBounds(const TStripGroupDataObj &group)
+{
+    m_greatestMinTime = std::max(m_greatestMinTime, group.MinTime);
+    m_leastMaxTime = std::min(m_leastMaxTime, group.MaxTime);
+}
+
+void TStripModel::RecomputeBounds()
+{
+    m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
+    m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
+    for (const auto &node : m_groups)
+        WidenBounds(*node->Data);
 }
 
 void TStripModel::ClearItems()
 {
     m_nodes.clear();
     m_groups.clear();
+    RecomputeBounds();
 }
 
 bool TStripModel::RemoveItemByFile(const QString &path)
 {
     for (const auto &node : m_groups) {
-        const auto it = std::find_if(node->Items.begin(), node->Items.end(),
-                                     [&](const Entry &e) { return e.Data->Path == path; });
+        const auto it =
+            std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data->Path == path; });
         if (it != node->Items.end()) {
             node->Items.erase(it);
             return true;
@@ -83,8 +114,8 @@ bool TStripModel::RemoveItemByFile(const QString &path)
 
 void TStripModel::RemoveGroup(TStripGroupDataObj *group)
 {
-    const auto it = std::find_if(m_groups.begin(), m_groups.end(),
-                                 [&](const auto &node) { return node->Data.get() == group; });
+    const auto it =
+        std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &node) { return node->Data.get() == group; });
     if (it == m_groups.end())
         return;
     m_nodes.erase(group);
@@ -167,8 +198,8 @@ TStripModel::Entry *TStripModel::EntryOf(const TStripItemDataObj *item) const
     GroupNode *node = NodeOf(item->Group);
     if (!node)
         return nullptr;
-    const auto it = std::find_if(node->Items.begin(), node->Items.end(),
-                                 [&](const Entry &e) { return e.Data.get() == item; });
+    const auto it =
+        std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data.get() == item; });
     return it == node->Items.end() ? nullptr : &*it;
 }
 

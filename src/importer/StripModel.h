@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <deque>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -27,19 +29,22 @@ public:
     bool IgnoreMarks() const { return m_ignoreMarks; }
 
     // With search, the group goes before the first group that lies wholly at
-    // or after it (ascending) or whose newest picture is after its oldest
-    // (newest first); without a match, or without search, at the end when
-    // ascending, else at the front.
+    // or after it (ascending) or wholly at or before it (newest first), else
+    // at the end. Without search it goes to the end when ascending, else to
+    // the front.
     TStripGroupDataObj *AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending);
     // A group spanning the two dates (in either order), added as above.
-    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,
-                                     bool search, bool ascending);
+    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b, bool search,
+                                     bool ascending);
     // Appends the item to the group, or when sorted puts it before the
     // group's first item with a later date. The item's group reference
     // becomes the group; it is checked unless marks are ignored.
     TStripItemDataObj *AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted);
     // The group's time range becomes that of its items' dates.
     void UpdateGroupTimes(TStripGroupDataObj *group);
+    // Group times are changed here, not on the record, so that the placing
+    // of later groups sees them.
+    void SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TDateTime maxTime);
 
     void ClearItems();
     // Removes the item with exactly this path; false when there is none.
@@ -75,11 +80,18 @@ private:
     };
 
     GroupNode *NodeOf(const TStripGroupDataObj *group) const;
+    void WidenBounds(const TStripGroupDataObj &group);
+    void RecomputeBounds();
     Entry *EntryOf(const TStripItemDataObj *item) const;
 
-    std::vector<std::unique_ptr<GroupNode>> m_groups;
+    // A deque: newest-first series groups all go to the front.
+    std::deque<std::unique_ptr<GroupNode>> m_groups;
     std::unordered_map<const TStripGroupDataObj *, GroupNode *> m_nodes;
     bool m_ignoreMarks = false;
+    // Bounds over all groups (never tighter than the truth): no group starts
+    // after the first, none ends before the second.
+    TDateTime m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
+    TDateTime m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
 };
 
 } // namespace korvane

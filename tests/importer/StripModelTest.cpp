@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace korvane;
 
 namespace {
@@ -118,4 +120,55 @@ TEST(StripItemData, WorkFileFallsBackToThePathAndAssignCopiesEverything)
     EXPECT_EQ(copy.Size, item.Size);
     EXPECT_EQ(copy.FileTime, item.FileTime);
     EXPECT_EQ(copy.Orientation, 255);
+}
+
+TEST(StripModel, AnOlderFolderFoundLaterGoesBelowTheNewerOnesWhenNewestFirst)
+{
+    TStripModel model;
+    model.AddTimeGroup("100CANON", "", 10, 15, true, false);
+    model.AddTimeGroup("101CANON", "", 20, 25, true, false);
+    model.AddTimeGroup("MISC", "", 1, 5, true, false);
+    model.AddTimeGroup("overlap", "", 12, 22, true, false);
+    EXPECT_EQ(Captions(model), (QStringList{"101CANON", "100CANON", "overlap", "MISC"}));
+}
+
+TEST(StripModel, GroupPlacementFollowsTheRuleThroughChangesAndRemovals)
+{
+    // A plain list placed by the rule as it reads, beside the model.
+    struct Plain
+    {
+        QString caption;
+        TDateTime min, max;
+    };
+    std::mt19937 rng(99);
+    for (bool ascending : {true, false}) {
+        TStripModel model;
+        std::vector<Plain> plain;
+        for (int step = 0; step < 300; ++step) {
+            const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+            if (op < 6 || plain.empty()) {
+                const TDateTime a = std::uniform_int_distribution<int>(0, 50)(rng);
+                const TDateTime b = a + std::uniform_int_distribution<int>(0, 5)(rng);
+                const QString caption = QString::number(step);
+                model.AddTimeGroup(caption, "", a, b, true, ascending);
+                auto at = std::find_if(plain.begin(), plain.end(),
+                                       [&](const Plain &p) { return ascending ? p.min >= b : p.max <= a; });
+                plain.insert(at, {caption, a, b});
+            } else if (op < 8) {
+                const int i = std::uniform_int_distribution<int>(0, int(plain.size()) - 1)(rng);
+                const TDateTime a = std::uniform_int_distribution<int>(0, 50)(rng);
+                model.SetGroupTimes(model.Group(i), a, a + 1);
+                plain[size_t(i)].min = a;
+                plain[size_t(i)].max = a + 1;
+            } else {
+                const int i = std::uniform_int_distribution<int>(0, int(plain.size()) - 1)(rng);
+                model.RemoveGroup(model.Group(i));
+                plain.erase(plain.begin() + i);
+            }
+            QStringList expected;
+            for (const Plain &p : plain)
+                expected << p.caption;
+            ASSERT_EQ(Captions(model), expected) << "step " << step << " ascending " << ascending;
+        }
+    }
 }
