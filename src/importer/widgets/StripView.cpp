@@ -174,6 +174,7 @@ void TStripView::SetBigMargin(int percent)
 void TStripView::SetOptions(TStripViewOptions options)
 {
     m_options = options;
+    m_model.SetIgnoreMarks(HasOption(opIgnoreMarks));
     viewport()->update();
 }
 
@@ -371,7 +372,6 @@ TStripGroupDataObj *TStripView::AddTimeGroup(const QString &caption, const QStri
 TStripItemDataObj *TStripView::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item,
                                        bool keepCaption, bool sorted)
 {
-    m_model.SetIgnoreMarks(HasOption(opIgnoreMarks));
     TStripItemDataObj *added = m_model.AddItem(group, std::move(item), sorted);
     AddGridItem(added, keepCaption ? added->FileName() : added->DestName);
     WatchFolder(added->Path);
