@@ -31,6 +31,17 @@ qint64 FileSize(const QString &path)
 
 } // namespace
 
+void ApplyLoadResult(TStripItemDataObj &item, const TStripLoadResult &result)
+{
+    item.Loaded = result.Loaded;
+    item.InCatalogue = result.InCatalogue;
+    item.WorkFile = result.WorkFile;
+    item.Hash = QString::fromLatin1(result.Hash);
+    item.Width = result.Width;
+    item.Height = result.Height;
+    item.Size = result.Size;
+}
+
 TStripImageLoad::TStripImageLoad(const QString &catalogue, TSink sink, TStripDebugLog *log)
     : m_catalogue(catalogue), m_sink(std::move(sink)), m_log(log)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/StripItemData.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -46,6 +47,9 @@ struct TStripLoadResult
     int Height = 0;
     qint64 Size = 0;
 };
+
+// Gives the strip's item what the loader found out about its file.
+void ApplyLoadResult(TStripItemDataObj &item, const TStripLoadResult &result);
 
 // The strip's background loader: for each picture in turn it takes the
 // fingerprint, finds the catalogue's thumbnail row or makes and stores one,

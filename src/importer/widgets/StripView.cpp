@@ -1,16 +1,17 @@
 #include "importer/widgets/StripView.h"
 
 #include "database/DbConnection.h"
+#include "database/FileRec.h"
 #include "database/ScanImageInfo.h"
+#include "importer/StripWatch.h"
 #include "platform/DirWatch.h"
 #include "safes/Fingerprint.h"
 #include "shared/CustUtils.h"
 #include "shared/ThumbnailStreams.h"
+#include "shared/ZQFileUtils.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
-
-#include "database/FileRec.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,26 +103,6 @@ QPixmap CheckPicture(bool checked, int side)
             return picture;
     }
     return TImageCollection::DrawGlyph(checked ? TImageCollection::glCheckOn : TImageCollection::glCheckOff, side);
-}
-
-QString FolderOf(const QString &path)
-{
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString WithoutSlash(QString folder)
-{
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
-}
-
-// Whether path lies in folder or below it; "/a/Photos 2" is not below "/a/Photos".
-bool IsBelow(const QString &path, const QString &folder)
-{
-    const QString root = WithoutSlash(folder);
-    return path == root || path.startsWith(root == QStringLiteral("/") ? root : root + QLatin1Char('/'));
 }
 
 // The time a thumbnail row is stored with: the file's last write, as the main
@@ -473,13 +454,7 @@ void TStripView::WMItemLoaded(const TStripLoadResult &result)
     TStripItemDataObj *item = FindItem(result.Path);
     if (!item)
         return;
-    item->Loaded = result.Loaded;
-    item->InCatalogue = result.InCatalogue;
-    item->WorkFile = result.WorkFile;
-    item->Hash = QString::fromLatin1(result.Hash);
-    item->Width = result.Width;
-    item->Height = result.Height;
-    item->Size = result.Size;
+    ApplyLoadResult(*item, result);
     ItemLoaded(item, result.InCatalogue);
 }
 
@@ -749,10 +724,9 @@ void TStripView::WatchFolder(const QString &path)
 {
     if (!(m_options & (opSpyUpdate | opSpyDelete | opSpyAdd)))
         return;
-    const QString folder = FolderOf(path);
-    for (const auto &watcher : m_watchers)
-        if (IsBelow(folder, watcher->Directory()))
-            return;
+    if (!NeedsWatch(path, WatchedFolders()))
+        return;
+    const QString folder = WideExtractDir(path);
     auto watcher = std::make_unique<TDirWatch>();
     TDirWatch *raw = watcher.get();
     watcher->SetDirectory(folder);
@@ -785,7 +759,7 @@ void TStripView::FolderChanged(TDirWatch *watcher)
         return;
     QStringList missing;
     for (const TStripItemDataObj *item : m_model.Items()) {
-        if (!IsBelow(item->Path, watcher->Directory()))
+        if (!IsInFolder(item->Path, watcher->Directory()))
             continue;
         const QFileInfo info(item->Path);
         if (!info.exists())
@@ -843,16 +817,7 @@ void TStripView::AddOrUpdateFile(const QString &path)
     if (!IsKnownImageFile(path, TNameRules::Importer))
         return;
     const TDateTime date = WatchedFileDate(path, written);
-    const QString folder = WithoutSlash(FolderOf(path));
-    TStripGroupDataObj *target = nullptr;
-    for (int g = 0; g < m_model.GroupCount() && !target; ++g) {
-        TStripGroupDataObj *group = m_model.Group(g);
-        if (WithoutSlash(group->Path) == folder && group->MinTime <= written && group->MaxTime > written)
-            target = group;
-    }
-    for (int g = 0; g < m_model.GroupCount() && !target; ++g)
-        if (WithoutSlash(m_model.Group(g)->Path) == folder)
-            target = m_model.Group(g);
+    TStripGroupDataObj *target = FindWatchGroup(m_model, path, written);
     if (!target)
         return;
     m_lastAddedPath = path;
