@@ -25,7 +25,9 @@ bool Stopped(const std::atomic<bool> *stop)
 
 qint64 FileSize(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<qint64>(info.st_size) : 0;
 }
 
@@ -243,8 +245,8 @@ void TStripImageLoad::Execute()
 }
 
 std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBaseHelper &db, const QString &path,
-                                                         TDateTime date, TStripDebugLog *log,
-                                                         const std::atomic<bool> *stop)
+                                                          TDateTime date, TStripDebugLog *log,
+                                                          const std::atomic<bool> *stop)
 {
     const auto write = [&](const QString &text) {
         if (log)

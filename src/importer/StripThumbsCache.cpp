@@ -6,13 +6,15 @@ namespace korvane {
 
 const TStripCacheItem *TStripThumbsCache::Find(const QByteArray &hash) const
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const TStripCacheItem &e) { return e.Hash == hash; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const TStripCacheItem &e) { return e.Hash == hash; });
     return it == m_items.end() ? nullptr : &*it;
 }
 
 void TStripThumbsCache::Remove(const QByteArray &hash)
 {
-    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const TStripCacheItem &e) { return e.Hash == hash; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&](const TStripCacheItem &e) { return e.Hash == hash; });
     if (it != m_items.end())
         m_items.erase(it);
 }

@@ -12,10 +12,7 @@ namespace {
 class ImporterDataBaseHelperTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_connection.Open(NewCatalogue(MakeTempFolder(QStringLiteral("catalogue")))));
-    }
+    void SetUp() override { ASSERT_TRUE(m_connection.Open(NewCatalogue(MakeTempFolder(QStringLiteral("catalogue"))))); }
     qint64 Row(const char *hash, const QVariant &safeId, double modified = 0.0)
     {
         TDataBaseObj db(&m_connection);

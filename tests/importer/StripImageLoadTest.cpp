@@ -1,11 +1,11 @@
 #include "importer/StripImageLoad.h"
 
+#include "StripTestSupport.h"
 #include "database/CatalogueTestSupport.h"
 #include "importer/ImporterDataBaseHelper.h"
 #include "importer/StripDebugLog.h"
 #include "platform/IniFile.h"
 #include "safes/Fingerprint.h"
-#include "StripTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,10 +46,7 @@ protected:
         EXPECT_TRUE(FileFingerprint(path, 0, hash));
         return hash;
     }
-    qint64 Count(const char *sql = "SELECT COUNT(*) FROM IMAGES")
-    {
-        return TDataBaseObj(&m_connection).ScalarInt(sql);
-    }
+    qint64 Count(const char *sql = "SELECT COUNT(*) FROM IMAGES") { return TDataBaseObj(&m_connection).ScalarInt(sql); }
     std::vector<TStripLoadResult> Results()
     {
         std::lock_guard guard(m_resultsLock);
@@ -228,7 +225,9 @@ TEST_F(StripImageLoadTest, LockedFileIsTakenUpWhenReleased)
     const QStringList paths = {Jpeg(QStringLiteral("locked.jpg")), Jpeg(QStringLiteral("free.jpg"), 120, 80, 1)};
     const int fd = ::open(QFile::encodeName(paths[0]).constData(), O_RDWR);
     ASSERT_GE(fd, 0);
-    struct flock lock {};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);

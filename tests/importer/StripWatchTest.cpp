@@ -11,9 +11,12 @@ TEST(StripWatch, FoldersHoldOnlyWhatLiesBelowTheirSlash)
         const char *path, *folder;
         bool inside;
     } cases[] = {
-        {"/card/DCIM/a.jpg", "/card/DCIM", true},   {"/card/DCIM/a.jpg", "/card/DCIM/", true},
-        {"/card/DCIM", "/card/DCIM/", true},        {"/card/DCIM 2/a.jpg", "/card/DCIM", false},
-        {"/card/dcim/a.jpg", "/card/DCIM", false},  {"/card/DCIM/sub/a.jpg", "/card/DCIM", true},
+        {"/card/DCIM/a.jpg", "/card/DCIM", true},
+        {"/card/DCIM/a.jpg", "/card/DCIM/", true},
+        {"/card/DCIM", "/card/DCIM/", true},
+        {"/card/DCIM 2/a.jpg", "/card/DCIM", false},
+        {"/card/dcim/a.jpg", "/card/DCIM", false},
+        {"/card/DCIM/sub/a.jpg", "/card/DCIM", true},
         {"/anything", "/", true},
     };
     for (const Case &c : cases)

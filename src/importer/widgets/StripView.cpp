@@ -193,8 +193,8 @@ void TStripView::StartLoader()
     m_loader = std::make_unique<TStripImageLoad>(
         m_databaseFile,
         [this](TStripLoadResult result) {
-            QMetaObject::invokeMethod(this, [this, result = std::move(result)] { WMItemLoaded(result); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, result = std::move(result)] { WMItemLoaded(result); }, Qt::QueuedConnection);
         },
         &m_log);
     m_loader->SetWorkEnabled(m_workEnabled);
@@ -616,9 +616,8 @@ void TStripView::PaintDecoration(QPainter &painter, const QRect &picture, const 
     if (!picture.isNull()) {
         const QColor view = palette().color(QPalette::Base);
         const QColor dark = Darken(view, k_ShadowDark), light = Darken(view, k_ShadowLight);
-        GradientStrip(painter,
-                      QRect(picture.right() + 1, picture.top() + 4, k_ShadowRight, picture.height() - 4 + 3), dark,
-                      light, false);
+        GradientStrip(painter, QRect(picture.right() + 1, picture.top() + 4, k_ShadowRight, picture.height() - 4 + 3),
+                      dark, light, false);
         GradientStrip(painter, QRect(picture.left() + 4, picture.bottom() + 1, picture.width() - 4, k_ShadowBottom),
                       dark, light, true);
     }

@@ -97,8 +97,8 @@ public:
     void DeleteTempCopies();
 
     TStripGroupDataObj *AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending);
-    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,
-                                     bool search, bool ascending);
+    TStripGroupDataObj *AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b, bool search,
+                                     bool ascending);
     // The item's caption is its destination name unless keepCaption, when it
     // shows the file name; its folder is watched.
     TStripItemDataObj *AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool keepCaption,

@@ -128,7 +128,8 @@ TEST_P(StripPictures, Strip)
     form.show();
     strip->SetSelected(strip->GridItem(items[5]), true);
     strip->SetSelected(strip->GridItem(items[9]), true);
-    const QString path = PictureFolder() + QStringLiteral("/strip_%1.png").arg(GetParam() == csSilver ? "silver" : "olive");
+    const QString path =
+        PictureFolder() + QStringLiteral("/strip_%1.png").arg(GetParam() == csSilver ? "silver" : "olive");
     const QPixmap shot = form.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(path));
