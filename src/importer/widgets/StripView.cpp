@@ -98,7 +98,7 @@ QPixmap MakePlaceholder()
 QPixmap CheckPicture(bool checked, int side)
 {
     if (ImageCollection) {
-        const QPixmap picture = ImageCollection->CheckPicture(checked).pixmap(side, side);
+        QPixmap picture = ImageCollection->CheckPicture(checked).pixmap(side, side);
         if (!picture.isNull())
             return picture;
     }
@@ -290,7 +290,8 @@ void TStripView::ForgetItem(TStripItemDataObj *item)
 
 bool TStripView::RemoveItemByFile(const QString &file)
 {
-    const QString path = file; // the caller may pass the path of the item that goes
+    // A copy: the caller may pass the path of the very item that goes.
+    const QString path = file; // NOLINT(performance-unnecessary-copy-initialization)
     TStripItemDataObj *item = FindItem(path);
     if (!item)
         return false;
