@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,17 @@ QImage MakePhoto(int width, int height, unsigned seed);
 // Runs a program (no shell) and waits; true when it ended with exit code 0.
 // The time includes its start, as a user of the tool would pay it.
 bool RunProgram(const std::vector<std::string> &args);
+
+// Runs a tool that takes many files in one call over all of them, as a user
+// runs it on a folder: the files follow the fixed arguments. Only a list too
+// long for one command line is split; answers the processes it took (0 when
+// one of them failed).
+int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList &files);
+
+// The JPEG files below a folder, sub-folders included (hidden ones left out,
+// as the scanner leaves them), sorted by path: the set every tool of a photo
+// benchmark is given.
+QStringList FindJpegs(const QString &folder);
 
 // The options the photo benchmarks share: --quick, --cache DIR (generated
 // photos kept between runs), --photos DIR (the user's own photos instead) and
