@@ -1,5 +1,6 @@
 #include "agent/Agent.h"
 
+#include "agent/Log.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
@@ -72,7 +73,7 @@ void TAgent::ReadImporterPath()
         else
             m_enabled = registry.ReadString(QStringLiteral("Enabled")) != QLatin1String("0");
     } catch (const ERegistryException &error) {
-        qWarning("agent: importer settings: %s", error.what());
+        qCWarning(lcAgent, "agent: importer settings: %s", error.what());
     }
 }
 
@@ -113,7 +114,7 @@ void TAgent::SetAutoRun(bool on)
     const QString path = AutoStartEntryPath();
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path))
-            qWarning("agent: cannot remove %s", qPrintable(path));
+            qCWarning(lcAgent, "agent: cannot remove %s", qPrintable(path));
         return;
     }
     // The entry starts the agent that was installed beside the importer; that
@@ -124,7 +125,7 @@ void TAgent::SetAutoRun(bool on)
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(AutoStartEntryText(program)) < 0 || !file.commit())
-        qWarning("agent: cannot write %s", qPrintable(path));
+        qCWarning(lcAgent, "agent: cannot write %s", qPrintable(path));
 }
 
 bool TAgent::HandOverToCommonCopy()
@@ -132,7 +133,7 @@ bool TAgent::HandOverToCommonCopy()
     const QString self = SpecialFolders::ProgramPath();
     const QString common = GetCommonFolder();
     if (self.isEmpty() || common.isEmpty()) {
-        qWarning("agent: no program path or common folder");
+        qCWarning(lcAgent, "agent: no program path or common folder");
         return false;
     }
     const QString target = common + QLatin1Char('/') + QFileInfo(self).fileName();
@@ -142,19 +143,19 @@ bool TAgent::HandOverToCommonCopy()
     const QString temporary = target + QStringLiteral(".new");
     QFile::remove(temporary);
     if (!QFile::copy(self, temporary)) {
-        qWarning("agent: cannot copy %s to %s", qPrintable(self), qPrintable(temporary));
+        qCWarning(lcAgent, "agent: cannot copy %s to %s", qPrintable(self), qPrintable(temporary));
         return false;
     }
     QFile::setPermissions(temporary, QFile::permissions(self) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        qWarning("agent: cannot replace %s", qPrintable(target));
+        qCWarning(lcAgent, "agent: cannot replace %s", qPrintable(target));
         QFile::remove(temporary);
         return false;
     }
     // Free the lock before the copy starts, so that it can take it.
     m_lock.Release();
     if (!ProcessStart::StartDetached(target, {}, common))
-        qWarning("agent: cannot start %s", qPrintable(target));
+        qCWarning(lcAgent, "agent: cannot start %s", qPrintable(target));
     return true;
 }
 
@@ -166,7 +167,7 @@ int TAgent::AgentMain(const QStringList &args)
 
     if (!m_lock.TryAcquire()) {
         if (!m_lock.AlreadyExisted()) {
-            qWarning("agent: cannot take the single-instance lock");
+            qCWarning(lcAgent, "agent: cannot take the single-instance lock");
             return 0;
         }
         if (args.contains(QStringLiteral("CLOSE"))) {
@@ -202,7 +203,7 @@ int TAgent::AgentMain(const QStringList &args)
     m_watcher = std::make_unique<TMountWatcher>();
     m_watcher->SetCallback([this](const TMountChange &change) { AgentDeviceChange(change); });
     if (!m_watcher->Start())
-        qWarning("agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
+        qCWarning(lcAgent, "agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
 
     const int code = QCoreApplication::exec();
     m_watcher.reset();
@@ -226,7 +227,7 @@ bool TAgent::AgentDeviceChange(const TMountChange &change)
     // as one argument whatever characters it holds.
     qint64 pid = 0;
     if (!ProcessStart::StartDetached(m_importerPath, {volume.MountPoint}, volume.MountPoint, &pid)) {
-        qWarning("agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
+        qCWarning(lcAgent, "agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
                  qPrintable(volume.MountPoint));
         return false;
     }

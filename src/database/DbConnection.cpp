@@ -1,15 +1,12 @@
 #include "database/DbConnection.h"
 
+#include "database/Log.h"
+
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <sqlite3.h>
 
 namespace korvane {
-
-namespace {
-Q_LOGGING_CATEGORY(lcCatalogue, "korvane.catalogue")
-}
 
 TDbConnection::TDbConnection(const QString &databaseName) : m_databaseName(databaseName) {}
 

@@ -6,6 +6,7 @@
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "database/LibraryImageSource.h"
+#include "database/Log.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThread>
 
 #include <cerrno>
@@ -31,7 +31,6 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcScan, "korvane.scanner")
 
 constexpr int k_ProgressRecount = 20;
 
@@ -329,7 +328,7 @@ void TImgThread::LoadQueueFile()
             m_queue.push_back(item);
     }
     if (!QFile::remove(path))
-        qCWarning(lcScan).noquote() << "cannot remove" << path;
+        qCWarning(lcScanner).noquote() << "cannot remove" << path;
 }
 
 void TImgThread::SaveQueueFile()
@@ -348,7 +347,7 @@ void TImgThread::SaveQueueFile()
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
-        qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path;
+        qCWarning(lcScanner).noquote() << "cannot save the scan queue to" << path;
 }
 
 // --- TImgThread: the loop ---------------------------------------------------
@@ -359,7 +358,7 @@ bool TImgThread::EnsureConnection()
         return true;
     m_connection = std::make_unique<TDbConnection>(QStringLiteral("ImThreadDatabase"));
     if (!m_connection->Open(m_catalogueFile, CatalogueSchema::CatalogueTableNames())) {
-        qCWarning(lcScan).noquote() << "the scanner cannot open" << m_catalogueFile << m_connection->LastError();
+        qCWarning(lcScanner).noquote() << "the scanner cannot open" << m_catalogueFile << m_connection->LastError();
         m_connection.reset();
         return false;
     }

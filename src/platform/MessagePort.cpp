@@ -1,5 +1,6 @@
 #include "platform/MessagePort.h"
 
+#include "platform/Log.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
@@ -203,7 +204,7 @@ public:
             return false;
         }
         if (!PeerIsSameUser(m_fd, &m_pid)) {
-            qWarning("message port %s belongs to another user; not used", qPrintable(address));
+            qCWarning(lcPort, "message port %s belongs to another user; not used", qPrintable(address));
             return false;
         }
         return true;
@@ -291,7 +292,7 @@ bool TMessagePort::Listen()
         return true;
     const QString folder = SpecialFolders::RuntimeFolder();
     if (folder.isEmpty()) {
-        qWarning("message port: no runtime folder");
+        qCWarning(lcPort, "message port: no runtime folder");
         return false;
     }
     static std::atomic<int> s_sequence{0};
@@ -301,7 +302,7 @@ bool TMessagePort::Listen()
     const QString temporary = stem + QStringLiteral(".new");
     sockaddr_un addr{};
     if (!MakeAddress(address, addr) || !MakeAddress(temporary, addr)) {
-        qWarning("message port: path too long for a socket: %s", qPrintable(address));
+        qCWarning(lcPort, "message port: path too long for a socket: %s", qPrintable(address));
         return false;
     }
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
@@ -321,7 +322,7 @@ bool TMessagePort::Listen()
     };
     ok = ok && lstat(nativeAddress.constData(), &st) == 0;
     if (!ok) {
-        qWarning("message port %s: %s", nativeAddress.constData(), strerror(errno));
+        qCWarning(lcPort, "message port %s: %s", nativeAddress.constData(), strerror(errno));
         close(fd);
         unlink(nativeTemporary.constData());
         return false;
@@ -371,7 +372,7 @@ void TMessagePort::AcceptPending()
         auto connection = std::make_unique<TConnection>();
         connection->Fd = fd;
         if (!PeerIsSameUser(fd, &connection->Pid)) {
-            qWarning("message port %s: refused a connection from another user", qPrintable(m_address));
+            qCWarning(lcPort, "message port %s: refused a connection from another user", qPrintable(m_address));
             continue; // the connection closes with its object
         }
         connection->Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -431,7 +432,7 @@ void TMessagePort::ReadFrom(quint64 id)
     const quint32 textLength = qFromLittleEndian<quint32>(p + 28);
     if (qFromLittleEndian<quint32>(p) != k_Magic || kind > kindIdentify ||
         textLength > static_cast<quint32>(k_MaxTextBytes)) {
-        qWarning("message port %s: malformed request dropped", qPrintable(m_address));
+        qCWarning(lcPort, "message port %s: malformed request dropped", qPrintable(m_address));
         Drop(id);
         return;
     }
