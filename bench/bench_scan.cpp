@@ -185,11 +185,12 @@ int main(int argc, char **argv)
         set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
     } else {
         files = FindJpegs(photos);
-        if (quick && files.size() > 40)
+        const bool capped = quick && files.size() > 40;
+        if (capped)
             files = files.mid(0, 40);
         for (const QString &path : files)
             items << QStringLiteral("!") + path;
-        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, quick ? QStringLiteral(" (quick: the first 40)") : QString());
+        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 40)") : QString());
     }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no photos to scan\n");

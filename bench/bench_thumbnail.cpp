@@ -64,9 +64,10 @@ int main(int argc, char **argv)
     QString set;
     if (!photos.isEmpty()) {
         files = FindJpegs(photos);
-        if (quick && files.size() > 5)
+        const bool capped = quick && files.size() > 5;
+        if (capped)
             files = files.mid(0, 5);
-        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, quick ? QStringLiteral(" (quick: the first 5)") : QString());
+        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
     } else {
         files = PreparePhotos(cache, quick ? 5 : 20);
         set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
