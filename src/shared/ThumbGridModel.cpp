@@ -420,8 +420,10 @@ const std::vector<TGridItem *> &TThumbGridModel::Shown(TGridGroup *group)
 
 void TThumbGridModel::NoteChange()
 {
-    if (m_updateDepth == 0)
+    if (m_updateDepth == 0 && !m_changeAnnounced) {
+        m_changeAnnounced = true;
         emit Changed();
+    }
 }
 
 void TThumbGridModel::EndUpdate()

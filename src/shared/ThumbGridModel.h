@@ -139,6 +139,9 @@ public:
     // Batches of changes are announced once, at the end.
     void BeginUpdate() { ++m_updateDepth; }
     void EndUpdate();
+    // The view has drawn what it was told: the next change is announced
+    // again. Until then further changes are not, since one redraw shows them all.
+    void ChangesShown() { m_changeAnnounced = false; }
 
     // Selection, checks, the focused and the hot item.
     int SelectedCount() const { return m_selectedCount; }
@@ -225,7 +228,8 @@ public:
                    const std::function<void(TGridItem *, const QRect &)> &cell);
 
 signals:
-    // Something shown changed (announced once at the end of a batch).
+    // Something shown changed (announced once at the end of a batch, and
+    // once until the view has drawn it).
     void Changed();
     // Group positions were computed again: the content height may differ.
     void LayoutChanged();
@@ -262,6 +266,7 @@ private:
     int m_selectedCount = 0;
     int m_checkedCount = 0;
     int m_updateDepth = 0;
+    bool m_changeAnnounced = false;
     TItemCompare m_itemCompare;
     TGroupCompare m_groupCompare;
 

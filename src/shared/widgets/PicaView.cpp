@@ -2,10 +2,7 @@
 
 namespace korvane {
 
-TCustomPicaView::TCustomPicaView(QWidget *parent) : TThumbGrid(std::make_unique<TPicaViewModel>(), parent)
-{
-    connect(&PicaModel(), &TPicaViewModel::ItemAdded, this, &TCustomPicaView::ItemAdded);
-}
+TCustomPicaView::TCustomPicaView(QWidget *parent) : TThumbGrid(std::make_unique<TPicaViewModel>(), parent) {}
 
 TItemDataObj *TCustomPicaView::ItemData(const TGridItem *item)
 {
@@ -46,7 +43,9 @@ TGridItem *TCustomPicaView::AddItem(const TItemStruct &item)
 {
     if (isHidden())
         show();
-    return PicaModel().AddItem(item);
+    TGridItem *added = PicaModel().AddItem(item);
+    emit ItemAdded(added);
+    return added;
 }
 
 void TCustomPicaView::UpdateItem(TGridItem *item, const TItemStruct &values)

@@ -44,6 +44,7 @@ TThumbGrid::TThumbGrid(std::unique_ptr<TThumbGridModel> model, QWidget *parent)
     connect(m, &TThumbGridModel::HotItemChanged, this, &TThumbGrid::HotItemChanged);
     connect(m, &TThumbGridModel::ItemFreeing, this, &TThumbGrid::ItemFreeing);
     connect(m, &TThumbGridModel::GroupFreeing, this, &TThumbGrid::GroupFreeing);
+    m->ChangesShown(); // what the model said before the view listened was said to no one
     UpdateFonts();
 }
 
@@ -284,6 +285,7 @@ void TThumbGrid::ScrollToItem(TGridItem *item, bool toTop)
 void TThumbGrid::paintEvent(QPaintEvent *event)
 {
     TThumbGridModel &model = Laid();
+    model.ChangesShown();
     QPainter painter(viewport());
     const QRect clip = event->rect();
     painter.fillRect(clip, palette().brush(QPalette::Base));
