@@ -1,6 +1,7 @@
 #include "agent/Agent.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/DesktopEntry.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
@@ -27,26 +28,6 @@ QString CanonicalOrClean(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
-// Escapes for a string value of a desktop entry, applied after the Exec
-// quoting (so a backslash in a path ends up as four).
-QString EscapeDesktopString(const QString &value)
-{
-    QString out;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -96,16 +77,7 @@ QString TAgent::AutoStartProgram()
 
 QString TAgent::QuoteExecArgument(const QString &argument)
 {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%'); // "%%" is a literal percent, not a field code
-    }
-    quoted += QLatin1Char('"');
-    return EscapeDesktopString(quoted);
+    return DesktopEntry::QuoteExecArgument(argument);
 }
 
 QByteArray TAgent::AutoStartEntryText(const QString &program)
@@ -113,7 +85,7 @@ QByteArray TAgent::AutoStartEntryText(const QString &program)
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
-    text += QStringLiteral("Name=") + EscapeDesktopString(QString::fromUtf8(AgentTitle)) + QLatin1Char('\n');
+    text += QStringLiteral("Name=") + DesktopEntry::EscapeString(QString::fromUtf8(AgentTitle)) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + QuoteExecArgument(program) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");
