@@ -50,8 +50,9 @@ const TPatternVariable k_Variables[] = {
     {"IMPVARFIGURES1", "IMP_VAR_FIGURES", "[####]", false},
 };
 
-// The folder both examples show for the folder variables.
-const QString k_SampleFolder = QStringLiteral("images\\");
+// The folder both examples show for the folder variables ("/" separates
+// levels here, so the sample reads as a folder and not as one name).
+const QString k_SampleFolder = QStringLiteral("images/");
 
 bool HoldsLineBreak(const QString &text)
 {
@@ -208,8 +209,23 @@ void TfrmOptions::Localize()
     const QList<QAction *> actions = PopupMenu1->actions();
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setText(Text(QLatin1String(k_Variables[i].Key)));
-    cmbFilePatternChange();
+    UpdateFileExample();
     cmbFolderPatternChange();
+}
+
+QString TfrmOptions::ProgramIni() const
+{
+    return m_programFolder + QStringLiteral("/importer.ini");
+}
+
+QString TfrmOptions::CommonIni() const
+{
+    const QString common = SpecialFolders::CommonFolder();
+    if (common.isEmpty())
+        return QString();
+    const QString path = common + QStringLiteral("/importer.ini");
+    TImporterOptions::EnsureCopied(path, ProgramIni());
+    return path;
 }
 
 void TfrmOptions::SetProgramFolder(const QString &folder)
@@ -219,10 +235,7 @@ void TfrmOptions::SetProgramFolder(const QString &folder)
 
 void TfrmOptions::LoadSettings(bool fromProgramFolder)
 {
-    const QString path = fromProgramFolder ? m_programFolder + QStringLiteral("/importer.ini")
-                                           : TImporterOptions::CommonIniPath();
-    if (!fromProgramFolder)
-        TImporterOptions::EnsureCopied(path, m_programFolder + QStringLiteral("/importer.ini"));
+    const QString path = fromProgramFolder ? ProgramIni() : CommonIni();
     m_options.Load(TIniFile(path));
     m_folders.Fill(m_options.ImportFolders, GetSpecialFolders());
     ControlsFromOptions();
@@ -269,7 +282,7 @@ void TfrmOptions::OptionsFromControls()
 bool TfrmOptions::SaveSettings()
 {
     OptionsFromControls();
-    const QString path = TImporterOptions::CommonIniPath();
+    const QString path = CommonIni();
     if (path.isEmpty())
         return false;
     TIniFile ini(path);
@@ -318,10 +331,15 @@ void TfrmOptions::chbKeepFolsresClick()
 
 void TfrmOptions::cmbFilePatternChange()
 {
+    UpdateFileExample();
+    m_regroup = true;
+}
+
+void TfrmOptions::UpdateFileExample()
+{
     lblExampleFilePattern->setText(Text(QStringLiteral("IMP_EXAMPLE")) + QLatin1Char(' ')
                                    + PreviewPattern(cmbFilePattern->currentText(), k_SampleFolder, true, DateTime::Now(), false)
                                    + QStringLiteral(".jpg"));
-    m_regroup = true;
 }
 
 void TfrmOptions::cmbFolderPatternChange()
@@ -380,7 +398,7 @@ void TfrmOptions::gbtnOKClick()
         // Shown and stored as off: the desktop does not know the handler.
         chbSilentAutorun->setChecked(false);
         m_options.SilentAutorun = false;
-        TIniFile(TImporterOptions::CommonIniPath()).WriteBool(QStringLiteral("MAIN"), QStringLiteral("CB_SILENT_AUTORUN"), false);
+        TIniFile(CommonIni()).WriteBool(QStringLiteral("MAIN"), QStringLiteral("CB_SILENT_AUTORUN"), false);
     }
 
     const bool autorun = chbAutorun->isChecked();
@@ -389,7 +407,7 @@ void TfrmOptions::gbtnOKClick()
         if (autorun) {
             chbAutorun->setChecked(false);
             m_options.Autorun = false;
-            TIniFile(TImporterOptions::CommonIniPath()).WriteBool(QStringLiteral("MAIN"), QStringLiteral("CB_AUTORUN"), false);
+            TIniFile(CommonIni()).WriteBool(QStringLiteral("MAIN"), QStringLiteral("CB_AUTORUN"), false);
         }
     }
     done(1);

@@ -95,6 +95,12 @@ private:
     void BuildControls();
     void BuildMenu();
     void FillFolderBox();
+    // Translating the captions refreshes the example without asking for a
+    // new grouping.
+    void UpdateFileExample();
+    QString ProgramIni() const;
+    // The common folder's file, copied from the shipped one when missing.
+    QString CommonIni() const;
     void ControlsFromOptions();
     void OptionsFromControls();
     void Report(const QString &key);
