@@ -168,3 +168,16 @@ TEST(ImporterOptions, SubFolderSuggestionExpandsTheCurrentFolderPattern)
     options.FolderPatterns = {"[year4]/[month]", "[date]"};
     EXPECT_EQ(options.SubFolderSuggestion(DateTime::Encode(2008, 3, 5)), QStringLiteral("2008/03"));
 }
+
+TEST(ImporterOptions, ShippedSettingsOfferPatternsOfBothKinds)
+{
+    ASSERT_TRUE(QFileInfo::exists(TImporterOptions::ProgramIniPath()));
+    const TIniFile ini(TImporterOptions::ProgramIniPath());
+    QStringList files;
+    QStringList folders;
+    ReadIniList(ini, "FILE_PATTERN", files);
+    ReadIniList(ini, "FOLDER_PATTERN", folders);
+    EXPECT_FALSE(files.isEmpty());
+    EXPECT_FALSE(folders.isEmpty());
+    EXPECT_TRUE(ini.ReadBool("MAIN", "CB_AUTORUN", false));
+}
