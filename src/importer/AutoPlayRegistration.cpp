@@ -84,8 +84,8 @@ bool TAutoPlayRegistration::Register(const QString &program, const QString &acti
     QStringList added = EntryList(mimeApps.ReadString(k_Added, k_ContentType));
     added.removeAll(k_EntryName);
     added.prepend(k_EntryName);
-    if (!mimeApps.WriteString(k_Added, k_ContentType, JoinEntries(added))
-        || !mimeApps.WriteString(k_Defaults, k_ContentType, k_EntryName + QLatin1Char(';')))
+    if (!mimeApps.WriteString(k_Added, k_ContentType, JoinEntries(added)) ||
+        !mimeApps.WriteString(k_Defaults, k_ContentType, k_EntryName + QLatin1Char(';')))
         return Fail(QStringLiteral("cannot write ") + list);
     return true;
 }

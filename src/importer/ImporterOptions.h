@@ -29,27 +29,27 @@ class TImporterOptions
 {
 public:
     // [MAIN]
-    bool Autorun = true;         // CB_AUTORUN: show the importer on new media
-    bool SilentAutorun = false;  // CB_SILENT_AUTORUN: be the card handler
-    bool KeepFolders = true;     // CHECKBOX1
-    bool LoadExif = false;       // CHECKBOX2
-    int MinClusterCount = 5;     // read only: edits in the file persist
+    bool Autorun = true;        // CB_AUTORUN: show the importer on new media
+    bool SilentAutorun = false; // CB_SILENT_AUTORUN: be the card handler
+    bool KeepFolders = true;    // CHECKBOX1
+    bool LoadExif = false;      // CHECKBOX2
+    int MinClusterCount = 5;    // read only: edits in the file persist
     int MinClustersCount = 10;
     int ClusterMul = 5;
     int ClusterAlgo = 4;
     bool SortUp = false;
-    QString LastPath;            // read only
-    int Slider = 0;              // written only
+    QString LastPath; // read only
+    int Slider = 0;   // written only
     // [COPY]
-    int TypeMark = 1;            // read only
+    int TypeMark = 1; // read only
     bool DeleteAfterCopy = true;
     bool AutoCopyMess = true;
     bool RunSafe = true;
     // Lists; the first pattern of each is the current one.
-    QStringList ImportFolders;   // IMPORT_FOLDERS, newest first
-    QStringList FilePatterns;    // FILE_PATTERN
-    QStringList FolderPatterns;  // FOLDER_PATTERN
-    QStringList SubFolders;      // IMPORT_SUBFOLDERS
+    QStringList ImportFolders;  // IMPORT_FOLDERS, newest first
+    QStringList FilePatterns;   // FILE_PATTERN
+    QStringList FolderPatterns; // FOLDER_PATTERN
+    QStringList SubFolders;     // IMPORT_SUBFOLDERS
     // The texts of the pattern boxes, written as the current entries.
     QString FilePattern;
     QString FolderPattern;

@@ -10,8 +10,7 @@ namespace korvane {
 
 QList<TSpecialFolder> GetSpecialFolders()
 {
-    const QStandardPaths::StandardLocation kinds[] = {QStandardPaths::PicturesLocation,
-                                                      QStandardPaths::DesktopLocation,
+    const QStandardPaths::StandardLocation kinds[] = {QStandardPaths::PicturesLocation, QStandardPaths::DesktopLocation,
                                                       QStandardPaths::DocumentsLocation,
                                                       QStandardPaths::MoviesLocation};
     QList<TSpecialFolder> candidates;

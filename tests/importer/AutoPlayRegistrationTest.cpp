@@ -1,5 +1,5 @@
-#include "importer/AgentLauncher.h"
 #include "importer/AutoPlayRegistration.h"
+#include "importer/AgentLauncher.h"
 
 #include "platform/IniFile.h"
 #include "support/TestEnvironment.h"
@@ -70,8 +70,7 @@ TEST(AutoPlayRegistration, RemoveDeletesTheEntryAndItsAssociationOnly)
 
 TEST(AutoPlayRegistration, TranslatedNameAndOddProgramPathCannotBreakTheEntry)
 {
-    const QByteArray text =
-        TAutoPlayRegistration::EntryText("/opt/a b/$x\"%/Gathermere", "Import\nExec=rm -rf ~");
+    const QByteArray text = TAutoPlayRegistration::EntryText("/opt/a b/$x\"%/Gathermere", "Import\nExec=rm -rf ~");
     EXPECT_TRUE(text.contains("Exec=\"/opt/a b/\\\\$x\\\\\"%%/Gathermere\" %f\n"));
     EXPECT_TRUE(text.contains("Name=Import\\nExec=rm -rf ~\n"));
     EXPECT_EQ(text.count("\nExec="), 2);

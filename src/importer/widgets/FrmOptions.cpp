@@ -104,8 +104,7 @@ void TfrmOptions::BuildControls()
     root->addSpacing(10);
 
     auto patternRow = [&](QLabel *&caption, QComboBox *&box, QPushButton *&plus, QLabel *&example,
-                          const char *captionName, const char *boxName, const char *plusName,
-                          const char *exampleName) {
+                          const char *captionName, const char *boxName, const char *plusName, const char *exampleName) {
         caption = Named(new QLabel, captionName);
         box = Named(new QComboBox, boxName);
         box->setEditable(true);
@@ -337,16 +336,17 @@ void TfrmOptions::cmbFilePatternChange()
 
 void TfrmOptions::UpdateFileExample()
 {
-    lblExampleFilePattern->setText(Text(QStringLiteral("IMP_EXAMPLE")) + QLatin1Char(' ')
-                                   + PreviewPattern(cmbFilePattern->currentText(), k_SampleFolder, true, DateTime::Now(), false)
-                                   + QStringLiteral(".jpg"));
+    lblExampleFilePattern->setText(
+        Text(QStringLiteral("IMP_EXAMPLE")) + QLatin1Char(' ') +
+        PreviewPattern(cmbFilePattern->currentText(), k_SampleFolder, true, DateTime::Now(), false) +
+        QStringLiteral(".jpg"));
 }
 
 void TfrmOptions::cmbFolderPatternChange()
 {
     lblExampleFolresPattern->setText(
-        Text(QStringLiteral("IMP_EXAMPLE")) + QLatin1Char(' ')
-        + PreviewPattern(cmbFolderPattern->currentText(), k_SampleFolder, true, DateTime::Now(), true));
+        Text(QStringLiteral("IMP_EXAMPLE")) + QLatin1Char(' ') +
+        PreviewPattern(cmbFolderPattern->currentText(), k_SampleFolder, true, DateTime::Now(), true));
 }
 
 void TfrmOptions::btnFilePatternClick(QPushButton *button)
@@ -415,6 +415,13 @@ void TfrmOptions::gbtnOKClick()
 
 void TfrmOptions::gbtnCancelClick()
 {
+    reject();
+}
+
+void TfrmOptions::reject()
+{
+    // Closing the window counts as Cancel: the controls show the stored
+    // settings again, including after a reset that was not confirmed.
     done(2);
     LoadSettings(false);
 }

@@ -31,6 +31,7 @@ public:
     explicit TfrmOptions(TImporterOptions &options, QWidget *parent = nullptr);
 
     void Localize() override;
+    void reject() override;
 
     // Reads "importer.ini" of the common folder (or, for reset, the shipped
     // one beside the program) into the settings and the controls.

@@ -245,3 +245,12 @@ TEST_F(FrmOptions, AnAgentThatCannotStartIsReportedAndShownOff)
     EXPECT_FALSE(m_form->chbAutorun->isChecked());
     EXPECT_EQ(TIniFile(CommonIni()).ReadString("MAIN", "CB_AUTORUN"), QStringLiteral("0"));
 }
+
+TEST_F(FrmOptions, ClosingTheWindowCountsAsCancel)
+{
+    m_form->chbLoadExif->setChecked(true);
+    m_form->close();
+    EXPECT_EQ(m_form->result(), 2);
+    EXPECT_FALSE(m_form->chbLoadExif->isChecked());
+    EXPECT_EQ(ReadTestFile(CommonIni()), k_Shipped);
+}
