@@ -51,3 +51,14 @@ TPreviewPlacement PlacePreview(QSize pictureSize, QSize pixelSize, const QRect &
 }
 
 } // namespace korvane
+
+namespace korvane {
+
+bool IsValidNewName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && trimmed != QStringLiteral(".") && trimmed != QStringLiteral("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace korvane

@@ -34,3 +34,11 @@ struct TPreviewPlacement
 TPreviewPlacement PlacePreview(QSize pictureSize, QSize pixelSize, const QRect &box, int orientation);
 
 } // namespace korvane
+
+namespace korvane {
+
+// Whether a name typed into the rename input can be a file name inside the
+// target folder: not empty, no folder separator, not "." or "..".
+bool IsValidNewName(const QString &name);
+
+} // namespace korvane
