@@ -103,7 +103,7 @@ TEST_F(ImporterDialogs, FileExistsShowsQuestionPathsAndTheExistingFile)
     dialog.TargetPath = target;
     dialog.show();
     EXPECT_TRUE(dialog.lbExist->text().contains(QLatin1Char('"') + target + QLatin1Char('"')));
-    EXPECT_TRUE(dialog.lbExist->text().startsWith(QStringLiteral("The target folder already holds the file \n")));
+    EXPECT_TRUE(dialog.lbExist->text().startsWith(QStringLiteral("The target folder already holds the file\n")));
     EXPECT_EQ(dialog.Label1->text(), dialog.Item.Path); // fits whole
     EXPECT_TRUE(dialog.Label2->text().startsWith(QStringLiteral("/.../"))) << dialog.Label2->text().toStdString();
     EXPECT_TRUE(dialog.Label2->text().endsWith(QStringLiteral("/Evening/IMG_0001.JPG")));
