@@ -1,5 +1,6 @@
 #include "importer/ExistsQuestion.h"
 #include "importer/FileExistsAnswer.h"
+#include "importer/FileVersionText.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,19 @@ TEST(FileExistsAnswerTest, ModalResultsMapToAnswers)
     EXPECT_EQ(FileExistsAnswerFromResult(2), TFileExistsAnswer::Closed);
     EXPECT_EQ(FileExistsAnswerFromResult(0), TFileExistsAnswer::Closed);
     EXPECT_EQ(FileExistsAnswerFromResult(7), TFileExistsAnswer::Closed);
+}
+
+TEST(FileVersionTextTest, MajorAndMinorOrNothing)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"1.2.0.0", "1.2"}, {"3.10", "3.10"}, {"1", nullptr}, {"", nullptr}, {"a.b.c", nullptr}, {"70000.1.0.0", nullptr},
+        {"Updated at run-time", nullptr}};
+    for (const auto &[version, expected] : cases) {
+        const std::optional<QString> text = GetFileVersionText(QString::fromUtf8(version));
+        if (expected)
+            EXPECT_EQ(text.value_or("none"), QString::fromUtf8(expected)) << version;
+        else
+            EXPECT_FALSE(text.has_value()) << version;
+    }
+    EXPECT_TRUE(GetFileVersionText().has_value());
 }

@@ -26,9 +26,14 @@ QImage ReadThumbnail(const QString &path, QSize &pixelSize)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    pixelSize = reader.size();
-    if (pixelSize.isValid() && (pixelSize.width() > k_ThumbnailBox || pixelSize.height() > k_ThumbnailBox))
-        reader.setScaledSize(pixelSize.scaled(k_ThumbnailBox, k_ThumbnailBox, Qt::KeepAspectRatio));
+    const QSize stored = reader.size();
+    // Scaling works on the picture as stored; it is turned upright after
+    // that, so its pixel size is given upright too.
+    if (stored.isValid() && (stored.width() > k_ThumbnailBox || stored.height() > k_ThumbnailBox))
+        reader.setScaledSize(stored.scaled(k_ThumbnailBox, k_ThumbnailBox, Qt::KeepAspectRatio));
+    pixelSize = stored;
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        pixelSize.transpose();
     return reader.read();
 }
 
