@@ -12,8 +12,7 @@ using namespace korvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString format =
-        QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString format = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // The argument lists the windows pass.
     const QVariantList lists[] = {{},
                                   {12, QStringLiteral("/home/ann/Pictures")},

@@ -10,9 +10,8 @@
 
 namespace korvane {
 
-QList<TDriveChoice::TDriveButton> TDriveChoice::BuildDriveButtons(const TMountTable &table,
-                                                                   const QString &homeFolder,
-                                                                   const QStringList &volumeRoots)
+QList<TDriveChoice::TDriveButton> TDriveChoice::BuildDriveButtons(const TMountTable &table, const QString &homeFolder,
+                                                                  const QStringList &volumeRoots)
 {
     QList<TDriveButton> buttons;
     const QString home = QDir::cleanPath(homeFolder);

@@ -5,8 +5,7 @@ namespace korvane {
 // The answers of the file-exists question of a copy run. The values are the
 // question window's modal results, so the window hands its result over as it
 // stands and the copy run needs nothing from the window.
-enum class TFileExistsAnswer
-{
+enum class TFileExistsAnswer {
     Skip = 1,
     Closed = 2, // the window was closed without an answer
     Stop = 3,

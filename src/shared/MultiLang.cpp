@@ -318,7 +318,7 @@ bool ConvertArgument(QChar kind, int precision, const QVariant &arg, QString &te
         if (!isNumber)
             return false;
         text = kind == QLatin1Char('g') ? QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision)
-                                       : QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+                                        : QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
         return true;
     default:
         return false;

@@ -26,11 +26,20 @@ protected:
                 QDir().mkpath(m_media + QLatin1Char('/') + name);
         const QByteArray m = m_media.toUtf8();
         m_table.Parse("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                      "2 1 8:17 / " + m + "/CARD rw - vfat /dev/sdb1 rw\n"
-                      "3 1 11:0 / " + m + "/DISC rw - iso9660 /dev/sr0 ro\n"
-                      "4 1 8:33 / " + m + "/GONE rw - vfat /dev/sdc1 rw\n"
-                      "5 1 0:5 / " + m + "/PROC rw - proc proc rw\n"
-                      "6 1 8:49 / " + m + "/STICK rw - exfat /dev/sdd1 rw\n");
+                      "2 1 8:17 / " +
+                      m +
+                      "/CARD rw - vfat /dev/sdb1 rw\n"
+                      "3 1 11:0 / " +
+                      m +
+                      "/DISC rw - iso9660 /dev/sr0 ro\n"
+                      "4 1 8:33 / " +
+                      m +
+                      "/GONE rw - vfat /dev/sdc1 rw\n"
+                      "5 1 0:5 / " +
+                      m +
+                      "/PROC rw - proc proc rw\n"
+                      "6 1 8:49 / " +
+                      m + "/STICK rw - exfat /dev/sdd1 rw\n");
     }
     TButtons Build() const { return TDriveChoice::BuildDriveButtons(m_table, m_home, {m_media}); }
 
@@ -69,8 +78,14 @@ TEST(DriveLayoutTest, RowsOfFiveAndFewerButtonsCentred)
         int Rows;
     };
     // Client width 5 * 140 + 48 = 748, half 374.
-    const Case cases[] = {{1, 374 - 70, 1}, {2, 374 - 140 + 8, 1}, {3, 374 - 296 + 74, 1}, {4, 374 - 296, 1},
-                          {5, 8, 1},        {7, 8, 2},            {10, 8, 2},             {11, 8, 3}};
+    const Case cases[] = {{1, 374 - 70, 1},
+                          {2, 374 - 140 + 8, 1},
+                          {3, 374 - 296 + 74, 1},
+                          {4, 374 - 296, 1},
+                          {5, 8, 1},
+                          {7, 8, 2},
+                          {10, 8, 2},
+                          {11, 8, 3}};
     for (const Case &c : cases) {
         QSize client;
         const QList<QPoint> places = TDriveChoice::LayoutButtons(c.Count, button, client);

@@ -69,9 +69,13 @@ TEST(FileExistsAnswerTest, ModalResultsMapToAnswers)
 
 TEST(FileVersionTextTest, MajorAndMinorOrNothing)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"1.2.0.0", "1.2"}, {"3.10", "3.10"}, {"1", nullptr}, {"", nullptr}, {"a.b.c", nullptr}, {"70000.1.0.0", nullptr},
-        {"Updated at run-time", nullptr}};
+    const std::pair<const char *, const char *> cases[] = {{"1.2.0.0", "1.2"},
+                                                           {"3.10", "3.10"},
+                                                           {"1", nullptr},
+                                                           {"", nullptr},
+                                                           {"a.b.c", nullptr},
+                                                           {"70000.1.0.0", nullptr},
+                                                           {"Updated at run-time", nullptr}};
     for (const auto &[version, expected] : cases) {
         const std::optional<QString> text = GetFileVersionText(QString::fromUtf8(version));
         if (expected)

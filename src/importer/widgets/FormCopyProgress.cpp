@@ -1,10 +1,10 @@
 #include "importer/widgets/FormCopyProgress.h"
 
+#include "importer/LangText.h"
 #include "importer/widgets/FormGlobalProgress.h"
 #include "importer/widgets/PaintBox.h"
 #include "shared/ZQImgUtils.h"
 #include "shared/widgets/ImageCollection.h"
-#include "importer/LangText.h"
 #include "shared/widgets/img_collection.h"
 
 #include <QCheckBox>
@@ -50,9 +50,8 @@ TfmCopyProgress::TfmCopyProgress(QWidget *parent) : TfmParent(parent)
     btnRunQuillstead = new QPushButton(this);
     btnRunQuillstead->setObjectName(QStringLiteral("btnRunQuillstead"));
     btnRunQuillstead->setGeometry(286, 362, 160, 32);
-    btnRunQuillstead->setIcon(
-        QIcon::fromTheme(QStringLiteral("applications-graphics"),
-                         QIcon(TImageCollection::DrawGlyph(TImageCollection::glGeneric, 16))));
+    btnRunQuillstead->setIcon(QIcon::fromTheme(QStringLiteral("applications-graphics"),
+                                               QIcon(TImageCollection::DrawGlyph(TImageCollection::glGeneric, 16))));
     gbtnStop = new QPushButton(this);
     gbtnStop->setObjectName(QStringLiteral("gbtnStop"));
     gbtnStop->setGeometry(452, 362, 88, 32);

@@ -50,7 +50,7 @@ public:
     QImage Preview;     // the current picture; null when none
     QImage Placeholder; // drawn while there is no preview
     int Orientation = 255;
-    QSize PixelSize;    // the current item's own width and height
+    QSize PixelSize; // the current item's own width and height
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

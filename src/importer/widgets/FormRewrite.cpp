@@ -1,8 +1,8 @@
 #include "importer/widgets/FormRewrite.h"
 
 #include "importer/ExistsQuestion.h"
-#include "importer/widgets/PaintBox.h"
 #include "importer/LangText.h"
+#include "importer/widgets/PaintBox.h"
 #include "shared/widgets/img_collection.h"
 
 #include <QFileInfo>

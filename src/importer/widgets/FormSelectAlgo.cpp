@@ -1,8 +1,8 @@
 #include "importer/widgets/FormSelectAlgo.h"
 
+#include "importer/LangText.h"
 #include "importer/SeriesGrouping.h"
 #include "shared/widgets/SlideBar.h"
-#include "importer/LangText.h"
 #include "shared/widgets/img_collection.h"
 
 namespace korvane {

@@ -112,8 +112,8 @@ void TfrmSelectDrive::LayoutButtons()
 {
     const QList<QToolButton *> all = m_removable + m_optical + m_fixed;
     QSize client;
-    const QList<QPoint> places = TDriveChoice::LayoutButtons(static_cast<int>(all.size()), TDriveChoice::k_ButtonSize,
-                                                             client);
+    const QList<QPoint> places =
+        TDriveChoice::LayoutButtons(static_cast<int>(all.size()), TDriveChoice::k_ButtonSize, client);
     for (qsizetype i = 0; i < all.size(); ++i)
         all[i]->move(places[i]);
     setFixedSize(client);

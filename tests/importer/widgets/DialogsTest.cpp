@@ -78,8 +78,8 @@ TEST_F(ImporterDialogs, FileExistsButtonsAndKeysGiveTheirAnswers)
         EXPECT_EQ(dialog.Answer(), answer) << button->objectName().toStdString();
     }
     // Enter keeps the existing file; Escape closes, which the run treats as Stop.
-    for (const auto &[key, answer] : {std::pair{Qt::Key_Return, TFileExistsAnswer::Skip},
-                                      std::pair{Qt::Key_Escape, TFileExistsAnswer::Closed}}) {
+    for (const auto &[key, answer] :
+         {std::pair{Qt::Key_Return, TFileExistsAnswer::Skip}, std::pair{Qt::Key_Escape, TFileExistsAnswer::Closed}}) {
         WhenOpen<TfmRewrite>([key](TfmRewrite *open) { PressKey(open, key); });
         dialog.exec();
         EXPECT_EQ(dialog.Answer(), answer) << key;
@@ -248,8 +248,7 @@ TEST_F(ImporterDialogs, DriveChooserGivesCardsWholeAndHomeForBrowsing)
     const QString table = test::MakeTempFolder(QStringLiteral("mounts")) + QStringLiteral("/mountinfo");
     QFile file(table);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / " + media.toUtf8() +
-               "/CARD rw - vfat /dev/sdb1 rw\n");
+    file.write("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:17 / " + media.toUtf8() + "/CARD rw - vfat /dev/sdb1 rw\n");
     file.close();
     qputenv("KV_MOUNTINFO", table.toUtf8());
 

@@ -76,8 +76,8 @@ protected:
     {
         QApplication::processEvents();
         const QString scheme = GetParam() == csBlue ? QStringLiteral("blue") : QStringLiteral("silver");
-        const QString path = PictureFolder() + QStringLiteral("/importer_") + name + QLatin1Char('_') + scheme +
-                             QStringLiteral(".png");
+        const QString path =
+            PictureFolder() + QStringLiteral("/importer_") + name + QLatin1Char('_') + scheme + QStringLiteral(".png");
         const QPixmap shot = widget.grab();
         return !shot.isNull() && shot.save(path);
     }
@@ -141,9 +141,14 @@ TEST_P(ImporterPictures, DriveChooser)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     const QByteArray m = media.toUtf8();
     file.write("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-               "2 1 8:17 / " + m + "/CARD rw - vfat /dev/sdb1 rw\n"
-               "3 1 8:33 / " + m + "/EOS_DIGITAL rw - exfat /dev/sdc1 rw\n"
-               "4 1 11:0 / " + m + "/HOLIDAY_DVD ro - udf /dev/sr0 ro\n");
+               "2 1 8:17 / " +
+               m +
+               "/CARD rw - vfat /dev/sdb1 rw\n"
+               "3 1 8:33 / " +
+               m +
+               "/EOS_DIGITAL rw - exfat /dev/sdc1 rw\n"
+               "4 1 11:0 / " +
+               m + "/HOLIDAY_DVD ro - udf /dev/sr0 ro\n");
     file.close();
     qputenv("KV_MOUNTINFO", table.toUtf8());
     TfrmSelectDrive chooser;
