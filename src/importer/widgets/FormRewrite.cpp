@@ -3,12 +3,14 @@
 #include "importer/ExistsQuestion.h"
 #include "importer/LangText.h"
 #include "importer/widgets/PaintBox.h"
+#include "platform/image/ImageFileInfo.h"
+#include "shared/ThumbnailStreams.h"
+#include "shared/ZQImgUtils.h"
 #include "shared/widgets/img_collection.h"
 
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -19,22 +21,17 @@ namespace {
 
 constexpr int k_Margin = 10;
 constexpr int k_PathWidth = 265;
-// The existing file's picture is read as a thumbnail of this box.
-constexpr int k_ThumbnailBox = 300;
 
-QImage ReadThumbnail(const QString &path, QSize &pixelSize)
+// The existing file's picture is its catalogue thumbnail (the 300-pixel
+// JPEG), so the question shows what the catalogue will show; null when none
+// can be made.
+QImage ReadThumbnail(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    // Scaling works on the picture as stored; it is turned upright after
-    // that, so its pixel size is given upright too.
-    if (stored.isValid() && (stored.width() > k_ThumbnailBox || stored.height() > k_ThumbnailBox))
-        reader.setScaledSize(stored.scaled(k_ThumbnailBox, k_ThumbnailBox, Qt::KeepAspectRatio));
-    pixelSize = stored;
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        pixelSize.transpose();
-    return reader.read();
+    TThumbnailStreams streams;
+    QImage thumbnail;
+    if (!CreateThumbnailStreams(path, streams) || !LoadBitmapFromJpegStream(streams.Large, thumbnail))
+        return QImage();
+    return thumbnail;
 }
 
 } // namespace
@@ -144,7 +141,10 @@ void TfmRewrite::ShowFiles()
     };
     shorten(Label1, Item.Path);
     shorten(Label2, TargetPath);
-    ExistingThumbnail = ReadThumbnail(TargetPath, ExistingSize);
+    ExistingThumbnail = ReadThumbnail(TargetPath);
+    // Size and pixel size are read even when no thumbnail could be made.
+    TImageFileInfo info;
+    ExistingSize = GetImageFileInfo(TargetPath, info) ? QSize(int(info.Width), int(info.Height)) : QSize();
     const QFileInfo existing(TargetPath);
     ExistingBytes = existing.exists() ? existing.size() : -1;
     PaintBox1->update();
