@@ -285,6 +285,101 @@ QString TMultiLangObj::GetTextCased(const QString &key, bool lower) const
     return text;
 }
 
+namespace {
+
+// One placeholder's conversion of its argument; false when the argument is
+// of another kind than the placeholder asks for.
+bool ConvertArgument(QChar kind, int precision, const QVariant &arg, QString &text)
+{
+    const auto type = arg.typeId();
+    const bool isInteger = type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong ||
+                           type == QMetaType::ULongLong || type == QMetaType::Long || type == QMetaType::ULong;
+    const bool isNumber = isInteger || type == QMetaType::Double || type == QMetaType::Float;
+    switch (kind.unicode()) {
+    case 's':
+        if (!arg.canConvert<QString>())
+            return false;
+        text = arg.toString();
+        return true;
+    case 'd':
+    case 'u':
+        if (!isInteger)
+            return false;
+        text = QString::number(arg.toLongLong());
+        return true;
+    case 'x':
+        if (!isInteger)
+            return false;
+        text = QString::number(arg.toULongLong(), 16).toUpper();
+        return true;
+    case 'f':
+    case 'n':
+    case 'g':
+        if (!isNumber)
+            return false;
+        text = kind == QLatin1Char('g') ? QString::number(arg.toDouble(), 'g', precision < 0 ? 15 : precision)
+                                        : QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CheckedFormat(const QString &format, const QVariantList &args, QString &out)
+{
+    out.clear();
+    QString result;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] != QLatin1Char('%')) {
+            result += format[i];
+            continue;
+        }
+        if (++i >= format.size())
+            return false;
+        if (format[i] == QLatin1Char('%')) {
+            result += QLatin1Char('%');
+            continue;
+        }
+        const bool leftAlign = format[i] == QLatin1Char('-');
+        if (leftAlign)
+            ++i;
+        int width = 0;
+        while (i < format.size() && format[i].isDigit() && width < 1000)
+            width = width * 10 + format[i++].digitValue();
+        int precision = -1;
+        if (i < format.size() && format[i] == QLatin1Char('.')) {
+            precision = 0;
+            while (++i < format.size() && format[i].isDigit() && precision < 100)
+                precision = precision * 10 + format[i].digitValue();
+        }
+        if (i >= format.size() || next >= args.size())
+            return false;
+        QString text;
+        if (!ConvertArgument(format[i], precision, args[next++], text))
+            return false;
+        result += leftAlign ? text.leftJustified(width) : text.rightJustified(width);
+    }
+    if (next != args.size())
+        return false;
+    out = result;
+    return true;
+}
+
+QString FormatLangText(const QString &key, const QVariantList &args)
+{
+    const QString format = MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    QString text;
+    if (CheckedFormat(format, args, text))
+        return text;
+    QStringList shown;
+    for (const QVariant &arg : args)
+        shown << arg.toString();
+    return key + QStringLiteral(" [") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 QString DefaultLanguageFolder()
 {
     return SpecialFolders::ProgramFolder() + QStringLiteral("/library/Languages/");

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace korvane {
 
@@ -77,6 +78,15 @@ private:
     QString m_languageName;
     int m_index = -1;
 };
+
+// Fills a format text's placeholders ("%s", "%d", "%f", "%.1f", "%x", "%%")
+// from the arguments in order. A translator's text whose placeholders do not
+// match the arguments in number or kind gives false and leaves out empty, so
+// a faulty language file cannot crash a window.
+bool CheckedFormat(const QString &format, const QVariantList &args, QString &out);
+// The language text of the key formatted with the arguments; when the text
+// does not fit them, the key and the arguments ("KEY [a, b]") instead.
+QString FormatLangText(const QString &key, const QVariantList &args);
 
 // The language folder beside the program: ".../library/Languages/".
 QString DefaultLanguageFolder();

@@ -233,3 +233,44 @@ TEST(MultiLangShipped, EnglishFileBesideTheProgram)
     EXPECT_EQ(lang.LanguageName(), QStringLiteral("English"));
     EXPECT_TRUE(QFileInfo(lang.FileName()).isFile());
 }
+
+TEST(CheckedFormatTest, FillsPlaceholdersOrRefusesMismatches)
+{
+    struct Case
+    {
+        const char *Format;
+        QVariantList Args;
+        bool Ok;
+        const char *Expected;
+    };
+    const Case cases[] = {
+        {"%d pictures copied to %s", {3, QStringLiteral("/home/ann")}, true, "3 pictures copied to /home/ann"},
+        {"%s\r[%s]\rfree %.1f of %.1f GB", {"/media/c", "CARD", 1.26, 7.5}, true, "/media/c\r[CARD]\rfree 1.3 of 7.5 GB"},
+        {"%f %%", {0.5}, true, "0.50 %"},
+        {"[%5d|%-3s]", {42, "ab"}, true, "[   42|ab ]"},
+        {"no placeholders", {}, true, "no placeholders"},
+        {"%d files", {}, false, ""},                 // too few arguments
+        {"%s", {"a", "b"}, false, ""},               // too many
+        {"%d files", {QStringLiteral("x")}, false, ""}, // a text for a number
+        {"%f", {QStringLiteral("x")}, false, ""},
+        {"%q", {1}, false, ""},                      // unknown kind
+        {"ends in %", {}, false, ""},
+    };
+    for (const Case &c : cases) {
+        QString out = QStringLiteral("stale");
+        EXPECT_EQ(CheckedFormat(QString::fromUtf8(c.Format), c.Args, out), c.Ok) << c.Format;
+        EXPECT_EQ(out, QString::fromUtf8(c.Expected)) << c.Format;
+    }
+}
+
+TEST_F(MultiLangTest, FormatLangTextShowsKeyAndArgumentsForAFaultyText)
+{
+    WriteTestFile(File("English.lng"), "languageid=English\nGOOD=%d of %s\nBAD=%d of %d\n");
+    m_lang.LoadLanguages(m_folder);
+    m_lang.SetLanguage(QStringLiteral("English"));
+    TMultiLangObj *saved = MultiLangObj;
+    MultiLangObj = &m_lang;
+    EXPECT_EQ(FormatLangText("GOOD", {2, "ten"}), QStringLiteral("2 of ten"));
+    EXPECT_EQ(FormatLangText("BAD", {2, "ten"}), QStringLiteral("BAD [2, ten]"));
+    MultiLangObj = saved;
+}
