@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   libsqlite3-dev sqlite3
   libturbojpeg0-dev libjpeg62-turbo-dev libjpeg-turbo-progs
