@@ -206,6 +206,8 @@ void TfmMain::CreateToolBar()
     AdvToolBar1 = new QToolBar(AdvDockPanel1);
     AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
     AdvToolBar1->setMovable(false);
+    // Room for the slider and its caption beside the buttons.
+    AdvToolBar1->setMinimumHeight(48);
     gbtnOpen = GlowButton(AdvToolBar1, QStringLiteral("gbtnOpen"));
     gbtnOpen->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
     connect(gbtnOpen, &QToolButton::clicked, this, &TfmMain::gbtnOpenClick);
