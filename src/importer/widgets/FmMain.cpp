@@ -352,7 +352,7 @@ void TfmMain::AdvToolBar1Resize()
 {
     if (!AdvToolBar1 || !Slider || !svThumb)
         return;
-    const QSize bar = AdvToolBar1->sizeHint();
+    const QSize bar = AdvToolBar1->sizeHint().expandedTo(AdvToolBar1->minimumSize());
     AdvToolBar1->setGeometry(0, 0, bar.width(), bar.height());
     AdvDockPanel1->setGeometry(0, 0, width(), bar.height() + 2);
     Slider->move(AdvToolBar1->geometry().right() + 3, AdvToolBar1->y() + 8);
