@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include "platform/image/JpegCodec.h"
+
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -61,6 +64,25 @@ bool RunProgram(const std::vector<std::string> &args)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QStringList PreparePhotos(const QString &cache, int count)
+{
+    QDir().mkpath(cache);
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = cache + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        if (!QFile::exists(path)) {
+            const QByteArray jpeg = TJpegCodec::Encode(MakePhoto(4000, 3000, unsigned(1000 + i)), 92);
+            QFile file(path + QStringLiteral(".part"));
+            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
+                return {};
+            file.close();
+            QFile::rename(path + QStringLiteral(".part"), path);
+        }
+        files << path;
+    }
+    return files;
 }
 
 TBenchOptions ParseBenchOptions(int argc, char **argv, const QString &defaultCache)

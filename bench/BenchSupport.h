@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +42,11 @@ template <typename F> double MedianMs(int rounds, F &&run)
 // A landscape-like picture: sky gradient, rolling hills, patches of texture
 // and sensor-like noise, so that the entropy coder has a camera's work to do.
 QImage MakePhoto(int width, int height, unsigned seed);
+
+// The generated 12-megapixel photos "photoNN.jpg" of the photo benchmarks,
+// kept in `cache` between runs (and shared by the benchmarks that use the
+// same cache); empty when one cannot be written.
+QStringList PreparePhotos(const QString &cache, int count);
 
 // Runs a program (no shell) and waits; true when it ended with exit code 0.
 // The time includes its start, as a user of the tool would pay it.

@@ -27,29 +27,6 @@
 using namespace korvane;
 using namespace korvane::bench;
 
-namespace {
-
-QStringList PreparePhotos(const QString &cache, int count)
-{
-    QDir().mkpath(cache);
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const QString path = cache + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        if (!QFile::exists(path)) {
-            const QByteArray jpeg = TJpegCodec::Encode(MakePhoto(4000, 3000, unsigned(1000 + i)), 92);
-            QFile file(path + QStringLiteral(".part"));
-            if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
-                return {};
-            file.close();
-            QFile::rename(path + QStringLiteral(".part"), path);
-        }
-        files << path;
-    }
-    return files;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "platform/MessagePort.h"
 
+#include "platform/MessageWire.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -29,15 +29,7 @@ namespace korvane {
 
 namespace {
 
-// Wire format, little-endian. A request is a 32-byte header and the text:
-//   magic "KVMP", kind, 3 reserved bytes, number (u32), wParam (i64),
-//   lParam (i64), text length (u32), text (UTF-8).
-// A sent message is answered by one i64; an identity query by the class and
-// the title, each as a u32 length and UTF-8 bytes. A posted message gets no
-// answer.
-constexpr quint32 k_Magic = 0x504D564B; // "KVMP"
-constexpr int k_HeaderSize = 32;
-enum TKind : quint8 { kindPost = 0, kindSend = 1, kindIdentify = 2 };
+using namespace MessageWire;
 
 const QString k_Suffix = QStringLiteral(".port");
 
@@ -111,61 +103,34 @@ bool WriteAll(int fd, const QByteArray &data, TClock::time_point deadline)
     return true;
 }
 
-bool ReadExactly(int fd, char *out, size_t size, TClock::time_point deadline)
+// Reads a blocking client's answer until `decode` makes something of it or
+// the peer ends, fails or runs out of time.
+template<typename Decode>
+auto ReadReply(int fd, Decode decode, TClock::time_point deadline) -> decltype(decode(QByteArrayView()).Value)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = recv(fd, out + done, size - done, MSG_DONTWAIT);
+    QByteArray received;
+    for (;;) {
+        const auto decoded = decode(QByteArrayView(received));
+        if (!decoded.NeedsMore())
+            return decoded.Value;
+        char buffer[8192];
+        const ssize_t n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
         if (n > 0) {
-            done += static_cast<size_t>(n);
+            received.append(buffer, n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!WaitFor(fd, POLLIN, deadline))
-                return false;
+                return std::nullopt;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            return false; // closed early or failed
+            return std::nullopt; // closed early or failed
         }
     }
-    return true;
-}
-
-bool ReadText(int fd, QString &text, TClock::time_point deadline)
-{
-    char lengthBytes[4];
-    if (!ReadExactly(fd, lengthBytes, 4, deadline))
-        return false;
-    const quint32 length = qFromLittleEndian<quint32>(lengthBytes);
-    if (length > static_cast<quint32>(TMessagePort::k_MaxTextBytes))
-        return false;
-    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (length > 0 && !ReadExactly(fd, bytes.data(), length, deadline))
-        return false;
-    text = QString::fromUtf8(bytes);
-    return true;
-}
-
-void AppendText(QByteArray &out, const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    char lengthBytes[4];
-    qToLittleEndian<quint32>(static_cast<quint32>(utf8.size()), lengthBytes);
-    out.append(lengthBytes, 4);
-    out.append(utf8);
 }
 
 QByteArray EncodeRequest(TKind kind, quint32 number, qint64 wParam, qint64 lParam, const QByteArray &text)
 {
-    QByteArray out(k_HeaderSize, '\0');
-    char *p = out.data();
-    qToLittleEndian<quint32>(k_Magic, p);
-    p[4] = static_cast<char>(kind);
-    qToLittleEndian<quint32>(number, p + 8);
-    qToLittleEndian<qint64>(wParam, p + 12);
-    qToLittleEndian<qint64>(lParam, p + 20);
-    qToLittleEndian<quint32>(static_cast<quint32>(text.size()), p + 28);
-    out.append(text);
-    return out;
+    return EncodeMessage({kind, number, wParam, lParam, text});
 }
 
 // A blocking connection to a port, closed on scope exit.
@@ -264,8 +229,10 @@ struct TMessagePort::TConnection
 };
 
 TMessagePort::TMessagePort(const QString &className, const QString &title, QObject *parent)
-    : QObject(parent), m_className(className), m_title(title)
+    : QObject(parent), m_className(className), m_title(title), m_acceptRetry(std::make_unique<QTimer>())
 {
+    m_acceptRetry->setSingleShot(true);
+    connect(m_acceptRetry.get(), &QTimer::timeout, this, &TMessagePort::ResumeAccepting);
 }
 
 TMessagePort::~TMessagePort()
@@ -344,6 +311,8 @@ void TMessagePort::Close()
     }
     m_connections.clear();
     m_notifier.reset();
+    m_acceptRetry->stop();
+    m_outOfHandles = false;
     if (m_fd < 0)
         return;
     // Remove the name before closing, so that no one finds it refusing and
@@ -366,14 +335,21 @@ void TMessagePort::AcceptPending()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // The peer stays in the backlog and the socket stays readable:
+            // going on at once would spin until a handle frees up.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting(errno);
             return;
         }
+        m_outOfHandles = false;
         auto connection = std::make_unique<TConnection>();
         connection->Fd = fd;
         if (!PeerIsSameUser(fd, &connection->Pid)) {
             qWarning("message port %s: refused a connection from another user", qPrintable(m_address));
             continue; // the connection closes with its object
         }
+        if (m_connections.size() >= static_cast<size_t>(k_MaxConnections))
+            DropOldest("too many open connections");
         connection->Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         // Connections are known by a serial number, never by their
         // descriptor, which the next connection may reuse.
@@ -389,9 +365,43 @@ void TMessagePort::AcceptPending()
     }
 }
 
+void TMessagePort::PauseAccepting(int error)
+{
+    if (!m_outOfHandles)
+        qWarning("message port %s: cannot accept a connection (%s); waiting for a handle to free up",
+                 qPrintable(m_address), strerror(error));
+    m_outOfHandles = true;
+    m_notifier->setEnabled(false);
+    m_acceptRetry->start(k_AcceptRetryMs);
+}
+
+void TMessagePort::ResumeAccepting()
+{
+    if (!m_notifier || m_notifier->isEnabled())
+        return;
+    m_acceptRetry->stop();
+    m_notifier->setEnabled(true);
+}
+
 void TMessagePort::Drop(quint64 id)
 {
-    m_connections.erase(id);
+    if (m_connections.erase(id) > 0)
+        ResumeAccepting(); // a handle is free again
+}
+
+void TMessagePort::DropOldest(const char *reason)
+{
+    // Serial numbers only grow, so the first connection is the oldest.
+    qWarning("message port %s: %s; the oldest connection is dropped", qPrintable(m_address), reason);
+    Drop(m_connections.begin()->first);
+}
+
+qsizetype TMessagePort::BufferedBytes() const
+{
+    qsizetype total = 0;
+    for (const auto &entry : m_connections)
+        total += entry.second->Buffer.size();
+    return total;
 }
 
 void TMessagePort::ReadFrom(quint64 id)
@@ -407,7 +417,7 @@ void TMessagePort::ReadFrom(quint64 id)
         const ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
         if (n > 0) {
             connection.Buffer.append(buffer, n);
-            if (connection.Buffer.size() > k_HeaderSize + k_MaxTextBytes)
+            if (connection.Buffer.size() > k_MaxFrameBytes)
                 break;
             continue;
         }
@@ -416,27 +426,29 @@ void TMessagePort::ReadFrom(quint64 id)
         ended = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
         break;
     }
-    const QByteArray &data = connection.Buffer;
-    const bool whole =
-        data.size() >= k_HeaderSize &&
-        data.size() >= k_HeaderSize + static_cast<qsizetype>(qFromLittleEndian<quint32>(data.constData() + 28));
-    if (!whole && ended) {
-        Drop(id); // it will never be complete
-        return;
+    const TDecoded<TMessageFrame> decoded = DecodeMessage(QByteArrayView(connection.Buffer));
+    if (decoded.NeedsMore()) {
+        if (ended) {
+            Drop(id); // it will never be complete
+            return;
+        }
+        // Many peers each half way through a long text could otherwise hold
+        // any amount of memory.
+        while (BufferedBytes() > k_MaxBufferedBytes) {
+            const bool self = m_connections.begin()->first == id;
+            DropOldest("too many bytes waiting on open connections");
+            if (self)
+                return;
+        }
+        return; // more to come
     }
-    if (data.size() < k_HeaderSize)
-        return;
-    const char *p = data.constData();
-    const quint8 kind = static_cast<quint8>(p[4]);
-    const quint32 textLength = qFromLittleEndian<quint32>(p + 28);
-    if (qFromLittleEndian<quint32>(p) != k_Magic || kind > kindIdentify ||
-        textLength > static_cast<quint32>(k_MaxTextBytes)) {
-        qWarning("message port %s: malformed request dropped", qPrintable(m_address));
+    if (!decoded.Value) {
+        qWarning("message port %s: malformed request dropped (%s)", qPrintable(m_address),
+                 ErrorText(decoded.Error));
         Drop(id);
         return;
     }
-    if (data.size() < k_HeaderSize + static_cast<qsizetype>(textLength))
-        return; // more to come
+    const TMessageFrame &frame = *decoded.Value;
 
     // The connection leaves the table before the handler runs: the handler
     // may run a nested event loop, close the port or destroy it.
@@ -444,30 +456,26 @@ void TMessagePort::ReadFrom(quint64 id)
     m_connections.erase(it);
     owned->Notifier.reset();
     owned->IdleTimer.reset();
+    owned->Buffer.clear();
+    ResumeAccepting();
 
     const auto deadline = TClock::now() + std::chrono::milliseconds(k_DefaultSendTimeoutMs);
-    if (kind == kindIdentify) {
-        QByteArray reply;
-        AppendText(reply, m_className);
-        AppendText(reply, Title());
-        WriteAll(owned->Fd, reply, deadline);
+    if (frame.Kind == TKind::Identify) {
+        WriteAll(owned->Fd, EncodeIdentity(m_className, Title()), deadline);
         return;
     }
     TPortMessage message;
-    message.Number = qFromLittleEndian<quint32>(p + 8);
-    message.WParam = qFromLittleEndian<qint64>(p + 12);
-    message.LParam = qFromLittleEndian<qint64>(p + 20);
-    message.Text = QString::fromUtf8(p + k_HeaderSize, static_cast<qsizetype>(textLength));
-    message.Posted = kind == kindPost;
+    message.Number = frame.Number;
+    message.WParam = frame.WParam;
+    message.LParam = frame.LParam;
+    message.Text = QString::fromUtf8(frame.Text);
+    message.Posted = frame.Kind == TKind::Post;
     message.SenderPid = owned->Pid;
     if (message.Posted)
         owned.reset(); // the sender is not waiting
     const qint64 answer = Dispatch(message);
-    if (owned) {
-        char bytes[8];
-        qToLittleEndian<qint64>(answer, bytes);
-        WriteAll(owned->Fd, QByteArray(bytes, 8), deadline);
-    }
+    if (owned)
+        WriteAll(owned->Fd, EncodeAnswer(answer), deadline);
 }
 
 qint64 TMessagePort::Dispatch(const TPortMessage &message)
@@ -505,9 +513,13 @@ QList<TPortInfo> TMessagePort::EnumeratePorts(int timeoutMs)
         TPortInfo info;
         info.Address = address;
         info.Pid = client.Pid();
-        if (!WriteAll(client.Fd(), EncodeRequest(kindIdentify, 0, 0, 0, {}), deadline) ||
-            !ReadText(client.Fd(), info.ClassName, deadline) || !ReadText(client.Fd(), info.Title, deadline))
+        if (!WriteAll(client.Fd(), EncodeRequest(TKind::Identify, 0, 0, 0, {}), deadline))
             continue;
+        const std::optional<TIdentity> identity = ReadReply(client.Fd(), DecodeIdentity, deadline);
+        if (!identity)
+            continue;
+        info.ClassName = identity->ClassName;
+        info.Title = identity->Title;
         ports.append(info);
     }
     return ports;
@@ -539,7 +551,7 @@ bool TMessagePort::Post(const QString &address, quint32 number, qint64 wParam, q
     const auto deadline = TClock::now() + std::chrono::milliseconds(k_DefaultSendTimeoutMs);
     TClientSocket client;
     return client.Connect(address, deadline, true) &&
-           WriteAll(client.Fd(), EncodeRequest(kindPost, number, wParam, lParam, utf8), deadline);
+           WriteAll(client.Fd(), EncodeRequest(TKind::Post, number, wParam, lParam, utf8), deadline);
 }
 
 std::optional<qint64> TMessagePort::Send(const QString &address, quint32 number, qint64 wParam, qint64 lParam,
@@ -555,12 +567,9 @@ std::optional<qint64> TMessagePort::Send(const QString &address, quint32 number,
     const auto deadline = TClock::now() + std::chrono::milliseconds(timeoutMs);
     TClientSocket client;
     if (!client.Connect(address, deadline, true) ||
-        !WriteAll(client.Fd(), EncodeRequest(kindSend, number, wParam, lParam, utf8), deadline))
+        !WriteAll(client.Fd(), EncodeRequest(TKind::Send, number, wParam, lParam, utf8), deadline))
         return std::nullopt;
-    char bytes[8];
-    if (!ReadExactly(client.Fd(), bytes, sizeof(bytes), deadline))
-        return std::nullopt;
-    return qFromLittleEndian<qint64>(bytes);
+    return ReadReply(client.Fd(), DecodeAnswer, deadline);
 }
 
 } // namespace korvane

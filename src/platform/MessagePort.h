@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageWire.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,7 +56,13 @@ public:
     static constexpr int k_DefaultSendTimeoutMs = 5000;
     static constexpr int k_DefaultQueryTimeoutMs = 1000;
     // Longer texts are refused by both ends.
-    static constexpr int k_MaxTextBytes = 1 << 20;
+    static constexpr int k_MaxTextBytes = MessageWire::k_MaxTextBytes;
+    // Beyond these the oldest open connection is dropped, so that peers that
+    // connect and stall cannot hold every handle or any amount of memory.
+    static constexpr int k_MaxConnections = 64;
+    static constexpr qsizetype k_MaxBufferedBytes = 4 * qsizetype(MessageWire::k_MaxFrameBytes);
+    // Out of file handles, accepting waits for a connection to end or this long.
+    static constexpr int k_AcceptRetryMs = 250;
 
     explicit TMessagePort(const QString &className, const QString &title = QString(), QObject *parent = nullptr);
     ~TMessagePort() override;
@@ -97,8 +105,12 @@ private:
     struct TConnection;
 
     void AcceptPending();
+    void PauseAccepting(int error);
+    void ResumeAccepting();
     void ReadFrom(quint64 id);
     void Drop(quint64 id);
+    void DropOldest(const char *reason);
+    qsizetype BufferedBytes() const;
     qint64 Dispatch(const TPortMessage &message);
 
     QString m_className;
@@ -109,6 +121,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::map<quint64, std::unique_ptr<TConnection>> m_connections;
     quint64 m_nextConnection = 0;
+    std::unique_ptr<QTimer> m_acceptRetry;
+    bool m_outOfHandles = false; // logged once until a connection is accepted again
     THandler m_handler;
 };
 

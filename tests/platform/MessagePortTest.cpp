@@ -1,5 +1,6 @@
 #include "platform/MessagePort.h"
 
+#include "platform/MessageWire.h"
 #include "platform/SpecialFolders.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
@@ -10,12 +11,19 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,6 +77,89 @@ int WaitServing(qint64 pid, int timeoutMs = 20000)
     kill(static_cast<pid_t>(pid), SIGKILL);
     waitpid(static_cast<pid_t>(pid), &status, 0);
     return -1;
+}
+
+void ServeFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Serves this thread's ports until the condition holds or the time is up.
+template<typename Condition>
+bool ServeUntil(Condition done, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+int ConnectRaw(const QString &address)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(address);
+    memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes to a port of this thread, serving it whenever the socket is full.
+bool WriteServing(int fd, const QByteArray &data)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = send(fd, data.constData() + done, static_cast<size_t>(data.size() - done),
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            done += n;
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        else
+            return false;
+    }
+    return true;
+}
+
+// True once the port has closed its end of the connection.
+bool ClosedByPort(int fd, int timeoutMs)
+{
+    char byte;
+    return ServeUntil(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0)
+                return false;
+            const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            return n == 0 || (n < 0 && errno == ECONNRESET); // reset when it left our bytes unread
+        },
+        timeoutMs);
+}
+
+// All sockets opened by a test, closed at its end.
+struct TRawSockets
+{
+    std::vector<int> Fds;
+    ~TRawSockets()
+    {
+        for (const int fd : Fds)
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 class ServerChild
@@ -260,12 +351,8 @@ TEST(MessagePort, GarbageOnTheSocketIsDroppedAndThePortKeepsWorking)
     test::ScopedEnvironment env;
     ServerChild server("TfmMain", "Korvane Gathermere", env.Root());
     for (const QByteArray &junk : {QByteArray("hello"), QByteArray(64, '\xff'), QByteArray(32, '\0')}) {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        const QByteArray native = QFile::encodeName(server.Address());
-        memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)), 0);
+        const int fd = ConnectRaw(server.Address());
+        ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, junk.constData(), static_cast<size_t>(junk.size())), junk.size());
         close(fd);
     }
@@ -368,4 +455,136 @@ TEST(MessagePort, APortOfAnotherUserIsNotUsed)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.RuntimeDir()));
     test::WaitChild(pid);
     EXPECT_EQ(ReadWhenThere(record, 100), address) << "the foreign port was never reached";
+}
+
+// A port that answers a first message, then uses up its process's file
+// handles while a second peer waits to be accepted. Exit codes: 10 when the
+// port kept the process busy, 11 when it did not answer once handles were
+// free again.
+KV_TEST_CHILD(PortOutOfHandles)
+{
+    TMessagePort port("TfmMain", "Korvane Gathermere");
+    int answered = 0;
+    port.SetHandler([&](const TPortMessage &m) -> qint64 {
+        ++answered;
+        return m.WParam + m.LParam;
+    });
+    if (!port.Listen())
+        return 2;
+    Append(args.value(0), port.Address());
+    if (!ServeUntil([&] { return answered == 1; }))
+        return 5;
+    {
+        // The undefined-behaviour checker opens a pipe the first time it
+        // meets an object's type; let it meet the ones the paused port uses
+        // while there are handles.
+        const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QSocketNotifier probe(fd, QSocketNotifier::Read);
+        probe.setEnabled(false);
+        probe.setEnabled(probe.isEnabled());
+        ServeFor(1);
+        close(fd);
+    }
+
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 3;
+    std::vector<int> held;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        held.push_back(fd);
+    if (errno != EMFILE || held.size() < 3)
+        return 4;
+    // Writing the note (and the checker's pipe) takes handles, lent and taken back.
+    for (int i = 0; i < 3; ++i) {
+        close(held.back());
+        held.pop_back();
+    }
+    Append(args.value(1), QStringLiteral("full"));
+    for (int i = 0; i < 3; ++i)
+        held.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+
+    ServeFor(300); // the peer connects meanwhile
+    const double before = CpuSeconds();
+    ServeFor(1500);
+    const double spent = CpuSeconds() - before;
+    for (const int fd : held)
+        close(fd);
+    ServeUntil([&] { return answered == 2; });
+    if (spent > 0.15)
+        return 10;
+    return answered == 2 ? 0 : 11;
+}
+
+TEST(MessagePort, OutOfFileHandlesThePortWaitsInsteadOfSpinningAndServesAgain)
+{
+    test::ScopedEnvironment env;
+    const QString ready = env.Root() + "/out-of-handles-ready";
+    const QString full = env.Root() + "/out-of-handles-full";
+    const qint64 pid = test::StartChild("PortOutOfHandles", {ready, full});
+    const QString address = ReadWhenThere(ready);
+    ASSERT_FALSE(address.isEmpty());
+    EXPECT_EQ(TMessagePort::Send(address, k_Sum, 1, 1, {}, 20000), std::optional<qint64>(2));
+    EXPECT_EQ(ReadWhenThere(full), "full");
+    EXPECT_EQ(TMessagePort::Send(address, k_Sum, 2, 3, {}, 20000), std::optional<qint64>(5));
+    EXPECT_EQ(test::WaitChild(pid, 30000), 0) << "10: the port spun while out of handles; 11: it never answered";
+}
+
+TEST(MessagePort, BeyondTheConnectionCapTheOldestConnectionIsDropped)
+{
+    test::ScopedEnvironment env;
+    TMessagePort port("TfmMain", "Korvane Quillstead");
+    int calls = 0;
+    port.SetHandler([&](const TPortMessage &) -> qint64 { return ++calls; });
+    ASSERT_TRUE(port.Listen());
+
+    // Peers that connect and say nothing, one more than the port keeps.
+    TRawSockets idle;
+    for (int i = 0; i <= TMessagePort::k_MaxConnections; ++i) {
+        idle.Fds.push_back(ConnectRaw(port.Address()));
+        ASSERT_GE(idle.Fds.back(), 0);
+        ServeFor(1);
+    }
+    EXPECT_TRUE(ClosedByPort(idle.Fds[0], 3000)) << "closed long before the idle timeout";
+    EXPECT_FALSE(ClosedByPort(idle.Fds[1], 100));
+    EXPECT_FALSE(ClosedByPort(idle.Fds.back(), 100));
+
+    EXPECT_TRUE(TMessagePort::Post(port.Address(), k_Record));
+    EXPECT_TRUE(ServeUntil([&] { return calls == 1; }));
+}
+
+TEST(MessagePort, BytesWaitingOnOpenConnectionsAreCapped)
+{
+    using namespace MessageWire;
+    test::ScopedEnvironment env;
+    TMessagePort port("TfmMain", "Korvane Quillstead");
+    port.SetHandler([&](const TPortMessage &m) -> qint64 { return m.Text.size(); });
+    ASSERT_TRUE(port.Listen());
+
+    // Each peer sends the longest text but its last byte.
+    const QByteArray frame = EncodeMessage({TKind::Send, k_Sum, 0, 0, QByteArray(k_MaxTextBytes, 'x')});
+    const QByteArray partial = frame.chopped(1);
+    const qsizetype peers = TMessagePort::k_MaxBufferedBytes / partial.size() + 1;
+    TRawSockets waiting;
+    for (qsizetype i = 0; i < peers; ++i) {
+        waiting.Fds.push_back(ConnectRaw(port.Address()));
+        ASSERT_GE(waiting.Fds.back(), 0);
+        ASSERT_TRUE(WriteServing(waiting.Fds.back(), partial));
+    }
+    EXPECT_TRUE(ClosedByPort(waiting.Fds[0], 3000)) << "closed long before the idle timeout";
+    EXPECT_FALSE(ClosedByPort(waiting.Fds[1], 100));
+
+    // The newest peer finishes its message and is answered.
+    const int last = waiting.Fds.back();
+    ASSERT_TRUE(WriteServing(last, frame.right(1)));
+    QByteArray answer;
+    ASSERT_TRUE(ServeUntil([&] {
+        char bytes[8];
+        const ssize_t n = recv(last, bytes, sizeof(bytes), MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(bytes, n);
+        return answer.size() >= k_AnswerSize;
+    }));
+    EXPECT_EQ(DecodeAnswer(answer).Value, std::optional<qint64>(k_MaxTextBytes));
 }

@@ -1,12 +1,28 @@
 #include "platform/image/DecodedImage.h"
 
+#include "platform/image/ImageFit.h"
+
 #include <QTransform>
 
 namespace korvane {
 
+namespace {
+
+ImageFit::TSides Sides(const QSize &size)
+{
+    return {size.width(), size.height()};
+}
+
+QSize ToSize(ImageFit::TSides sides)
+{
+    return {sides.Width, sides.Height};
+}
+
+} // namespace
+
 bool OrientationSwapsSides(int orientation)
 {
-    return orientation >= 5 && orientation <= 8;
+    return ImageFit::SwapsSides(orientation);
 }
 
 QSize UprightSize(const QSize &stored, int orientation)
@@ -16,28 +32,12 @@ QSize UprightSize(const QSize &stored, int orientation)
 
 QSize FitSize(const QSize &picture, const QSize &box)
 {
-    if (picture.isEmpty() || box.isEmpty())
-        return picture;
-    if (picture.width() <= box.width() && picture.height() <= box.height())
-        return picture;
-    const qint64 bw = box.width(), bh = box.height(), w = picture.width(), h = picture.height();
-    int fw, fh;
-    if (double(bh) / double(bw) > double(h) / double(w)) {
-        fw = int(bw);
-        fh = int(double(bw * h) / double(w));
-    } else {
-        fh = int(bh);
-        fw = int(double(bh * w) / double(h));
-    }
-    return {qMax(1, fw), qMax(1, fh)};
+    return ToSize(ImageFit::Fit(Sides(picture), Sides(box)));
 }
 
 QSize NeededStoredSize(const QSize &stored, int orientation, const QSize &box)
 {
-    if (box.isEmpty())
-        return stored;
-    const QSize fitted = FitSize(UprightSize(stored, orientation), box);
-    return OrientationSwapsSides(orientation) ? fitted.transposed() : fitted;
+    return ToSize(ImageFit::NeededStored(Sides(stored), orientation, Sides(box)));
 }
 
 QImage OrientImage(const QImage &image, int orientation)

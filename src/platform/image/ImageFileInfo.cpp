@@ -1,12 +1,12 @@
 #include "platform/image/ImageFileInfo.h"
 
 #include "platform/image/ImageMetadataPrivate.h"
+#include "platform/image/RawDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <libraw/libraw.h>
 #include <lcms2.h>
 #include <tiffio.h>
 
@@ -478,36 +478,23 @@ const TRawFormat k_RawFormats[] = {
     {"pmp", ifRAW}, {"mos", ifRAW},
 };
 
-void IgnoreRawMemoryError(void *, const char *, const char *) {}
-void IgnoreRawDataError(void *, const char *, const int) {}
-
 bool ProbeRaw(const QString &path, const QString &extension, TImageFileInfo &info)
 {
     quint8 format = ifUnknown;
     for (const TRawFormat &f : k_RawFormats)
         if (extension == QLatin1String(f.Extension))
             format = f.Format;
-    if (format == ifUnknown)
+    TRawInfo raw;
+    if (format == ifUnknown || !TRawDecoder::ReadInfo(path, raw))
         return false;
-    libraw_data_t *raw = libraw_init(0);
-    if (!raw)
-        return false;
-    libraw_set_memerror_handler(raw, IgnoreRawMemoryError, nullptr);
-    libraw_set_dataerror_handler(raw, IgnoreRawDataError, nullptr);
-    bool ok = false;
-    if (libraw_open_file(raw, QFile::encodeName(path).constData()) == LIBRAW_SUCCESS) {
-        info.Format = format;
-        info.Width = raw->sizes.width;
-        info.Height = raw->sizes.height;
-        // Quarter turns swap the sides as the picture is shown.
-        if (raw->sizes.flip & 4)
-            std::swap(info.Width, info.Height);
-        info.BitsPerPixel = 48;
-        info.PageCount = 1;
-        ok = Sized(info);
-    }
-    libraw_close(raw);
-    return ok;
+    // The sides as the picture is shown.
+    const QSize shown = UprightSize(raw.StoredSize, raw.Orientation);
+    info.Format = format;
+    info.Width = quint32(shown.width());
+    info.Height = quint32(shown.height());
+    info.BitsPerPixel = 48;
+    info.PageCount = 1;
+    return Sized(info);
 }
 
 // --- texts from the metadata ------------------------------------------------

@@ -10,10 +10,19 @@
 
 namespace korvane {
 
-// Camera raws and DNG through LibRaw. For a thumbnail the camera's embedded
-// preview is used when it covers the box; only otherwise is the raw data
-// developed (at half size when that still covers it). The camera's
-// orientation is reported, not applied.
+// What LibRaw tells about a raw without decoding it.
+struct TRawInfo
+{
+    QSize StoredSize;    // as stored, not turned upright
+    int Orientation = 1; // EXIF numbering
+};
+
+// Camera raws and DNG. LibRaw runs in the raw decoding helper, one process
+// per call (see RawDecodeChild), so that a fault inside it costs that file and
+// not the program: a crash, a limit, a timeout or a bad answer make the call
+// answer false. For a thumbnail the camera's embedded preview is used when it
+// covers the box; only otherwise is the raw data developed (at half size when
+// that still covers it). The camera's orientation is reported, not applied.
 class TRawDecoder
 {
 public:
@@ -21,6 +30,9 @@ public:
     static bool Decode(const uint8_t *data, size_t size, const QSize &box, TDecodedImage &out);
     // True when LibRaw recognises the file (reads its header only).
     static bool CanOpen(const QString &path);
+    // The facts of the file this thread decoded last, when it has not changed
+    // since, come without a second helper run.
+    static bool ReadInfo(const QString &path, TRawInfo &info);
 };
 
 } // namespace korvane

@@ -1,0 +1,130 @@
+// The importer's strip loader on 12-megapixel JPEGs that the catalogue does
+// not know yet: for each file the fingerprint, both thumbnail streams and the
+// row written, on the loader's own thread and connection, beside
+// `djpeg -scale 1/8` (the bare reduced decode) on the same files.
+//
+//   BENCH strip_load_files_per_second <rate> files/s
+//   BENCH strip_load_vs_djpeg <ratio> x   (our rate over djpeg's; higher is better)
+//
+// Usage: bench_strip_load --cache DIR [--quick] [--photos DIR]
+#include "BenchSupport.h"
+#include "database/CatalogueSchema.h"
+#include "importer/StripImageLoad.h"
+#include "shared/zqSync.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace korvane;
+using namespace korvane::bench;
+
+namespace {
+
+// One pass of the loader over every file into a fresh catalogue; its time in
+// milliseconds, or a negative value when a file was not catalogued.
+double LoaderPass(const QStringList &files, const QString &folder, int round)
+{
+    const QString catalogue = folder + QStringLiteral("/korvane%1.dat").arg(round);
+    QString error;
+    if (!CatalogueSchema::WriteCatalogue(catalogue, &error))
+        return -1;
+    std::mutex lock;
+    std::condition_variable done;
+    int reported = 0;
+    bool allCatalogued = true;
+    std::vector<TStripLoadEntry> entries;
+    for (int i = 0; i < files.size(); ++i)
+        entries.push_back({i, files[i], 45000.0});
+    TStripImageLoad loader(catalogue, [&](TStripLoadResult result) {
+        std::lock_guard guard(lock);
+        allCatalogued = allCatalogued && result.InCatalogue;
+        ++reported;
+        done.notify_all();
+    });
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(std::move(entries), 1);
+    const auto start = Clock::now();
+    loader.Start();
+    std::unique_lock guard(lock);
+    done.wait(guard, [&] { return reported == files.size(); });
+    const double ms = Ms(Clock::now() - start);
+    return allCatalogued ? ms : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const TBenchOptions options =
+        ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/thumbnail"));
+    TSyncObj sync;
+    SyncObj = &sync;
+
+    QStringList files;
+    if (!options.Photos.isEmpty()) {
+        QDir dir(options.Photos);
+        for (const QString &name : dir.entryList(
+                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+                 QDir::Files, QDir::Name))
+            files << dir.filePath(name);
+        if (options.Quick && files.size() > 5)
+            files = files.mid(0, 5);
+    } else {
+        files = PreparePhotos(options.Cache, options.Quick ? 5 : 20);
+    }
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no photos to time\n");
+        return 1;
+    }
+    for (const QString &path : files) { // every tool starts from the page cache
+        QFile warm(path);
+        if (warm.open(QIODevice::ReadOnly))
+            warm.readAll();
+    }
+    QTemporaryDir out;
+    const int rounds = options.Quick ? 3 : 5;
+
+    std::vector<double> passes;
+    for (int round = 0; round < rounds; ++round) {
+        const double ms = LoaderPass(files, out.path(), round);
+        if (ms < 0) {
+            std::fprintf(stderr, "the loader did not catalogue every photo\n");
+            return 1;
+        }
+        passes.push_back(ms);
+    }
+    std::sort(passes.begin(), passes.end());
+    const double oursPerFile = passes[passes.size() / 2] / double(files.size());
+
+    double djpeg = 0;
+    bool djpegOk = true;
+    for (const QString &path : files) {
+        const std::string file = QFile::encodeName(path).toStdString();
+        djpeg += MedianMs(rounds, [&] {
+            djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file}) && djpegOk;
+        });
+    }
+    const double djpegPerFile = djpeg / double(files.size());
+    std::printf("# %d photos: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file\n", int(files.size()),
+                oursPerFile, djpegPerFile);
+    std::printf("BENCH strip_load_files_per_second %.1f files/s\n", 1000.0 / oursPerFile);
+    if (!djpegOk) {
+        std::fprintf(stderr, "djpeg did not run\n");
+        SyncObj = nullptr;
+        return 1;
+    }
+    std::printf("BENCH strip_load_vs_djpeg %.2f x\n", djpegPerFile / oursPerFile);
+    SyncObj = nullptr;
+    return 0;
+}

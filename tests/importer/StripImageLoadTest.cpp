@@ -1,0 +1,297 @@
+#include "importer/StripImageLoad.h"
+
+#include "StripTestSupport.h"
+#include "database/CatalogueTestSupport.h"
+#include "importer/ImporterDataBaseHelper.h"
+#include "importer/StripDebugLog.h"
+#include "platform/IniFile.h"
+#include "safes/Fingerprint.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+class StripImageLoadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = MakeTempFolder(QStringLiteral("strip"));
+        m_catalogue = NewCatalogue(m_folder);
+        ASSERT_TRUE(m_connection.Open(m_catalogue));
+    }
+
+    QString Jpeg(const QString &name, int width = 120, int height = 80, int seed = 0)
+    {
+        return WriteStripJpeg(m_folder + QLatin1Char('/') + name, width, height, seed);
+    }
+    QString Garbage(const QString &name)
+    {
+        const QString path = m_folder + QLatin1Char('/') + name;
+        WriteTestFile(path, QByteArray("\xFF\xD8\xFF") + " not a picture at all");
+        return path;
+    }
+    QByteArray Hash(const QString &path)
+    {
+        QByteArray hash;
+        EXPECT_TRUE(FileFingerprint(path, 0, hash));
+        return hash;
+    }
+    qint64 Count(const char *sql = "SELECT COUNT(*) FROM IMAGES") { return TDataBaseObj(&m_connection).ScalarInt(sql); }
+    std::vector<TStripLoadResult> Results()
+    {
+        std::lock_guard guard(m_resultsLock);
+        return m_results;
+    }
+    TStripImageLoad::TSink Collect()
+    {
+        return [this](TStripLoadResult r) {
+            std::lock_guard guard(m_resultsLock);
+            m_results.push_back(std::move(r));
+        };
+    }
+    bool WaitForResults(size_t count)
+    {
+        return SpinUntil([&] { return Results().size() >= count; });
+    }
+    static std::vector<TStripLoadEntry> Entries(const QStringList &paths, double date = 45000.5)
+    {
+        std::vector<TStripLoadEntry> entries;
+        for (int i = 0; i < paths.size(); ++i)
+            entries.push_back({i, paths[i], date});
+        return entries;
+    }
+
+    TScopedSyncObj m_sync;
+    QString m_folder;
+    QString m_catalogue;
+    TDbConnection m_connection;
+    std::mutex m_resultsLock;
+    std::vector<TStripLoadResult> m_results;
+};
+
+} // namespace
+
+TEST_F(StripImageLoadTest, MissingRowIsWrittenWithBothThumbnails)
+{
+    const QString path = Jpeg(QStringLiteral("a.jpg"), 600, 300);
+    TImporterDataBaseHelper db(&m_connection);
+    const auto result = TStripImageLoad::LoadFile(db, path, 45123.25, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Loaded);
+    EXPECT_TRUE(result->InCatalogue);
+    EXPECT_EQ(result->Hash, Hash(path));
+    EXPECT_EQ(result->Width, 600);
+    EXPECT_EQ(result->Height, 300);
+    EXPECT_EQ(result->Size, QFileInfo(path).size());
+    EXPECT_TRUE(result->WorkFile.isEmpty());
+
+    TDbQuery q(m_connection, "SELECT ICON, THUMBNAIL, MODIFIED, SAFEID FROM IMAGES WHERE HASHCODE = :H");
+    ASSERT_TRUE(q.Open({{":H", TDbValue::Text(result->Hash)}}));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_TRUE(q.AsBlob(0).startsWith("BM"));
+    EXPECT_TRUE(q.AsBlob(1).startsWith("\xFF\xD8"));
+    EXPECT_EQ(QImage::fromData(q.AsBlob(1)).size(), QSize(300, 150));
+    EXPECT_DOUBLE_EQ(q.AsFloat(2), 45123.25);
+    EXPECT_EQ(q.AsInt64(3), 0);
+}
+
+// A catalogued picture is not decoded again (a file that cannot be decoded
+// proves it), yet its size still comes from the file.
+TEST_F(StripImageLoadTest, CataloguedPictureIsNotDecodedAgain)
+{
+    const QString undecodable = Garbage(QStringLiteral("broken.jpg"));
+    const QString picture = Jpeg(QStringLiteral("b.jpg"), 200, 100);
+    TImporterDataBaseHelper db(&m_connection);
+    for (const QString &path : {undecodable, picture})
+        ASSERT_NE(db.AddImage(Hash(path), "BMmark", 1.0, "\xFF\xD8mark"), -1);
+
+    for (const QString &path : {undecodable, picture}) {
+        const auto result = TStripImageLoad::LoadFile(db, path, 2.0, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->InCatalogue) << path.toStdString();
+    }
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM IMAGES WHERE THUMBNAIL = X'FFD86D61726B'"), 2);
+    EXPECT_EQ(TStripImageLoad::LoadFile(db, picture, 2.0, nullptr)->Width, 200);
+}
+
+TEST_F(StripImageLoadTest, UndecodableAndVanishedFilesAreReportedNotCatalogued)
+{
+    TImporterDataBaseHelper db(&m_connection);
+    const auto broken = TStripImageLoad::LoadFile(db, Garbage(QStringLiteral("x.jpg")), 1.0, nullptr);
+    ASSERT_TRUE(broken);
+    EXPECT_FALSE(broken->InCatalogue);
+    EXPECT_TRUE(broken->Loaded);
+    const auto gone = TStripImageLoad::LoadFile(db, m_folder + QStringLiteral("/gone.jpg"), 1.0, nullptr);
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->InCatalogue);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(StripImageLoadTest, ThreadGoesOnPastAnUndecodableFile)
+{
+    const QStringList paths = {Jpeg(QStringLiteral("1.jpg"), 64, 48, 1), Garbage(QStringLiteral("2.jpg")),
+                               Jpeg(QStringLiteral("3.jpg"), 64, 48, 3)};
+    TStripImageLoad loader(m_catalogue, Collect());
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(3));
+    const auto results = Results();
+    ASSERT_EQ(results.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[i].Path, paths[int(i)]); // in the strip's order
+        EXPECT_EQ(results[i].InCatalogue, i != 1) << i;
+        EXPECT_EQ(results[i].Generation, 1u);
+    }
+    EXPECT_EQ(Count(), 2);
+    // Handed out once: the same queue again gives no second result.
+    loader.SetQueue(Entries(paths), 1);
+    SpinUntil([&] { return loader.Idle(); });
+    EXPECT_EQ(Results().size(), 3u);
+}
+
+// The strip cleared while the loader works: what was queued before is not
+// loaded any more, and what is reported carries the generation it was asked for.
+TEST_F(StripImageLoadTest, NewGenerationDropsTheOldQueue)
+{
+    const QStringList first = {Jpeg(QStringLiteral("a.jpg")), Jpeg(QStringLiteral("b.jpg"), 120, 80, 1),
+                               Jpeg(QStringLiteral("c.jpg"), 120, 80, 2)};
+    const QStringList second = {Jpeg(QStringLiteral("d.jpg"), 120, 80, 3)};
+    TStripImageLoad *self = nullptr;
+    TStripImageLoad loader(m_catalogue, [&](TStripLoadResult r) {
+        if (r.Generation == 1)
+            self->SetQueue(Entries(second), 2);
+        std::lock_guard guard(m_resultsLock);
+        m_results.push_back(std::move(r));
+    });
+    self = &loader;
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(first), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(2));
+    SpinUntil([&] { return loader.Idle(); });
+    const auto results = Results();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Path, first[0]);
+    EXPECT_EQ(results[0].Generation, 1u);
+    EXPECT_EQ(results[1].Path, second[0]);
+    EXPECT_EQ(results[1].Generation, 2u);
+}
+
+TEST_F(StripImageLoadTest, VisibleItemsComeFirst)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i)
+        paths << Jpeg(QStringLiteral("v%1.jpg").arg(i), 64, 48, i);
+    TStripImageLoad loader(m_catalogue, Collect());
+    loader.SetVisibleRange(4, 5);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    // Without LoadAllImages: the visible part and as much below it (4 to 6),
+    // then going up from the first visible one (4 down to 4).
+    SpinUntil([&] { return loader.Idle() || Results().size() >= 3; });
+    SpinUntil([&] { return Results().size() >= 3; }, 2000);
+    loader.Stop();
+    QStringList got;
+    for (const auto &r : Results())
+        got << QFileInfo(r.Path).fileName();
+    EXPECT_EQ(got, QStringList({"v4.jpg", "v5.jpg", "v6.jpg"}));
+    // With everything wanted, the rest follows from the first visible one on,
+    // then from the start.
+    loader.SetLoadAllImages(true);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(8));
+    got.clear();
+    for (const auto &r : Results())
+        got << QFileInfo(r.Path).fileName();
+    EXPECT_EQ(got, QStringList({"v4.jpg", "v5.jpg", "v6.jpg", "v7.jpg", "v0.jpg", "v1.jpg", "v2.jpg", "v3.jpg"}));
+}
+
+// A file another program writes to is skipped, the others go first, and it is
+// loaded once the writer lets go.
+TEST_F(StripImageLoadTest, LockedFileIsTakenUpWhenReleased)
+{
+    const QStringList paths = {Jpeg(QStringLiteral("locked.jpg")), Jpeg(QStringLiteral("free.jpg"), 120, 80, 1)};
+    const int fd = ::open(QFile::encodeName(paths[0]).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock lock
+    {
+    };
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    TStripImageLoad loader(m_catalogue, Collect());
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(1));
+    EXPECT_EQ(Results()[0].Path, paths[1]);
+    EXPECT_FALSE(loader.Idle());
+    ::close(fd); // releases the lock
+    ASSERT_TRUE(WaitForResults(2));
+    EXPECT_EQ(Results()[1].Path, paths[0]);
+    EXPECT_TRUE(Results()[1].InCatalogue);
+}
+
+TEST_F(StripImageLoadTest, StopWhileBusyReturnsAndStartGoesOn)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << Jpeg(QStringLiteral("big%1.jpg").arg(i), 1600, 1200, i);
+    TStripImageLoad loader(m_catalogue, Collect());
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 7);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(1));
+    loader.Stop();
+    EXPECT_FALSE(loader.Running());
+    const size_t stoppedAt = Results().size();
+    EXPECT_LT(stoppedAt, 12u);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(12));
+    loader.Stop();
+    EXPECT_EQ(Results().size(), 12u);
+    EXPECT_EQ(Count(), 12);
+}
+
+TEST_F(StripImageLoadTest, MissingCatalogueLeavesItemsUncatalogued)
+{
+    const QString path = Jpeg(QStringLiteral("a.jpg"));
+    TStripImageLoad loader(m_folder + QStringLiteral("/none.dat"), Collect());
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries({path}), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(1));
+    EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/none.dat")));
+    // The thumbnails could be made; there was only nowhere to keep them.
+    EXPECT_TRUE(Results()[0].InCatalogue);
+}
+
+TEST_F(StripImageLoadTest, DebugLogNumbersItsLines)
+{
+    TStripDebugLog log(m_folder + QStringLiteral("/Log.ini"));
+    TImporterDataBaseHelper db(&m_connection);
+    const QString path = Jpeg(QStringLiteral("a.jpg"));
+    TStripImageLoad::LoadFile(db, path, 1.0, &log); // off: nothing written
+    EXPECT_FALSE(QFile::exists(log.FileName()));
+    log.SetEnabled(true);
+    TStripImageLoad::LoadFile(db, path, 1.0, &log);
+    const QStringList lines = TIniFile(log.FileName()).ReadSectionValues(QStringLiteral("_"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("000000000 ")));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("=Обработка файла ") + path));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("000000001 ")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("=Файл в базе найден ") + path + QStringLiteral(" ID:")));
+}
