@@ -4,6 +4,7 @@
 #include "importer/ImporterDBHelper.h"
 #include "importer/ImporterInstance.h"
 #include "importer/SourceRemoval.h"
+#include "importer/widgets/StripView.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/SpecialFolders.h"
@@ -19,10 +20,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -77,6 +79,10 @@ TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
 
 TfmMain::~TfmMain()
 {
+    // The strip's loader thread uses the lock, the catalogue and the
+    // pictures; it goes before them, not with the other children.
+    delete svThumb;
+    svThumb = nullptr;
     m_mountWatcher.reset();
     m_port.reset();
     m_importHistory.reset();
@@ -100,11 +106,9 @@ void TfmMain::FormCreate()
     CreateToolBar();
     CreateStatusRow();
 
-    svThumb = new QListWidget(this);
+    svThumb = new TStripView(this);
     svThumb->setObjectName(QStringLiteral("svThumb"));
-    svThumb->setViewMode(QListView::IconMode);
-    svThumb->setGridSize(QSize(k_ThumbCellWidth, 149));
-    svThumb->setResizeMode(QListView::Adjust);
+    svThumb->SetLoadAllImages(true);
     svThumb->setContextMenuPolicy(Qt::CustomContextMenu);
     AdvPopupMenu1 = new QMenu(this);
     AdvPopupMenu1->addActions({acFileView, acFileInfo, acEditIPTC, acRenameFile, acDeleteImageFile});
@@ -129,6 +133,20 @@ void TfmMain::FormCreate()
     lblPath->hide();
     cmbSubFolders->hide();
     m_debug = ImporterStart::DebugRequested(m_scheduler.Arguments());
+    svThumb->SetDebugMode(m_debug);
+    // The prepared catalogue beside the program serves a user who has none;
+    // when the copy fails the strip simply shows no thumbnails.
+    const QString catalogue = SpecialFolders::CommonFolder() + QStringLiteral("/korvane.dat");
+    if (!QFileInfo::exists(catalogue)) {
+        QDir().mkpath(SpecialFolders::CommonFolder());
+        QFile::copy(SpecialFolders::ProgramFolder() + QStringLiteral("/korvane.dat"), catalogue);
+    }
+    svThumb->SetDatabaseFile(catalogue);
+    // The copy history's check stays off in the importer: nothing turns it on.
+    svThumb->SetOptions((opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime |
+                         opDeleteUnsupported) &
+                        ~opUseCopyHistory);
+    svThumb->SetBigMargin(8);
     setMinimumSize(640, 400);
 }
 
@@ -154,9 +172,7 @@ void TfmMain::AfterConstruction()
     Slider->resize(150, 22);
     lblSliderCaption = new QLabel(this);
     lblSliderCaption->setObjectName(QStringLiteral("lblSliderCaption"));
-    connect(Slider, &TSlideBar::Change, this, [this] {
-        svThumb->setGridSize(QSize(Slider->Position(), Slider->Position() * 149 / k_ThumbCellWidth));
-    });
+    svThumb->FollowSlider(Slider);
 
     m_port = std::make_unique<TMessagePort>(QString::fromUtf8(ImporterInstance::k_MainWindowClassName),
                                             QStringLiteral("Korvane Gathermere"));
@@ -411,9 +427,9 @@ void TfmMain::acReloadExecute(bool bySender)
 {
     QList<bool> marks;
     if (bySender) {
-        for (const TStripItemDataObj *item : m_strip.Items())
-            marks.append(m_strip.IsChecked(item));
-        m_strip.SetIgnoreMarks(true);
+        for (const TStripItemDataObj *item : svThumb->Model().Items())
+            marks.append(svThumb->Model().IsChecked(item));
+        svThumb->Model().SetIgnoreMarks(true);
     }
     m_scheduler.Reload(marks);
     Timer1->start();
@@ -436,7 +452,7 @@ void TfmMain::gbtnOpenClick()
         return;
     }
     m_scheduler.SetSourcePath(path);
-    m_strip.SetIgnoreMarks(true);
+    svThumb->Model().SetIgnoreMarks(true);
     acReloadExecute(false);
     cmbSubFolders->hide();
     lblEndCaption->clear();
@@ -476,8 +492,7 @@ void TfmMain::ScanSource(const QString &folder)
         return;
     if (SaveSettings)
         SaveSettings();
-    m_strip.ClearItems();
-    svThumb->clear();
+    svThumb->ClearItems();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_grouping.SeriesCaption = TSeriesGrouping::ScannedCaption();
     m_scheduler.RunStarted();
@@ -491,46 +506,42 @@ void TfmMain::ScanSource(const QString &folder)
         };
     scan.Progress = [this](int, const QString &, int, bool &stop) { ScanProgress(stop); };
     const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    scan.ScanFolder(root, m_strip, true, m_sortUp, false);
+    scan.ScanFolder(root, svThumb->Model(), true, m_sortUp, false);
 
     // Marks kept by a reload go back by position, as far as both lists reach.
     const QList<bool> &saved = m_scheduler.SavedMarks();
-    const std::vector<TStripItemDataObj *> items = m_strip.Items();
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
     for (size_t i = 0; i < items.size() && i < static_cast<size_t>(saved.size()); ++i)
-        m_strip.SetChecked(items[i], saved[static_cast<qsizetype>(i)]);
-    m_strip.SetIgnoreMarks(false);
+        svThumb->Model().SetChecked(items[i], saved[static_cast<qsizetype>(i)]);
+    svThumb->Model().SetIgnoreMarks(false);
 
     SetRunning(false);
     QApplication::restoreOverrideCursor();
-    FillStrip();
+    svThumb->ModelChanged();
     UpdateStatus();
     if (m_scheduler.RunFinished())
         close();
 }
 
-void TfmMain::FillStrip()
-{
-    svThumb->clear();
-    for (const TStripItemDataObj *item : m_strip.Items()) {
-        auto *row = new QListWidgetItem(item->FileName(), svThumb);
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(m_strip.IsChecked(item) ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
 void TfmMain::UpdateStatus()
 {
     int checked = 0;
-    const std::vector<TStripItemDataObj *> items = m_strip.Items();
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
     for (const TStripItemDataObj *item : items)
-        checked += m_strip.IsChecked(item) ? 1 : 0;
+        checked += svThumb->Model().IsChecked(item) ? 1 : 0;
     lblStateStripView->setText(items.empty() ? QString() : QStringLiteral("%1 / %2").arg(checked).arg(items.size()));
     AdvToolBar1Resize();
 }
 
 MainProgramStart::TRunResult TfmMain::RunMainProgram()
 {
-    return MainProgramStart::RunMainProgram(m_lastTargetFolder, PortAddress(), {});
+    return MainProgramStart::RunMainProgram(m_lastTargetFolder, PortAddress(),
+                                            [this](bool on) { svThumb->SetWorkEnabled(on); });
+}
+
+const TStripModel &TfmMain::Strip() const
+{
+    return svThumb->Model();
 }
 
 QString TfmMain::PortAddress() const

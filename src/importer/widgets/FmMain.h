@@ -14,7 +14,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -29,6 +28,7 @@ class TMessagePort;
 class TMountWatcher;
 class TMultiLangObj;
 class TSlideBar;
+class TStripView;
 class TSyncObj;
 struct TMountChange;
 struct TPortMessage;
@@ -46,8 +46,7 @@ public:
     explicit TfmMain(const QStringList &args, TStartProbe probe = TStartProbe::System(), QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    // The strip's place; the strip view takes it over.
-    QListWidget *svThumb = nullptr;
+    TStripView *svThumb = nullptr;
     QWidget *AdvDockPanel1 = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
     QToolButton *AdvGlowBtnCheckAll = nullptr;
@@ -118,7 +117,7 @@ public:
     // runs; Stop stays.
     void SetRunning(bool running);
 
-    const TStripModel &Strip() const { return m_strip; }
+    const TStripModel &Strip() const;
     const TImporterScheduler &Scheduler() const { return m_scheduler; }
     QString PortAddress() const;
     QString LastTargetFolder() const { return m_lastTargetFolder; }
@@ -137,7 +136,6 @@ private:
     void CreateToolBar();
     void CreateStatusRow();
     void Localize();
-    void FillStrip();
     void ScanProgress(bool &stop);
     qint64 PortMessage(const TPortMessage &message);
     QString ChooseSourceFolder();
@@ -150,7 +148,6 @@ private:
     std::unique_ptr<TMessagePort> m_port;
     std::unique_ptr<TMountWatcher> m_mountWatcher;
     TImporterScheduler m_scheduler;
-    TStripModel m_strip;
     TSeriesGrouping m_grouping;
     QString m_lastTargetFolder;
     bool m_sortUp = false;

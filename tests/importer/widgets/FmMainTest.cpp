@@ -4,6 +4,7 @@
 #include "importer/widgets/FmMain.h"
 
 #include "importer/ImporterInstance.h"
+#include "importer/widgets/StripView.h"
 #include "platform/MessagePort.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -107,7 +107,6 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 3 && !window.ScanInProgress(); }));
     EXPECT_EQ(chooserCalls, 0);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.svThumb->count(), 3);
     EXPECT_FALSE(window.gbtnStop->isVisible());
     EXPECT_TRUE(window.acCopyFiles->isEnabled());
     EXPECT_EQ(window.lblStateStripView->text(), "3 / 3");
@@ -233,6 +232,10 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
     window.resize(980, 560);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 6 && !window.ScanInProgress(); }));
+    // Let the loader bring the thumbnails, so the picture shows them.
+    int loaded = 0;
+    QObject::connect(window.svThumb, &TStripView::ItemLoadedNotify, [&] { ++loaded; });
+    PumpUntil([&] { return loaded >= 6; }, 5000);
     QApplication::processEvents();
     const QString folder = QCoreApplication::applicationDirPath() + "/../pictures";
     QDir().mkpath(folder);
