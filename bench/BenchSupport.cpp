@@ -3,6 +3,7 @@
 #include "platform/image/JpegCodec.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <cmath>
@@ -82,6 +83,49 @@ QStringList PreparePhotos(const QString &cache, int count)
         }
         files << path;
     }
+    return files;
+}
+
+int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList &files)
+{
+    // Well below the kernel's limit for arguments and environment together.
+    constexpr size_t k_MaxArgBytes = 512 * 1024;
+    int processes = 0;
+    qsizetype next = 0;
+    while (next < files.size()) {
+        std::vector<std::string> call = args;
+        size_t bytes = 0;
+        for (const std::string &arg : args)
+            bytes += arg.size() + 1;
+        const size_t fixed = call.size();
+        for (; next < files.size(); ++next) {
+            std::string file = QFile::encodeName(files[next]).toStdString();
+            if (call.size() > fixed && bytes + file.size() + 1 > k_MaxArgBytes)
+                break;
+            bytes += file.size() + 1;
+            call.push_back(std::move(file));
+        }
+        if (!RunProgram(call))
+            return 0;
+        ++processes;
+    }
+    return processes;
+}
+
+QStringList FindJpegs(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder,
+                    {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    const QDir top(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString sub = top.relativeFilePath(it.fileInfo().path());
+        if (sub == QLatin1String(".") || !(sub.startsWith(QLatin1Char('.')) || sub.contains(QStringLiteral("/."))))
+            files << path;
+    }
+    files.sort();
     return files;
 }
 

@@ -52,6 +52,17 @@ QStringList PreparePhotos(const QString &cache, int count);
 // The time includes its start, as a user of the tool would pay it.
 bool RunProgram(const std::vector<std::string> &args);
 
+// Runs a tool that takes many files in one call over all of them, as a user
+// runs it on a folder: the files follow the fixed arguments. Only a list too
+// long for one command line is split; answers the processes it took (0 when
+// one of them failed).
+int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList &files);
+
+// The JPEG files below a folder, sub-folders included (hidden ones left out,
+// as the scanner leaves them), sorted by path: the set every tool of a photo
+// benchmark is given.
+QStringList FindJpegs(const QString &folder);
+
 // The options the photo benchmarks share: --quick, --cache DIR (generated
 // photos kept between runs), --photos DIR (the user's own photos instead) and
 // --catalogue FILE (where to keep the catalogue made from them).

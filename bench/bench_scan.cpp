@@ -1,8 +1,12 @@
 // Scanning speed: a folder of 12-megapixel JPEGs catalogued from an empty
 // catalogue by the scanner's core (fingerprint, one reduced decode for both
-// thumbnails and the image information, catalogue rows), beside
-// `djpeg -scale 1/8` and `vipsthumbnail -s 300` over the same files, and the
-// scanner's peak memory for a small and a large number of files.
+// thumbnails and the image information, catalogue rows), beside the peer
+// tools run over the same files as a user runs them on a folder: `djpeg
+// -scale 1/8` once per file (it takes one file) and one `vipsthumbnail -s 300`
+// over all of them; and the scanner's peak memory for a small and a large
+// number of files. With --photos the set is every JPEG below the folder (the
+// first 40 with --quick), given to the scanner file by file, so that all three
+// tools do the same files.
 //
 //   BENCH scan_files_per_second <rate> files/s
 //   BENCH scan_vs_djpeg <ratio> x        (our rate over djpeg's; higher is better)
@@ -87,8 +91,9 @@ QStringList PrepareFolder(const QString &folder, int count, int width, int heigh
     return files;
 }
 
-// Scans a folder tree into a new catalogue; answers the files catalogued.
-int ScanInto(const QString &folder, const QString &catalogue)
+// Scans queue items (a folder tree "*path" or a file "!path") into a new
+// catalogue; answers the files catalogued.
+int ScanInto(const QStringList &items, const QString &catalogue)
 {
     QFile::remove(catalogue);
     QFile::remove(catalogue + QStringLiteral("-wal"));
@@ -101,7 +106,8 @@ int ScanInto(const QString &folder, const QString &catalogue)
     TNullReceiver receiver;
     const QString common = QDir::tempPath();
     TImgThread scanner(catalogue, common, &receiver);
-    scanner.AddFolder(QStringLiteral("*") + folder);
+    for (const QString &item : items)
+        scanner.AddFolder(item);
     scanner.ProcessQueue();
     return scanner.DecodeCount();
 }
@@ -155,7 +161,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && std::string(argv[1]) == "--memory-child") {
-        if (ScanInto(QFile::decodeName(argv[2]), QFile::decodeName(argv[3])) <= 0)
+        if (ScanInto({QStringLiteral("*") + QFile::decodeName(argv[2])}, QFile::decodeName(argv[3])) <= 0)
             return 1;
         QFile peak(QFile::decodeName(argv[4]));
         return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(PeakResidentKiB())) > 0 ? 0 : 1;
@@ -167,19 +173,24 @@ int main(int argc, char **argv)
     const QString &keptCatalogue = options.Catalogue;
     const bool quick = options.Quick;
 
-    QString folder = photos;
     QStringList files;
+    QStringList items; // what the scanner is given
+    QString set;
     if (photos.isEmpty()) {
         // The quick set is the first part of the full one, so one cache serves both.
         const int count = quick ? 40 : 200;
-        folder = cache + QStringLiteral("/photos%1").arg(count);
+        const QString folder = cache + QStringLiteral("/photos%1").arg(count);
         files = PrepareFolder(folder, count, 4000, 3000);
+        items << QStringLiteral("*") + folder; // the folder holds the set and nothing else
+        set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
     } else {
-        QDir dir(photos);
-        for (const QString &name : dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                  QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                                                 QDir::Files, QDir::Name))
-            files << dir.filePath(name);
+        files = FindJpegs(photos);
+        const bool capped = quick && files.size() > 40;
+        if (capped)
+            files = files.mid(0, 40);
+        for (const QString &path : files)
+            items << QStringLiteral("!") + path;
+        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 40)") : QString());
     }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no photos to scan\n");
@@ -190,12 +201,14 @@ int main(int argc, char **argv)
     Warm(files);
 
     const auto scanStart = Clock::now();
-    const int scanned = ScanInto(folder, catalogue);
+    const int scanned = ScanInto(items, catalogue);
     const double scanSeconds = Seconds(Clock::now() - scanStart);
     if (scanned <= 0) {
         std::fprintf(stderr, "the scanner catalogued nothing\n");
         return 1;
     }
+    if (scanned != files.size())
+        std::fprintf(stderr, "the scanner catalogued %d of the %lld files\n", scanned, static_cast<long long>(files.size()));
 
     bool djpegOk = true;
     const auto djpegStart = Clock::now();
@@ -204,17 +217,20 @@ int main(int argc, char **argv)
                   djpegOk;
     const double djpegSeconds = Seconds(Clock::now() - djpegStart);
 
-    bool vipsOk = true;
-    const std::string vipsOut = (work.path() + QStringLiteral("/%s.jpg")).toStdString();
+    const QString vipsFolder = work.path() + QStringLiteral("/vips");
+    QDir().mkpath(vipsFolder);
+    const std::string vipsOut = QFile::encodeName(vipsFolder + QStringLiteral("/%s.jpg")).toStdString();
     const auto vipsStart = Clock::now();
-    for (const QString &path : files)
-        vipsOk = RunProgram({"vipsthumbnail", "-s", "300", "-o", vipsOut, QFile::encodeName(path).toStdString()}) && vipsOk;
+    const int vipsProcesses = RunProgramOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
     const double vipsSeconds = Seconds(Clock::now() - vipsStart);
+    const bool vipsOk = vipsProcesses > 0;
 
     const double n = double(files.size());
     const double ours = scanned / scanSeconds;
-    std::printf("scanned %d files in %.2f s; djpeg %.2f s; vipsthumbnail %.2f s\n", scanned, scanSeconds, djpegSeconds,
-                vipsSeconds);
+    std::printf("# scan_vs_djpeg and scan_vs_vips over %s, the same files for every tool\n", qPrintable(set));
+    std::printf("scanned %d files in %.2f s; djpeg (%lld processes) %.2f s; vipsthumbnail (%d process%s) %.2f s\n",
+                scanned, scanSeconds, static_cast<long long>(files.size()), djpegSeconds, vipsProcesses,
+                vipsProcesses == 1 ? "" : "es", vipsSeconds);
     std::printf("BENCH scan_files_per_second %.1f files/s\n", ours);
     if (djpegOk)
         std::printf("BENCH scan_vs_djpeg %.2f x\n", ours / (n / djpegSeconds));

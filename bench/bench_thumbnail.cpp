@@ -1,6 +1,9 @@
 // Times making the two catalogue thumbnails (ICON and THUMBNAIL) of 12-megapixel
-// JPEGs against the peer tools on the same files: `djpeg -scale 1/8` (the bare
-// reduced decode) and `vipsthumbnail -s 300`. Prints per-file times and
+// JPEGs against the peer tools on the same files, run as a user runs them on
+// a folder: `djpeg -scale 1/8` (the bare reduced decode) once per file, since
+// it takes one file, and one `vipsthumbnail -s 300` over all of them. Each
+// figure is the median of a few rounds over the whole set; prints per-file
+// means and
 //   BENCH thumbnail_vs_djpeg <ratio> x
 //   BENCH thumbnail_vs_vips <ratio> x
 // (our time over theirs; lower is better).
@@ -13,7 +16,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -22,7 +24,6 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-
 
 using namespace korvane;
 using namespace korvane::bench;
@@ -37,56 +38,62 @@ int main(int argc, char **argv)
     const bool quick = options.Quick;
 
     QStringList files;
+    QString set;
     if (!photos.isEmpty()) {
-        QDir dir(photos);
-        for (const QString &name : dir.entryList(
-                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                 QDir::Files, QDir::Name))
-            files << dir.filePath(name);
-        if (quick && files.size() > 5)
+        files = FindJpegs(photos);
+        const bool capped = quick && files.size() > 5;
+        if (capped)
             files = files.mid(0, 5);
+        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
     } else {
         files = PreparePhotos(cache, quick ? 5 : 20);
+        set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
     }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no photos to time\n");
         return 1;
     }
     QTemporaryDir out;
-    const std::string vipsOut = (out.path() + QStringLiteral("/%s.jpg")).toStdString();
-
-    const int rounds = quick ? 3 : 5;
-    double ours = 0, djpeg = 0, vips = 0;
-    bool ok = true, djpegOk = true, vipsOk = true;
-    for (const QString &path : files) {
-        const std::string file = QFile::encodeName(path).toStdString();
-        QFile warm(path); // every tool starts from the page cache
+    const std::string vipsOut = QFile::encodeName(out.path() + QStringLiteral("/%s.jpg")).toStdString();
+    for (const QString &path : files) { // every tool starts from the page cache
+        QFile warm(path);
         if (warm.open(QIODevice::ReadOnly))
             warm.readAll();
-        auto makeStreams = [&] {
-            TThumbnailStreams streams;
-            return CreateThumbnailStreams(path, streams) && streams.Small.startsWith("BM") &&
-                   streams.Large.startsWith("\xFF\xD8");
-        };
-        makeStreams();
-        const double a = MedianMs(rounds, [&] { ok = makeStreams() && ok; });
-        const double b = MedianMs(rounds, [&] {
-            djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file}) && djpegOk;
-        });
-        const double c = MedianMs(rounds, [&] {
-            vipsOk = RunProgram({"vipsthumbnail", "-s", "300", "-o", vipsOut, file}) && vipsOk;
-        });
-        std::printf("%-40s ours %7.2f ms   djpeg -scale 1/8 %7.2f ms   vipsthumbnail %7.2f ms\n",
-                    QFileInfo(path).fileName().toUtf8().constData(), a, b, c);
-        ours += a;
-        djpeg += b;
-        vips += c;
     }
+
+    const int rounds = quick ? 3 : 5;
+    bool ok = true, djpegOk = true;
+    int vipsProcesses = 0;
+    auto makeStreams = [&](const QString &path) {
+        TThumbnailStreams streams;
+        return CreateThumbnailStreams(path, streams) && streams.Small.startsWith("BM") &&
+               streams.Large.startsWith("\xFF\xD8");
+    };
+    makeStreams(files.front());
+    const double ours = MedianMs(rounds, [&] {
+        for (const QString &path : files)
+            ok = makeStreams(path) && ok;
+    });
+    const double djpeg = MedianMs(rounds, [&] {
+        for (const QString &path : files)
+            djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
+                      djpegOk;
+    });
+    const double vips = MedianMs(rounds, [&] {
+        const int processes = RunProgramOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
+        vipsProcesses = vipsProcesses == 0 && processes > 0 ? processes : std::min(vipsProcesses, processes);
+    });
+    const bool vipsOk = vipsProcesses > 0;
     if (!ok) {
         std::fprintf(stderr, "making the thumbnail streams failed\n");
         return 1;
     }
     const double n = double(files.size());
+    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, the same files for every tool\n",
+                qPrintable(set));
+    std::printf("whole set: ours %.1f ms; djpeg -scale 1/8 (%lld processes) %.1f ms; vipsthumbnail (%d process%s) "
+                "%.1f ms\n",
+                ours, static_cast<long long>(files.size()), djpeg, vipsProcesses, vipsProcesses == 1 ? "" : "es", vips);
     std::printf("BENCH thumbnail_ms_per_file %.2f ms\n", ours / n);
     if (djpegOk) {
         std::printf("BENCH djpeg_scale8_ms_per_file %.2f ms\n", djpeg / n);

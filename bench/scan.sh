@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Scanning speed of 12-megapixel JPEGs beside djpeg and vipsthumbnail, and the
-# scanner's peak memory for a small and a large number of files. Reads
-# BUILD_DIR, KV_BENCH_QUICK (1: 40 photos; 200 and 2,000 files for memory) and
-# KV_BENCH_PHOTOS (a folder of the user's own JPEGs; the catalogue made from
-# them is kept as $BUILD_DIR/bench-catalogue.dat).
+# Scanning speed of 12-megapixel JPEGs beside djpeg (once per file) and one
+# vipsthumbnail over all the files, and the scanner's peak memory for a small
+# and a large number of files. Reads BUILD_DIR, KV_BENCH_QUICK (1: 40 photos;
+# 200 and 2,000 files for memory) and KV_BENCH_PHOTOS (a folder of the user's
+# own JPEGs, sub-folders included, the same files for every tool; the
+# catalogue made from them is kept as $BUILD_DIR/bench-catalogue.dat).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/../build}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The catalogue thumbnails of 12-megapixel JPEGs beside djpeg and vipsthumbnail.
-# Reads BUILD_DIR, KV_BENCH_QUICK (1: five photos) and KV_BENCH_PHOTOS (a folder
-# of the user's own JPEGs instead of the generated ones).
+# The catalogue thumbnails of 12-megapixel JPEGs beside djpeg (once per file)
+# and one vipsthumbnail over all the files. Reads BUILD_DIR, KV_BENCH_QUICK
+# (1: five photos) and KV_BENCH_PHOTOS (a folder of the user's own JPEGs,
+# sub-folders included, instead of the generated ones).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/../build}"

@@ -23,6 +23,13 @@ function(kv_library name)
   if(NOT sources)
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
+  # The core libraries are tested headless and shared by programs without
+  # windows: a widget library among their links is a mistake in the layering.
+  foreach(lib ${ARG_LINK})
+    if(lib MATCHES "_widgets$" OR lib STREQUAL "Qt6::Widgets")
+      message(FATAL_ERROR "${name} has no widgets and may not link ${lib}")
+    endif()
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})

@@ -1,6 +1,7 @@
 #include "agent/Agent.h"
 
 #include "platform/AtomicFile.h"
+#include "agent/Log.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
@@ -74,7 +75,7 @@ void TAgent::ReadImporterPath()
         else
             m_enabled = registry.ReadString(QStringLiteral("Enabled")) != QLatin1String("0");
     } catch (const ERegistryException &error) {
-        qWarning("agent: importer settings: %s", error.what());
+        qCWarning(lcAgent, "agent: importer settings: %s", error.what());
     }
 }
 
@@ -126,14 +127,14 @@ void TAgent::SetAutoRun(bool on)
     const QString path = AutoStartEntryPath();
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path))
-            qWarning("agent: cannot remove %s", qPrintable(path));
+            qCWarning(lcAgent, "agent: cannot remove %s", qPrintable(path));
         return;
     }
     QDir().mkpath(QFileInfo(path).path());
     const QByteArray text = AutoStartEntryText(AutoStartProgram());
     TAtomicFile file;
     if (!file.Create(path, 0644) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
-        qWarning("agent: cannot write %s: %s", qPrintable(path), qPrintable(file.ErrorString()));
+        qCWarning(lcAgent, "agent: cannot write %s: %s", qPrintable(path), qPrintable(file.ErrorString()));
 }
 
 bool TAgent::HandOverToCommonCopy()
@@ -141,7 +142,7 @@ bool TAgent::HandOverToCommonCopy()
     const QString self = SpecialFolders::ProgramPath();
     const QString common = GetCommonFolder();
     if (self.isEmpty() || common.isEmpty()) {
-        qWarning("agent: no program path or common folder");
+        qCWarning(lcAgent, "agent: no program path or common folder");
         return false;
     }
     const QString target = common + QLatin1Char('/') + QFileInfo(self).fileName();
@@ -150,7 +151,7 @@ bool TAgent::HandOverToCommonCopy()
     // never sees half a program.
     QFile in(self);
     if (!in.open(QIODevice::ReadOnly)) {
-        qWarning("agent: cannot read %s: %s", qPrintable(self), qPrintable(in.errorString()));
+        qCWarning(lcAgent, "agent: cannot read %s: %s", qPrintable(self), qPrintable(in.errorString()));
         return false;
     }
     struct stat st
@@ -159,24 +160,24 @@ bool TAgent::HandOverToCommonCopy()
     const mode_t mode = (::fstat(in.handle(), &st) == 0 ? st.st_mode & 07777 : 0700) | S_IRUSR | S_IXUSR;
     TAtomicFile copy;
     if (!copy.Create(target, mode)) {
-        qWarning("agent: %s", qPrintable(copy.ErrorString()));
+        qCWarning(lcAgent, "agent: %s", qPrintable(copy.ErrorString()));
         return false;
     }
     qint64 size = 0;
     for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty(); size += chunk.size()) {
         if (!copy.Write(chunk)) {
-            qWarning("agent: cannot copy %s to %s", qPrintable(self), qPrintable(target));
+            qCWarning(lcAgent, "agent: cannot copy %s to %s", qPrintable(self), qPrintable(target));
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError || !copy.Commit(TPublishMode::Replace, size)) {
-        qWarning("agent: cannot replace %s: %s", qPrintable(target), qPrintable(copy.ErrorString()));
+        qCWarning(lcAgent, "agent: cannot replace %s: %s", qPrintable(target), qPrintable(copy.ErrorString()));
         return false;
     }
     // Free the lock before the copy starts, so that it can take it.
     m_lock.Release();
     if (!ProcessStart::StartDetached(target, {}, common))
-        qWarning("agent: cannot start %s", qPrintable(target));
+        qCWarning(lcAgent, "agent: cannot start %s", qPrintable(target));
     return true;
 }
 
@@ -188,7 +189,7 @@ int TAgent::AgentMain(const QStringList &args)
 
     if (!m_lock.TryAcquire()) {
         if (!m_lock.AlreadyExisted()) {
-            qWarning("agent: cannot take the single-instance lock");
+            qCWarning(lcAgent, "agent: cannot take the single-instance lock");
             return 0;
         }
         if (args.contains(QStringLiteral("CLOSE"))) {
@@ -224,7 +225,7 @@ int TAgent::AgentMain(const QStringList &args)
     m_watcher = std::make_unique<TMountWatcher>();
     m_watcher->SetCallback([this](const TMountChange &change) { AgentDeviceChange(change); });
     if (!m_watcher->Start())
-        qWarning("agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
+        qCWarning(lcAgent, "agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
 
     const int code = QCoreApplication::exec();
     m_watcher.reset();
@@ -248,7 +249,7 @@ bool TAgent::AgentDeviceChange(const TMountChange &change)
     // as one argument whatever characters it holds.
     qint64 pid = 0;
     if (!ProcessStart::StartDetached(m_importerPath, {volume.MountPoint}, volume.MountPoint, &pid)) {
-        qWarning("agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
+        qCWarning(lcAgent, "agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
                  qPrintable(volume.MountPoint));
         return false;
     }

@@ -2,11 +2,11 @@
 
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseVersion.h"
+#include "database/Log.h"
 #include "database/PreparedFile.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 
 namespace korvane {
 
@@ -14,7 +14,6 @@ TDM *DM = nullptr;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDM, "korvane.catalogue")
 
 QString DefaultCommonFolder()
 {
@@ -55,12 +54,12 @@ void TDM::AfterConstruction()
         m_catalogueCopied = true;
         break;
     case TPreparedFile::prSourceMissing:
-        qCWarning(lcDM).noquote() << "no catalogue at" << m_target << "and none at" << source;
+        qCWarning(lcCatalogue).noquote() << "no catalogue at" << m_target << "and none at" << source;
         m_openResult = orDatabaseFileNotExists;
         m_errorMessage = QStringLiteral("Error. Database file not exists");
         return;
     case TPreparedFile::prFailed:
-        qCWarning(lcDM).noquote() << "cannot copy the prepared catalogue:" << detail;
+        qCWarning(lcCatalogue).noquote() << "cannot copy the prepared catalogue:" << detail;
         m_openResult = orCannotCreateDatabaseFile;
         m_errorMessage = QStringLiteral("Error. Can not create database file");
         return;
@@ -69,7 +68,7 @@ void TDM::AfterConstruction()
     // A file that is not a catalogue is refused as it is; it may be the
     // user's data, so it is never overwritten or repaired here.
     if (!m_archDatabase.Open(m_target, CatalogueSchema::CatalogueTableNames())) {
-        qCWarning(lcDM).noquote() << "cannot open the catalogue" << m_target << m_archDatabase.LastError();
+        qCWarning(lcCatalogue).noquote() << "cannot open the catalogue" << m_target << m_archDatabase.LastError();
         m_openResult = orCannotOpenDatabaseFile;
         m_errorMessage = QStringLiteral("Error. Can not open database file\n%1\n%2")
                              .arg(QDir::toNativeSeparators(m_target), m_archDatabase.LastError());
@@ -78,7 +77,7 @@ void TDM::AfterConstruction()
     m_openResult = orOpened;
     UpgradeDatabase();
     if (!CatalogueSchema::EnsureCatalogueIndexes(m_archDatabase))
-        qCWarning(lcDM).noquote() << "cannot create the catalogue's indexes:" << m_archDatabase.LastError();
+        qCWarning(lcCatalogue).noquote() << "cannot create the catalogue's indexes:" << m_archDatabase.LastError();
     CreateOpenSafeList();
 }
 

@@ -1,9 +1,9 @@
 #include "database/DataBaseObj.h"
 
 #include "database/DbTransaction.h"
+#include "database/Log.h"
 #include "shared/zqSync.h"
 
-#include <QLoggingCategory>
 
 #include <exception>
 
@@ -11,7 +11,6 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcWrite, "korvane.catalogue")
 
 // The program-wide lock when the program has one. The opening sequence runs
 // before the lock object exists and before any other thread, so it goes without.
@@ -79,10 +78,10 @@ bool TDataBaseObj::Write(const std::function<bool()> &work) const
         if (!work())
             return false; // the transaction rolls back as it leaves
     } catch (const std::exception &e) {
-        qCWarning(lcWrite) << "catalogue write failed:" << e.what();
+        qCWarning(lcCatalogue) << "catalogue write failed:" << e.what();
         return false;
     } catch (...) {
-        qCWarning(lcWrite) << "catalogue write failed";
+        qCWarning(lcCatalogue) << "catalogue write failed";
         return false;
     }
     return transaction.Commit();

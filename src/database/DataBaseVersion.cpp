@@ -1,12 +1,12 @@
 #include "database/DataBaseVersion.h"
 
-#include <QLoggingCategory>
+#include "database/Log.h"
+
 
 namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcVersion, "korvane.catalogue")
 
 const char *const k_VersionName = "DBVERSION";
 
@@ -20,7 +20,7 @@ int TDataBaseVersion::GetVersion() const
     bool ok = false;
     const int version = q.AsString("PARAMVALUE").trimmed().toInt(&ok);
     if (!ok || version < 0) {
-        qCWarning(lcVersion).noquote() << Connection()->FileName() << "holds an unreadable schema version"
+        qCWarning(lcCatalogue).noquote() << Connection()->FileName() << "holds an unreadable schema version"
                                        << q.AsString("PARAMVALUE");
         return -1;
     }

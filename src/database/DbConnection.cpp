@@ -1,5 +1,7 @@
 #include "database/DbConnection.h"
 
+#include "database/Log.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -11,10 +13,6 @@
 #include <unistd.h>
 
 namespace korvane {
-
-namespace {
-Q_LOGGING_CATEGORY(lcCatalogue, "korvane.catalogue")
-}
 
 TDbConnection::TDbConnection(const QString &databaseName) : m_databaseName(databaseName) {}
 

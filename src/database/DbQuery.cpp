@@ -1,8 +1,8 @@
 #include "database/DbQuery.h"
 
 #include "database/DbConnection.h"
+#include "database/Log.h"
 
-#include <QLoggingCategory>
 
 #include <sqlite3.h>
 
@@ -12,7 +12,6 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcQuery, "korvane.catalogue")
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -202,7 +201,7 @@ int TDbQuery::Column(std::string_view name) const
 {
     const int index = FieldIndex(name);
     if (index < 0)
-        qCWarning(lcQuery).noquote() << "no column"
+        qCWarning(lcCatalogue).noquote() << "no column"
                                      << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
                                      << "in:" << QString::fromStdString(m_sql).left(200);
     return m_eof ? -1 : index;

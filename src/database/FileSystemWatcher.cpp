@@ -2,6 +2,7 @@
 
 #include "database/DataBaseHelper.h"
 #include "database/LibraryImageSource.h"
+#include "platform/Log.h"
 #include "platform/MountTable.h"
 #include "platform/MountWatcher.h"
 #include "platform/SpecialFolders.h"
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <thread>
-#include <QLoggingCategory>
 
 namespace korvane {
 
@@ -30,7 +30,6 @@ private:
     std::atomic<int> &m_count;
 };
 
-Q_LOGGING_CATEGORY(lcWatcher, "korvane.watch")
 
 bool IsUnder(const QString &path, const QStringList &roots)
 {
@@ -98,7 +97,7 @@ std::unique_ptr<TDirWatch> TFileSystemWatcher::NewWatch(const QString &folder, b
     watch->SetOnNotify([this](int action, const QString &path) { DirNotify(action, path); });
     watch->SetSkipFolder([this](const QString &sub) { return SkipFolder(sub); });
     if (!watch->SetEnabled(true)) {
-        qCWarning(lcWatcher).noquote() << "not watched:" << watch->ErrorText();
+        qCWarning(lcWatch).noquote() << "not watched:" << watch->ErrorText();
         return nullptr;
     }
     return watch;

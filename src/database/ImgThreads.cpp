@@ -6,6 +6,7 @@
 #include "database/DbConnection.h"
 #include "database/LibraryImageSource.h"
 #include "platform/AtomicFile.h"
+#include "database/Log.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThread>
 
 #include <cerrno>
@@ -32,7 +32,6 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcScan, "korvane.scanner")
 
 constexpr int k_ProgressRecount = 20;
 // The pause after a file still being written was put back in the queue.
@@ -373,7 +372,7 @@ void TImgThread::LoadQueueFile()
             m_queue.push_back(item);
     }
     if (!QFile::remove(path))
-        qCWarning(lcScan).noquote() << "cannot remove" << path;
+        qCWarning(lcScanner).noquote() << "cannot remove" << path;
 }
 
 void TImgThread::SaveQueueFile()
@@ -395,7 +394,7 @@ void TImgThread::SaveQueueFile()
     const QString path = m_commonFolder + QLatin1Char('/') + QLatin1String(k_QueueFileName);
     TAtomicFile file;
     if (!file.Create(path, 0600) || !file.Write(text) || !file.Commit(TPublishMode::Replace, text.size()))
-        qCWarning(lcScan).noquote() << "cannot save the scan queue to" << path << file.ErrorString();
+        qCWarning(lcScanner).noquote() << "cannot save the scan queue to" << path << file.ErrorString();
 }
 
 // --- TImgThread: the loop ---------------------------------------------------
@@ -406,7 +405,7 @@ bool TImgThread::EnsureConnection()
         return true;
     m_connection = std::make_unique<TDbConnection>(QStringLiteral("ImThreadDatabase"));
     if (!m_connection->Open(m_catalogueFile, CatalogueSchema::CatalogueTableNames())) {
-        qCWarning(lcScan).noquote() << "the scanner cannot open" << m_catalogueFile << m_connection->LastError();
+        qCWarning(lcScanner).noquote() << "the scanner cannot open" << m_catalogueFile << m_connection->LastError();
         m_connection.reset();
         return false;
     }

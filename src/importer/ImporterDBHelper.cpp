@@ -2,19 +2,17 @@
 
 #include "database/CatalogueSchema.h"
 #include "database/PreparedFile.h"
+#include "importer/Log.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <sys/stat.h>
 
 namespace korvane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHistory, "korvane.importer.history")
 
 const char *const k_Lookup = "SELECT 1 FROM TAB_ImageImport WHERE ImageImport_Name = :NAME"
                              " AND ImageImport_Size = :SIZE AND ImageImport_CreateData = :DATE";
@@ -48,7 +46,7 @@ TImporterDBHelper::TImporterDBHelper(const QString &commonFolder, const QString 
 {
     if (OpenFile(programFolder) && !EnsureTable()) {
         m_errorMessage = QStringLiteral("Can not create the import history in %1: %2").arg(m_fileName, LastError());
-        qCWarning(lcHistory).noquote() << m_errorMessage;
+        qCWarning(lcImporter).noquote() << m_errorMessage;
         Connection()->Close();
     }
 }
@@ -77,17 +75,17 @@ bool TImporterDBHelper::OpenFile(const QString &programFolder)
     case TPreparedFile::prSourceMissing:
         // The history only remembers; an empty new one costs nothing but
         // the marks of earlier imports.
-        qCWarning(lcHistory).noquote() << "no prepared import history at" << source << "- making a new one";
+        qCWarning(lcImporter).noquote() << "no prepared import history at" << source << "- making a new one";
         opened = Connection()->Create(m_fileName);
         break;
     case TPreparedFile::prFailed:
         m_errorMessage = QStringLiteral("Can not create the import history %1: %2").arg(m_fileName, detail);
-        qCWarning(lcHistory).noquote() << m_errorMessage;
+        qCWarning(lcImporter).noquote() << m_errorMessage;
         return false;
     }
     if (!opened) {
         m_errorMessage = QStringLiteral("Can not open the import history %1: %2").arg(m_fileName, LastError());
-        qCWarning(lcHistory).noquote() << m_errorMessage;
+        qCWarning(lcImporter).noquote() << m_errorMessage;
     }
     return opened;
 }

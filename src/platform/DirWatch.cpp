@@ -1,7 +1,8 @@
 #include "platform/DirWatch.h"
 
+#include "platform/Log.h"
+
 #include <QFile>
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <cerrno>
@@ -23,7 +24,6 @@ namespace korvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcWatch, "korvane.watch")
 
 std::atomic<int> g_watchesInUse{0};
 std::atomic<int> g_budgetOverride{0};

@@ -1,6 +1,7 @@
 #include "platform/MessagePort.h"
 
 #include "platform/MessageWire.h"
+#include "platform/Log.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
@@ -168,7 +169,7 @@ public:
             return false;
         }
         if (!PeerIsSameUser(m_fd, &m_pid)) {
-            qWarning("message port %s belongs to another user; not used", qPrintable(address));
+            qCWarning(lcPort, "message port %s belongs to another user; not used", qPrintable(address));
             return false;
         }
         return true;
@@ -258,7 +259,7 @@ bool TMessagePort::Listen()
         return true;
     const QString folder = SpecialFolders::RuntimeFolder();
     if (folder.isEmpty()) {
-        qWarning("message port: no runtime folder");
+        qCWarning(lcPort, "message port: no runtime folder");
         return false;
     }
     static std::atomic<int> s_sequence{0};
@@ -268,7 +269,7 @@ bool TMessagePort::Listen()
     const QString temporary = stem + QStringLiteral(".new");
     sockaddr_un addr{};
     if (!MakeAddress(address, addr) || !MakeAddress(temporary, addr)) {
-        qWarning("message port: path too long for a socket: %s", qPrintable(address));
+        qCWarning(lcPort, "message port: path too long for a socket: %s", qPrintable(address));
         return false;
     }
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
@@ -288,7 +289,7 @@ bool TMessagePort::Listen()
     };
     ok = ok && lstat(nativeAddress.constData(), &st) == 0;
     if (!ok) {
-        qWarning("message port %s: %s", nativeAddress.constData(), strerror(errno));
+        qCWarning(lcPort, "message port %s: %s", nativeAddress.constData(), strerror(errno));
         close(fd);
         unlink(nativeTemporary.constData());
         return false;
@@ -345,7 +346,7 @@ void TMessagePort::AcceptPending()
         auto connection = std::make_unique<TConnection>();
         connection->Fd = fd;
         if (!PeerIsSameUser(fd, &connection->Pid)) {
-            qWarning("message port %s: refused a connection from another user", qPrintable(m_address));
+            qCWarning(lcPort, "message port %s: refused a connection from another user", qPrintable(m_address));
             continue; // the connection closes with its object
         }
         if (m_connections.size() >= static_cast<size_t>(k_MaxConnections))
@@ -368,7 +369,7 @@ void TMessagePort::AcceptPending()
 void TMessagePort::PauseAccepting(int error)
 {
     if (!m_outOfHandles)
-        qWarning("message port %s: cannot accept a connection (%s); waiting for a handle to free up",
+        qCWarning(lcPort, "message port %s: cannot accept a connection (%s); waiting for a handle to free up",
                  qPrintable(m_address), strerror(error));
     m_outOfHandles = true;
     m_notifier->setEnabled(false);
@@ -392,7 +393,7 @@ void TMessagePort::Drop(quint64 id)
 void TMessagePort::DropOldest(const char *reason)
 {
     // Serial numbers only grow, so the first connection is the oldest.
-    qWarning("message port %s: %s; the oldest connection is dropped", qPrintable(m_address), reason);
+    qCWarning(lcPort, "message port %s: %s; the oldest connection is dropped", qPrintable(m_address), reason);
     Drop(m_connections.begin()->first);
 }
 
@@ -443,7 +444,7 @@ void TMessagePort::ReadFrom(quint64 id)
         return; // more to come
     }
     if (!decoded.Value) {
-        qWarning("message port %s: malformed request dropped (%s)", qPrintable(m_address),
+        qCWarning(lcPort, "message port %s: malformed request dropped (%s)", qPrintable(m_address),
                  ErrorText(decoded.Error));
         Drop(id);
         return;

@@ -1,5 +1,7 @@
 #include "platform/MountWatcher.h"
 
+#include "platform/Log.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -84,7 +86,7 @@ bool TMountWatcher::Start()
         m_lastText = ReadFile(m_path, ok);
     }
     if (!ok) {
-        qWarning("mount watcher: cannot read %s", qPrintable(m_path));
+        qCWarning(lcWatch, "mount watcher: cannot read %s", qPrintable(m_path));
         return false;
     }
     m_table.Parse(m_lastText);

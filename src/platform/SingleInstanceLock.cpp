@@ -1,5 +1,6 @@
 #include "platform/SingleInstanceLock.h"
 
+#include "platform/Log.h"
 #include "platform/SpecialFolders.h"
 
 #include <QCryptographicHash>
@@ -65,7 +66,7 @@ bool TSingleInstanceLock::TryAcquire()
     const QByteArray native = QFile::encodeName(path);
     TFileDescriptor fd(open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.IsOpen()) {
-        qWarning("single-instance lock %s: cannot open: %s", native.constData(), strerror(errno));
+        qCWarning(lcPlatform, "single-instance lock %s: cannot open: %s", native.constData(), strerror(errno));
         return false;
     }
     int r;
@@ -76,7 +77,7 @@ bool TSingleInstanceLock::TryAcquire()
         if (errno == EWOULDBLOCK)
             m_alreadyExisted = true;
         else
-            qWarning("single-instance lock %s: %s", native.constData(), strerror(errno));
+            qCWarning(lcPlatform, "single-instance lock %s: %s", native.constData(), strerror(errno));
         return false;
     }
     m_fd = std::move(fd);

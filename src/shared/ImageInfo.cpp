@@ -1,17 +1,11 @@
 #include "shared/ImageInfo.h"
 
 #include "platform/image/ImageMetadata.h"
+#include "platform/image/Log.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 namespace korvane {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcImageInfo, "korvane.imageinfo")
-
-} // namespace
 
 void GetRawCameraTypes(TRawParamsArray &types)
 {
@@ -98,7 +92,7 @@ bool TImageInfo::SaveToFile(QString *error)
         ok = MergeMetadata(m_fileName, m_fileName, exif, m_iptcHandler.Block(), &reason);
     }
     if (!ok) {
-        qCWarning(lcImageInfo).noquote() << "metadata not written:" << reason;
+        qCWarning(lcImage).noquote() << "metadata not written:" << reason;
         if (error)
             *error = reason;
     }

@@ -7,6 +7,7 @@
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,11 +104,7 @@ private:
     TSyncObj *m_previousSync = nullptr;
 };
 
-inline bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(WideExtractDir(path));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+// The scanner tests write their files with the common helper.
+using korvane::test::WriteFile;
 
 } // namespace korvane::test::scanner

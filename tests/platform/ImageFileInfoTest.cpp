@@ -1,5 +1,5 @@
 #include "platform/image/ImageFileInfo.h"
-#include "ImageTestFixtures.h"
+#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -40,13 +40,13 @@ TEST(ImageFileInfo, FactsOfEachFormat)
     grey.save(dir + "/grey.jpg", "JPG");
     QImage rgba = TestPicture(33, 17).convertToFormat(QImage::Format_ARGB32);
     rgba.save(dir + "/alpha.png", "PNG");
-    WriteBytes(dir + "/anim.gif", TinyGif(true, 3));
+    WriteFile(dir + "/anim.gif", TinyGif(true, 3));
     // Headers alone: the facts need no pixel data.
-    WriteBytes(dir + "/layers.psd", QByteArray("8BPS\x00\x01\0\0\0\0\0\0\x00\x04\x00\x00\x00\x10\x00\x00\x00\x20\x00\x08\x00\x03", 26));
+    WriteFile(dir + "/layers.psd", QByteArray("8BPS\x00\x01\0\0\0\0\0\0\x00\x04\x00\x00\x00\x10\x00\x00\x00\x20\x00\x08\x00\x03", 26));
     QByteArray jp2("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
     jp2 += QByteArray("\x00\x00\x00\x14" "ftypjp2 \x00\x00\x00\x00jp2 ", 20);
     jp2 += QByteArray("\x00\x00\x00\x1D" "jp2h" "\x00\x00\x00\x15" "ihdr" "\x00\x00\x00\x10\x00\x00\x00\x20\x00\x03\x07\x07\x00\x00", 29);
-    WriteBytes(dir + "/header.jp2", jp2);
+    WriteFile(dir + "/header.jp2", jp2);
 
     struct Case
     {
@@ -117,9 +117,9 @@ TEST(ImageFileInfo, TextsComeFromTheMetadata)
 TEST(ImageFileInfo, BrokenFilesFailCleanly)
 {
     const QString dir = MakeTempFolder("fileinfo-broken");
-    const QByteArray jpeg = ReadBytes(MakeImage(dir + "/good.jpg", "JPG"));
-    const QByteArray png = ReadBytes(MakeImage(dir + "/good.png", "PNG"));
-    const QByteArray tiff = ReadBytes(MakeTiff(dir + "/good.tif", 16, 16, COMPRESSION_LZW));
+    const QByteArray jpeg = ReadFile(MakeImage(dir + "/good.jpg", "JPG"));
+    const QByteArray png = ReadFile(MakeImage(dir + "/good.png", "PNG"));
+    const QByteArray tiff = ReadFile(MakeTiff(dir + "/good.tif", 16, 16, COMPRESSION_LZW));
     struct Case
     {
         const char *name;
@@ -138,7 +138,7 @@ TEST(ImageFileInfo, BrokenFilesFailCleanly)
     };
     for (const Case &c : cases) {
         const QString path = dir + "/" + c.name;
-        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        ASSERT_TRUE(WriteFile(path, c.bytes));
         TImageFileInfoEx info;
         EXPECT_FALSE(GetImageFileInfoEx(path, info)) << c.name;
         EXPECT_EQ(info.Width, 0u) << c.name;
@@ -153,7 +153,7 @@ TEST(ImageFileInfo, EveryTruncationOfAJpegIsSafe)
     const QString dir = MakeTempFolder("fileinfo-cut");
     const QString source = MakeImage(dir + "/whole.jpg", "JPG", 32, 32);
     WriteCameraExif(source);
-    const QByteArray bytes = ReadBytes(source);
+    const QByteArray bytes = ReadFile(source);
     for (qsizetype n = 0; n < bytes.size(); n += 7) {
         QBuffer buffer;
         buffer.setData(bytes.left(n));

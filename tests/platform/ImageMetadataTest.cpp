@@ -1,5 +1,5 @@
 #include "platform/image/ImageMetadata.h"
-#include "ImageTestFixtures.h"
+#include "support/TestImages.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -198,14 +198,14 @@ TEST(ImageMetadata, RawContentIsNeverWritten)
         version->read("1 4 0 0");
         image.exifData().add(Exiv2::ExifKey("Exif.Image.DNGVersion"), version.get());
     });
-    const QByteArray before = ReadBytes(path);
+    const QByteArray before = ReadFile(path);
     EXPECT_TRUE(IsRawImageContent(path));
     TIptcData iptc;
     iptc.PutText(TIptcField::ObjectName, "never");
     QString error;
     EXPECT_FALSE(MergeMetadata(path, path, nullptr, &iptc, &error));
     EXPECT_TRUE(error.contains("raw")) << error.toStdString();
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFile(path), before);
     EXPECT_FALSE(IsRawImageContent(MakeTiff(dir + "/plain.tif", 16, 16, COMPRESSION_NONE)));
 }
 
@@ -215,15 +215,15 @@ TEST(ImageMetadata, FailedWritesLeaveTheFileAlone)
     const QString bmp = dir + "/cannot.bmp";
     MakeImage(bmp, "BMP");
     const QString broken = dir + "/broken.jpg";
-    WriteBytes(broken, ReadBytes(MakeImage(dir + "/whole.jpg", "JPG")).left(30));
+    WriteFile(broken, ReadFile(MakeImage(dir + "/whole.jpg", "JPG")).left(30));
     TIptcData iptc;
     iptc.PutText(TIptcField::ObjectName, "x");
     for (const QString &path : {bmp, broken, dir + "/missing.jpg"}) {
-        const QByteArray before = ReadBytes(path);
+        const QByteArray before = ReadFile(path);
         QString error;
         EXPECT_FALSE(MergeMetadata(path, path, nullptr, &iptc, &error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(ReadBytes(path), before);
+        EXPECT_EQ(ReadFile(path), before);
     }
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
@@ -244,7 +244,7 @@ TEST(ImageMetadata, ReadOnlyFolderFailsAndKeepsTheOriginal)
     const QString dir = MakeTempFolder("readonly");
     const QString path = MakeImage(dir + "/locked.jpg", "JPG");
     WriteCameraExif(path);
-    const QByteArray before = ReadBytes(path);
+    const QByteArray before = ReadFile(path);
     // The file itself is writable by anyone: only the folder forbids new files,
     // and a writer that rewrote the file in place would get through.
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
@@ -256,7 +256,7 @@ TEST(ImageMetadata, ReadOnlyFolderFailsAndKeepsTheOriginal)
     if (result == 2)
         GTEST_SKIP() << "cannot drop root rights here";
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
@@ -268,7 +268,7 @@ TEST(ImageMetadata, DamagedFilesFailTheRead)
     TIptcData iptc;
     iptc.PutItem(TIptcField::Keyword, 0, "kept");
     ASSERT_TRUE(MergeMetadata(source, source, nullptr, &iptc));
-    const QByteArray bytes = ReadBytes(source);
+    const QByteArray bytes = ReadFile(source);
 
     std::unique_ptr<TExifData> exif;
     std::unique_ptr<TIptcData> read;

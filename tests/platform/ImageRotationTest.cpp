@@ -1,5 +1,5 @@
 #include "platform/image/ImageRotation.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "platform/image/ImageSession.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"

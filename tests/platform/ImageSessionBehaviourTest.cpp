@@ -1,4 +1,4 @@
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "platform/image/ImageSession.h"
 #include "support/TestEnvironment.h"
 

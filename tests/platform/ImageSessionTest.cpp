@@ -1,5 +1,5 @@
 #include "platform/image/ImageSession.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "platform/image/DecodedImage.h"
 #include "support/TestEnvironment.h"
 

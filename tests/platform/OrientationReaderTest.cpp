@@ -1,5 +1,5 @@
 #include "platform/image/OrientationReader.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "safes/EncHelper.h"
-#include "SafeTestFiles.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
 #include "safes/SafeTrailer.h"

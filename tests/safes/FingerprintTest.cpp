@@ -1,5 +1,6 @@
 #include "safes/Fingerprint.h"
-#include "SafeTestFiles.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "safes/CodePage.h"
 #include "safes/EncHelper.h"
 

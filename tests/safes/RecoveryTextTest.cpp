@@ -2,7 +2,7 @@
 #include "platform/RegistryStore.h"
 #include "shared/IniRegistry.h"
 #include "support/TestEnvironment.h"
-#include "SafeTestFiles.h"
+#include "support/TestFiles.h"
 #include "safes/EncHelper.h"
 
 #include <openssl/bn.h>

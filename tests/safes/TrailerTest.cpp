@@ -1,4 +1,5 @@
-#include "SafeTestFiles.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "safes/SafeTrailer.h"
 
 #include <gtest/gtest.h>

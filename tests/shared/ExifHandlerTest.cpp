@@ -1,4 +1,4 @@
-#include "platform/ImageTestFixtures.h"
+#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ImageTestFixtures.h"
+#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
 
@@ -115,8 +115,8 @@ TEST(ImageInfo, LoadingAnotherFileReplacesTheBlocks)
     const QString first = MakeImage(dir + "/first.jpg", "JPG");
     AddRawIptc(first, "Iptc.Application2.Keywords", "first");
     const QString broken = dir + "/broken.jpg";
-    WriteBytes(broken, QByteArray(64, '\x01'));
-    const QByteArray brokenBytes = ReadBytes(broken);
+    WriteFile(broken, QByteArray(64, '\x01'));
+    const QByteArray brokenBytes = ReadFile(broken);
 
     TImageInfo info;
     info.SetFileName(first);
@@ -131,7 +131,7 @@ TEST(ImageInfo, LoadingAnotherFileReplacesTheBlocks)
     EXPECT_TRUE(info.IptcHandler().Keyword().isEmpty());
     QString error;
     EXPECT_FALSE(info.SaveToFile(&error));
-    EXPECT_EQ(ReadBytes(broken), brokenBytes);
+    EXPECT_EQ(ReadFile(broken), brokenBytes);
 }
 
 TEST(ImageInfo, RawFilesAreNeverWritten)
@@ -140,7 +140,7 @@ TEST(ImageInfo, RawFilesAreNeverWritten)
     // A picture under a raw camera's extension: readable, never written.
     const QString path = dir + "/DSC_0001.NEF";
     ASSERT_TRUE(QFile::rename(MakeImage(dir + "/tmp.jpg", "JPG"), path));
-    const QByteArray before = ReadBytes(path);
+    const QByteArray before = ReadFile(path);
     TImageInfo info;
     info.SetFileName(path);
     ASSERT_TRUE(info.LoadFromFile());
@@ -148,7 +148,7 @@ TEST(ImageInfo, RawFilesAreNeverWritten)
     QString error;
     EXPECT_FALSE(info.SaveToFile(&error));
     EXPECT_TRUE(error.contains("raw"));
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     // A plain TIFF shares its extension with two cameras' raws and is written.

@@ -1,4 +1,4 @@
-#include "platform/ImageTestFixtures.h"
+#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
 
@@ -46,7 +46,7 @@ TEST(InfoHandler, ReadsFactsAndTexts)
     EXPECT_FALSE(info.StrictJPEGCompliance());
 
     // The next file, unreadable, leaves nothing of the first behind.
-    WriteBytes(dir + "/broken.jpg", QByteArray(100, 'x'));
+    WriteFile(dir + "/broken.jpg", QByteArray(100, 'x'));
     info.ReadFileInfo(dir + "/broken.jpg");
     EXPECT_EQ(info.Width(), 0u);
     EXPECT_TRUE(info.Comments().isEmpty());

@@ -1,6 +1,6 @@
 #include "shared/ThumbnailStreams.h"
 #include "platform/image/JpegCodec.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "shared/ZQPolyDib.h"
 #include "support/TestEnvironment.h"
 

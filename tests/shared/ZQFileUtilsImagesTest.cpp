@@ -1,4 +1,4 @@
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "shared/ZQFileUtils.h"
 #include "support/TestEnvironment.h"
 

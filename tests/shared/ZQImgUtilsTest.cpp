@@ -1,5 +1,5 @@
 #include "shared/ZQImgUtils.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "shared/ZQPolyDib.h"
-#include "platform/ImageFixtures.h"
+#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
 
 #include <QPainter>

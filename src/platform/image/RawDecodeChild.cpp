@@ -1,9 +1,9 @@
 #include "platform/image/RawDecodeChild.h"
 
 #include "platform/SpecialFolders.h"
+#include "platform/image/Log.h"
 
 #include <QFile>
-#include <QLoggingCategory>
 
 #include <mutex>
 #include <string>
@@ -31,8 +31,6 @@
 extern char **environ;
 
 namespace korvane {
-
-Q_LOGGING_CATEGORY(lcRawHelper, "korvane.image")
 
 namespace {
 
@@ -354,7 +352,7 @@ void TRawDecodeChild::Report(TFault fault, int status)
         return;
     static const char *const k_Faults[] = {"took too long", "answered too little", "answered too much",
                                            "answered a malformed frame", "failed"};
-    qCWarning(lcRawHelper).noquote() << "raw decoding helper" << k_Faults[int(fault)]
+    qCWarning(lcImage).noquote() << "raw decoding helper" << k_Faults[int(fault)]
                                      << "(" + Describe(status) + "):" << m_program << m_args.join(QLatin1Char(' '));
 }
 

@@ -1,9 +1,8 @@
 #include "shared/widgets/ParentForm.h"
 
+#include "shared/widgets/Log.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
-
-#include <QtDebug>
 
 namespace korvane {
 
@@ -19,7 +18,7 @@ TfmParent::~TfmParent()
     // A form missing from the list means a bookkeeping fault; it is logged
     // rather than shown, since no window may open while one is being freed.
     if (FormList && FormList->Remove(this) < 0)
-        qWarning("formlist Index = -1");
+        qCWarning(lcWidgets, "formlist Index = -1");
 }
 
 void TfmParent::showEvent(QShowEvent *event)

@@ -1,9 +1,8 @@
 #include "shared/widgets/ParentFrame.h"
 
+#include "shared/widgets/Log.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
-
-#include <QtDebug>
 
 namespace korvane {
 
@@ -17,7 +16,7 @@ TFrParent::TFrParent(QWidget *parent) : QFrame(parent)
 TFrParent::~TFrParent()
 {
     if (FormList && FormList->Remove(this) < 0)
-        qWarning("formlist Index = -1");
+        qCWarning(lcWidgets, "formlist Index = -1");
 }
 
 void TFrParent::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/ItemStruct.h"
+#include "shared/PicaViewModel.h"
 #include "shared/widgets/ItemDataObj.h"
 #include "shared/widgets/ThumbGrid.h"
 
@@ -9,9 +10,9 @@
 
 namespace korvane {
 
-// The thumbnail list of the browser: items made from catalogue records,
-// grouped by folder (or category), by month or by rating, ordered by the
-// stored sort mode. The browser's thumbnail view owns one and fills it.
+// The thumbnail list of the browser: the view of a TPicaViewModel (items made
+// from catalogue records, grouped and ordered by the stored modes). The
+// browser's thumbnail view owns one and fills it.
 class TCustomPicaView : public TThumbGrid
 {
     Q_OBJECT
@@ -22,16 +23,18 @@ public:
 
     explicit TCustomPicaView(QWidget *parent = nullptr);
 
+    TPicaViewModel &PicaModel() { return static_cast<TPicaViewModel &>(Model()); }
+
     uint8_t ViewKind = vkFolder;
     QString CurrentPath() const { return m_currentPath; }
     void SetCurrentPath(const QString &path) { m_currentPath = path; }
-    int GroupMode() const { return m_groupMode; }
-    int SortMode() const { return m_sortMode; }
+    int GroupMode() const { return PicaModelOf().GroupMode(); }
+    int SortMode() const { return PicaModelOf().SortMode(); }
     // Both store the mode and re-order the items at once.
     void SetGroupMode(int mode);
     void SetSortMode(int mode);
 
-    TGroupeStruct GetGroupForItem(const TItemStruct &item) const { return GroupForItem(item, m_groupMode); }
+    TGroupeStruct GetGroupForItem(const TItemStruct &item) const { return PicaModelOf().GetGroupForItem(item); }
     // With reuse, an existing group of the same id; otherwise (or without
     // one) a new group.
     TGridGroup *FindOrAddGroup(const TItemStruct &item, bool reuse);
@@ -65,14 +68,9 @@ protected:
     void enterEvent(QEnterEvent *event) override;
 
 private:
-    void OnItemFreeing(TGridItem *item);
-    void OnGroupFreeing(TGridGroup *group);
+    const TPicaViewModel &PicaModelOf() const { return static_cast<const TPicaViewModel &>(Model()); }
 
     QString m_currentPath;
-    int m_groupMode = gmByKeyField;
-    int m_sortMode = smByName;
-    QHash<int, TGridGroup *> m_groupsById;
-    QMultiHash<int, TGridItem *> m_itemsById;
 };
 
 // The list as the windows place it.

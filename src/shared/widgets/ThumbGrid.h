@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ThumbGridModel.h"
+
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -11,69 +13,6 @@
 #include <vector>
 
 namespace korvane {
-
-class TGridGroup;
-class TThumbGrid;
-
-// What an owner hangs on an item or a group. The grid frees it together with
-// the item or group, after it has told the owner (ItemFreeing, GroupFreeing).
-class TGridData
-{
-public:
-    virtual ~TGridData() = default;
-};
-
-// One cell of the grid.
-class TGridItem
-{
-public:
-    TGridGroup *Group() const { return m_group; }
-    TGridData *Data() const { return m_data.get(); }
-    const QString &Caption() const { return m_caption; }
-    bool Selected() const { return m_selected; }
-    bool Checked() const { return m_checked; }
-    bool Visible() const { return m_visible; }
-
-private:
-    friend class TThumbGrid;
-    TGridGroup *m_group = nullptr;
-    std::unique_ptr<TGridData> m_data;
-    QString m_caption;
-    int m_pos = -1;      // index among the group's items, valid while the group's numbers are
-    int m_shownPos = -1; // index among the group's shown items, the same way
-    bool m_selected = false;
-    bool m_checked = false;
-    bool m_visible = true;
-};
-
-// A captioned run of items. Its items are kept in the grid's order; the order
-// and the layout are brought up to date lazily, just before they are needed.
-class TGridGroup
-{
-public:
-    TGridData *Data() const { return m_data.get(); }
-    const QString &Caption() const { return m_caption; }
-    int Count() const { return static_cast<int>(m_items.size()); }
-    int VisibleCount() const { return Count() - m_hidden; }
-    int Index() const { return m_index; }
-
-private:
-    friend class TThumbGrid;
-    std::unique_ptr<TGridData> m_data;
-    QString m_caption;
-    std::vector<TGridItem *> m_items; // owned by the grid
-    std::vector<TGridItem *> m_shown; // the visible items, only while some are hidden
-    size_t m_sortedCount = 0;         // m_items[0, m_sortedCount) are in order
-    int m_hidden = 0;
-    bool m_shownDirty = false;
-    bool m_numbersDirty = true;
-    int m_index = -1; // place among the groups
-    int m_top = 0;    // content y of the header
-    int m_rows = 0;
-    // Elided caption for one width, so that a repaint does not measure text.
-    QString m_elided;
-    int m_elidedWidth = -1;
-};
 
 // Where and how one item is drawn; handed to the owner's thumbnail painter.
 struct TItemPaintInfo
@@ -87,32 +26,34 @@ struct TItemPaintInfo
     bool Active = false; // the grid has the keyboard input
 };
 
-// A grouped, virtual thumbnail grid. Groups are stacked from top to bottom,
-// each a header band followed by rows of equal cells. It is built for large
-// catalogues: adding an item costs a vector insert, the order inside a group
-// is restored by merging only what was added since the last paint, group
-// positions are recomputed only from the first group that changed, and a
-// paint visits only the rows that are on screen.
+// A grouped, virtual thumbnail grid: the view of a TThumbGridModel, which
+// holds the items, their order, the selection and the layout. The widget
+// paints the rows that are on screen and hands the input to the model.
 class TThumbGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
     // Negative, 0 or positive, like a three-way comparison.
-    using TItemCompare = std::function<int(const TGridItem *, const TGridItem *)>;
-    using TGroupCompare = std::function<int(const TGridGroup *, const TGridGroup *)>;
+    using TItemCompare = TThumbGridModel::TItemCompare;
+    using TGroupCompare = TThumbGridModel::TGroupCompare;
     using TThumbnailProvider = std::function<QPixmap(const TGridItem *)>;
     using TThumbnailPainter = std::function<void(QPainter &, const TGridItem *, const TItemPaintInfo &)>;
 
     explicit TThumbGrid(QWidget *parent = nullptr);
+    // A view of a model of the caller's kind.
+    explicit TThumbGrid(std::unique_ptr<TThumbGridModel> model, QWidget *parent = nullptr);
     ~TThumbGrid() override;
+
+    TThumbGridModel &Model() { return *m_model; }
+    const TThumbGridModel &Model() const { return *m_model; }
 
     // Groups. Without a group order a group goes where position says (-1: at
     // the end); with one, position is ignored.
     TGridGroup *AddGroup(const QString &caption, std::unique_ptr<TGridData> data = {}, int position = -1);
     void DeleteGroup(TGridGroup *group);
     void SetGroupCaption(TGridGroup *group, const QString &caption);
-    int GroupCount() const { return static_cast<int>(m_groups.size()); }
+    int GroupCount() const { return m_model->GroupCount(); }
     TGridGroup *Group(int index); // in display order
 
     // Items. Without an item order an item goes where position says within
@@ -121,7 +62,7 @@ public:
                        int position = -1);
     void DeleteItem(TGridItem *item);
     void Clear();
-    int ItemCount() const { return m_itemCount; }
+    int ItemCount() const { return m_model->ItemCount(); }
     TGridItem *GroupItem(TGridGroup *group, int index); // in display order, hidden ones included
     void SetItemCaption(TGridItem *item, const QString &caption);
     void SetItemVisible(TGridItem *item, bool visible);
@@ -140,29 +81,29 @@ public:
     void Resort();
 
     // Batches of changes repaint once, at the end.
-    void BeginUpdate() { ++m_updateDepth; }
-    void EndUpdate();
+    void BeginUpdate() { m_model->BeginUpdate(); }
+    void EndUpdate() { m_model->EndUpdate(); }
 
     // Selection, checks and the focused item.
-    int SelectedCount() const { return m_selectedCount; }
+    int SelectedCount() const { return m_model->SelectedCount(); }
     QList<TGridItem *> SelectedItems();
     void SetSelected(TGridItem *item, bool selected);
     void ClearSelection();
     void SelectAll();
     void InvertSelection();
-    int CheckedCount() const { return m_checkedCount; }
+    int CheckedCount() const { return m_model->CheckedCount(); }
     void SetChecked(TGridItem *item, bool checked);
-    TGridItem *FocusedItem() const { return m_focused; }
+    TGridItem *FocusedItem() const { return m_model->FocusedItem(); }
     void SetFocusedItem(TGridItem *item);
-    TGridItem *HotItem() const { return m_hot; }
+    TGridItem *HotItem() const { return m_model->HotItem(); }
 
     // Geometry.
     void SetCellSize(const QSize &size);
-    QSize CellSize() const { return m_cell; }
+    QSize CellSize() const { return m_model->CellSize(); }
     void SetItemBorder(int border);
     int ItemBorder() const { return m_itemBorder; }
     void SetCheckBoxes(bool on);
-    bool CheckBoxes() const { return m_checkBoxes; }
+    bool CheckBoxes() const { return m_model->CheckBoxes(); }
     void SetGroupBandColor(const QColor &color);
     QColor GroupBandColor() const { return m_bandColor; }
     // Item under a point of the viewport, or none.
@@ -214,66 +155,24 @@ protected:
     // Drawing of one item and one group header; descendants may draw their own.
     virtual void PaintItem(QPainter &painter, TGridItem *item, const TItemPaintInfo &info);
     virtual void PaintGroupHeader(QPainter &painter, TGridGroup *group, const QRect &rect);
-    int HeaderHeight() const { return m_headerHeight; }
+    int HeaderHeight() const { return m_model->HeaderHeight(); }
 
 private:
-    void Changed(); // repaint unless inside BeginUpdate
-    void InvalidateLayoutFrom(int groupIndex);
-    void EnsureGroupOrder();
-    void EnsureLayout();
-    void ResolveItems(TGridGroup *group);
-    const std::vector<TGridItem *> &Shown(TGridGroup *group);
-    int GroupHeight(const TGridGroup *group) const;
-    int RowsFor(int count) const;
-    int Columns() const { return m_columns; }
-    int ComputeColumns() const;
-    int FirstGroupAt(int contentY);
+    // The model, told the viewport's current size first.
+    TThumbGridModel &Laid();
+    int Offset() const;
     void UpdateScrollBar();
-    void RemoveFromGroup(TGridItem *item);
-    void ForgetItem(TGridItem *item);
-    void FreeGroup(TGridGroup *group);
     void UpdateFonts();
-    // Display order helpers for keys and ranges.
-    TGridItem *Step(TGridItem *from, int key);
-    void SelectRange(TGridItem *from, TGridItem *to);
     void SetHot(TGridItem *item);
-    void UpdateBand(const QPoint &current);
     void NoteScroll();
 
-    std::vector<TGridGroup *> m_groups; // owned
-    size_t m_groupsSorted = 0;
-    bool m_groupOrderDirty = false;
-    int m_layoutFrom = 0; // groups from here on need their positions again
-    int m_itemCount = 0;
-    int m_selectedCount = 0;
-    int m_checkedCount = 0;
-    int m_updateDepth = 0;
-    TItemCompare m_itemCompare;
-    TGroupCompare m_groupCompare;
+    std::unique_ptr<TThumbGridModel> m_model;
     TThumbnailProvider m_provider;
     TThumbnailPainter m_painter;
     QPixmap m_placeholder;
-
-    QSize m_cell{120, 120};
     int m_itemBorder = 8;
-    int m_columns = 1;
-    int m_margin = 6;
-    int m_headerHeight = 24;
-    int m_textHeight = 14;
-    bool m_checkBoxes = false;
     QColor m_bandColor;
     QFont m_headerFont;
-
-    TGridItem *m_focused = nullptr;
-    TGridItem *m_anchor = nullptr;
-    TGridItem *m_hot = nullptr;
-    TGridItem *m_pressedItem = nullptr;
-    bool m_deferSingleSelect = false;
-    // Drag selection (rubber band) in content coordinates.
-    bool m_banding = false;
-    QPoint m_bandStart;
-    QRect m_bandRect;
-    std::vector<TGridItem *> m_bandSelected;
     QTimer m_scrollIdle;
     bool m_scrolling = false;
 };

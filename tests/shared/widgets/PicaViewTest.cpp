@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
-#include <QRandomGenerator>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -27,20 +26,6 @@ TItemStruct Item(int id, const QString &folder, const QString &name, int folderI
     item.DateTime = date;
     item.Rating = static_cast<int16_t>(rating);
     return item;
-}
-
-// The captions of every group, in display order, each followed by its items.
-QStringList Dump(TCustomPicaView &view)
-{
-    QStringList out;
-    for (int g = 0; g < view.GroupCount(); ++g) {
-        TGridGroup *group = view.Group(g);
-        QStringList names;
-        for (int i = 0; i < group->Count(); ++i)
-            names << view.GroupItem(group, i)->Caption();
-        out << TCustomPicaView::GroupData(group)->Key + ": " + names.join(',');
-    }
-    return out;
 }
 
 void Click(TThumbGrid &grid, const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoModifier,
@@ -87,187 +72,6 @@ struct ShownView
 };
 
 } // namespace
-
-TEST(PicaView, GroupsByFolderInKeyOrderAndSortsByName)
-{
-    ShownView s;
-    s.view.AddItem(Item(1, "/b/", "z.jpg", 2));
-    s.view.AddItem(Item(2, "/a/", "Y.jpg", 1));
-    s.view.AddItem(Item(3, "/b/", "c.jpg", 2));
-    s.view.AddItem(Item(4, "/A/x/", "b.jpg", 3));
-    s.view.AddItem(Item(5, "/a/", "a.jpg", 1));
-    EXPECT_EQ(Dump(s.view), (QStringList{"/a/: a.jpg,Y.jpg", "/A/x/: b.jpg", "/b/: c.jpg,z.jpg"}));
-    EXPECT_EQ(s.view.ItemCount(), 5);
-}
-
-TEST(PicaView, EqualPathsWithDifferentFolderIdsMakeTwoGroups)
-{
-    ShownView s;
-    s.view.AddItem(Item(1, "/a/", "1.jpg", 1));
-    s.view.AddItem(Item(2, "/a/", "2.jpg", 2));
-    EXPECT_EQ(s.view.GroupCount(), 2);
-    EXPECT_NE(s.view.FindGroupById(1), s.view.FindGroupById(2));
-    EXPECT_EQ(TCustomPicaView::GroupData(s.view.FindGroupById(2))->Key, "/a/");
-}
-
-TEST(PicaView, ChangingModesRegroupsAndResortsAtOnce)
-{
-    ShownView s;
-    s.view.AddItem(Item(1, "/a/", "a.jpg", 1, DateTime::Encode(2007, 7, 3), 3));
-    s.view.AddItem(Item(2, "/a/", "b.jpg", 1, DateTime::Encode(2006, 7, 1), 0));
-    s.view.AddItem(Item(3, "/b/", "c.jpg", 2, DateTime::Encode(2007, 7, 1), 3));
-    Counter freed(&s.view, &TThumbGrid::GroupFreeing);
-    s.view.SetGroupMode(gmByRating);
-    EXPECT_EQ(Dump(s.view), (QStringList{"0: b.jpg", "3: a.jpg,c.jpg"}));
-    EXPECT_EQ(freed.count, 2) << "the folder groups are freed";
-    EXPECT_EQ(s.view.Group(0)->Caption(), "Not rated");
-    s.view.SetSortMode(smByDate);
-    EXPECT_EQ(Dump(s.view), (QStringList{"0: b.jpg", "3: c.jpg,a.jpg"}));
-    s.view.SetGroupMode(gmByMonth);
-    EXPECT_EQ(Dump(s.view), (QStringList{"200607: b.jpg", "200707: c.jpg,a.jpg"}));
-    EXPECT_EQ(s.view.FindGroupByKey("200707"), s.view.Group(1));
-    EXPECT_EQ(s.view.FindGroupById(200607), s.view.Group(0));
-}
-
-// Group ids of different modes overlap (folder 3, rating 3): a new mode makes
-// its own groups and never takes over a group of the old one.
-TEST(PicaView, ANewGroupModeNeverReusesAGroupOfTheOldMode)
-{
-    ShownView s;
-    s.view.AddItem(Item(1, "/a/", "a.jpg", 3, DateTime::Encode(2007, 7, 3), 3));
-    s.view.AddItem(Item(2, "/b/", "b.jpg", 0, DateTime::Encode(2007, 7, 1), 0));
-    s.view.SetGroupMode(gmByRating);
-    EXPECT_EQ(Dump(s.view), (QStringList{"0: b.jpg", "3: a.jpg"}));
-    EXPECT_EQ(s.view.Group(1)->Caption(), "Rating : 3");
-    s.view.SetGroupMode(gmByKeyField);
-    EXPECT_EQ(Dump(s.view), (QStringList{"/a/: a.jpg", "/b/: b.jpg"}));
-    EXPECT_EQ(s.view.Group(0)->Caption(), "/a/");
-    EXPECT_EQ(s.view.FindGroupById(3), s.view.Group(0));
-    EXPECT_EQ(s.view.FindGroupById(0), s.view.Group(1));
-}
-
-// Folder rows with equal paths but different ids make groups of one key; a
-// look-up by key answers the first of them in display order.
-TEST(PicaView, FindGroupByKeyAnswersTheFirstGroupInDisplayOrder)
-{
-    ShownView s;
-    for (int id = 40; id >= 1; --id)
-        s.view.AddItem(Item(id, "/same/", QString("%1.jpg").arg(id), id));
-    s.view.AddItem(Item(100, "/other/", "x.jpg", 100));
-    TGridGroup *first = nullptr;
-    for (int g = 0; g < s.view.GroupCount() && !first; ++g)
-        if (TCustomPicaView::GroupData(s.view.Group(g))->Key == "/same/")
-            first = s.view.Group(g);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(s.view.FindGroupByKey("/SAME/"), first);
-    const int firstId = TCustomPicaView::GroupData(first)->Id;
-    s.view.DeleteGroup("/same/", -1);
-    EXPECT_EQ(s.view.FindGroupById(firstId), nullptr) << "the first of the equal keys went";
-    EXPECT_EQ(s.view.ItemCount(), 40);
-}
-
-TEST(PicaView, DeletingTheLastItemOfAGroupRemovesTheGroup)
-{
-    ShownView s;
-    s.view.AddItem(Item(1, "/a/", "1.jpg", 1));
-    s.view.AddItem(Item(2, "/b/", "2.jpg", 2));
-    s.view.AddItem(Item(3, "/b/", "3.jpg", 2));
-    EXPECT_FALSE(s.view.DeleteItemById(99));
-    EXPECT_EQ(s.view.ItemCount(), 3);
-    EXPECT_TRUE(s.view.DeleteItemById(1));
-    EXPECT_EQ(Dump(s.view), (QStringList{"/b/: 2.jpg,3.jpg"}));
-    EXPECT_EQ(s.view.FindGroupById(1), nullptr);
-    EXPECT_EQ(s.view.FindItemById(1), nullptr);
-    s.view.DeleteGroup("/B/", -1);
-    EXPECT_EQ(s.view.ItemCount(), 0);
-    EXPECT_EQ(s.view.GroupCount(), 0);
-}
-
-TEST(PicaView, FindsItemsByIdAndExactFileName)
-{
-    ShownView s;
-    s.view.AddItem(Item(7, "/a/", "Photo.JPG", 1));
-    s.view.AddItem(Item(8, "/a/", "other.jpg", 1));
-    EXPECT_EQ(TCustomPicaView::ItemData(s.view.FindItemById(7))->FileName, "Photo.JPG");
-    EXPECT_NE(s.view.FindItemByFileName("Photo.JPG"), nullptr);
-    EXPECT_EQ(s.view.FindItemByFileName("photo.jpg"), nullptr);
-    TGridGroup *group = s.view.FindGroupById(1);
-    EXPECT_EQ(s.view.FindGroupItemById(group, 8), s.view.FindItemByFileName("other.jpg"));
-}
-
-TEST(PicaView, RecordRoundTripsThroughItemData)
-{
-    TItemStruct item = Item(5, "/a/", "x.jpg", 9, 41000.5, 4);
-    item.ImageId = 11;
-    item.VirtualId = 12;
-    item.Width = 640;
-    item.Height = 480;
-    item.Keywords = "sea";
-    item.Camera = "cam";
-    item.ExifDateTime = 41000.25;
-    item.FileSize = 12345;
-    item.SafeId = 2;
-    item.SortValue = 3.5;
-    const auto data = ItemStructToItemData(item);
-    TItemStruct back;
-    ItemDataToItemStruct(*data, back);
-    EXPECT_EQ(back.FullPath, item.FullPath);
-    EXPECT_EQ(back.Rating, 4);
-    EXPECT_EQ(back.ImageId, 11);
-    EXPECT_EQ(back.VirtualId, 12);
-    EXPECT_EQ(back.Keywords, "sea");
-    EXPECT_EQ(back.SafeId, 2);
-    EXPECT_DOUBLE_EQ(back.SortValue, 3.5);
-    EXPECT_DOUBLE_EQ(back.ExifDateTime, 41000.25);
-    EXPECT_FALSE(data->Hot);
-}
-
-// Items arrive and leave in random order while the grid keeps painting; after
-// every round the order, the counts and the geometry must agree.
-TEST(PicaView, StaysOrderedAndConsistentUnderLiveAdditionsAndRemovals)
-{
-    ShownView s;
-    QRandomGenerator random(1234);
-    std::set<int> present;
-    int nextId = 1;
-    for (int round = 0; round < 30; ++round) {
-        for (int i = 0; i < 40; ++i) {
-            const int folder = random.bounded(6);
-            const QString name = QString("%1.jpg").arg(random.bounded(100000), 6, 10, QChar('0'));
-            s.view.AddItem(Item(nextId, QString("/f%1/").arg(folder), name, folder + 1));
-            present.insert(nextId++);
-        }
-        for (int i = 0; i < 15 && !present.empty(); ++i) {
-            auto it = present.begin();
-            std::advance(it, random.bounded(static_cast<int>(present.size())));
-            ASSERT_TRUE(s.view.DeleteItemById(*it));
-            present.erase(it);
-        }
-        Render(s.view);
-        ASSERT_EQ(s.view.ItemCount(), static_cast<int>(present.size()));
-        int counted = 0;
-        QString previousKey;
-        for (int g = 0; g < s.view.GroupCount(); ++g) {
-            TGridGroup *group = s.view.Group(g);
-            const QString key = TCustomPicaView::GroupData(group)->Key;
-            ASSERT_LT(previousKey, key);
-            previousKey = key;
-            ASSERT_GT(group->Count(), 0) << "an empty group stays behind";
-            for (int i = 0; i < group->Count(); ++i) {
-                TGridItem *item = s.view.GroupItem(group, i);
-                if (i > 0) {
-                    ASSERT_LE(s.view.GroupItem(group, i - 1)->Caption(), item->Caption());
-                }
-                const QPoint centre = s.view.ItemRect(item).center();
-                if (s.view.viewport()->rect().contains(centre)) {
-                    ASSERT_EQ(s.view.ItemAt(centre), item);
-                }
-                ++counted;
-            }
-        }
-        ASSERT_EQ(counted, s.view.ItemCount());
-    }
-}
 
 TEST(PicaView, ItemGeometryMatchesHitTestingAfterScrolling)
 {
@@ -434,24 +238,6 @@ TEST(PicaView, HoverMarksTheItemHot)
     move(s.view.ItemRect(s.view.FindItemById(2)).center());
     EXPECT_FALSE(TCustomPicaView::ItemData(s.view.FindItemById(1))->Hot);
     EXPECT_TRUE(TCustomPicaView::ItemData(s.view.FindItemById(2))->Hot);
-}
-
-TEST(ThumbGrid, KeepsOwnerOrderWithoutComparers)
-{
-    TThumbGrid grid;
-    grid.resize(300, 300);
-    TGridGroup *late = grid.AddGroup("late");
-    TGridGroup *early = grid.AddGroup("early", {}, 0);
-    grid.AddItem(late, "b");
-    grid.AddItem(late, "a", {}, 0);
-    grid.AddItem(early, "x");
-    EXPECT_EQ(grid.Group(0), early);
-    EXPECT_EQ(grid.GroupItem(late, 0)->Caption(), "a");
-    EXPECT_EQ(grid.GroupItem(late, 1)->Caption(), "b");
-    Counter freed(&grid, &TThumbGrid::ItemFreeing);
-    grid.Clear();
-    EXPECT_EQ(freed.count, 3);
-    EXPECT_EQ(grid.GroupCount(), 0);
 }
 
 TEST(PicaView, ReportsAddedItemsAndScrolling)

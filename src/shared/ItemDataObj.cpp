@@ -1,4 +1,4 @@
-#include "shared/widgets/ItemDataObj.h"
+#include "shared/ItemDataObj.h"
 
 namespace korvane {
 

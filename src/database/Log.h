@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log categories of this folder's areas; switch them with QT_LOGGING_RULES
+// ("korvane.*.debug=true").
+namespace korvane {
+
+Q_DECLARE_LOGGING_CATEGORY(lcCatalogue)
+Q_DECLARE_LOGGING_CATEGORY(lcScanner)
+
+} // namespace korvane

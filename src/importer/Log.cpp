@@ -1,0 +1,7 @@
+#include "importer/Log.h"
+
+namespace korvane {
+
+Q_LOGGING_CATEGORY(lcImporter, "korvane.importer")
+
+} // namespace korvane
