@@ -1,7 +1,8 @@
 #include "agent/Agent.h"
 
-#include "platform/AtomicFile.h"
 #include "agent/Log.h"
+#include "platform/AtomicFile.h"
+#include "platform/DesktopEntry.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
@@ -28,26 +29,6 @@ QString CanonicalOrClean(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
-// Escapes for a string value of a desktop entry, applied after the Exec
-// quoting (so a backslash in a path ends up as four).
-QString EscapeDesktopString(const QString &value)
-{
-    QString out;
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -97,16 +78,7 @@ QString TAgent::AutoStartProgram()
 
 QString TAgent::QuoteExecArgument(const QString &argument)
 {
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : argument) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-        if (c == QLatin1Char('%'))
-            quoted += QLatin1Char('%'); // "%%" is a literal percent, not a field code
-    }
-    quoted += QLatin1Char('"');
-    return EscapeDesktopString(quoted);
+    return DesktopEntry::QuoteExecArgument(argument);
 }
 
 QByteArray TAgent::AutoStartEntryText(const QString &program)
@@ -114,7 +86,7 @@ QByteArray TAgent::AutoStartEntryText(const QString &program)
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
-    text += QStringLiteral("Name=") + EscapeDesktopString(QString::fromUtf8(AgentTitle)) + QLatin1Char('\n');
+    text += QStringLiteral("Name=") + DesktopEntry::EscapeString(QString::fromUtf8(AgentTitle)) + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + QuoteExecArgument(program) + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     text += QStringLiteral("NoDisplay=true\n");
