@@ -5,6 +5,7 @@
 #include "importer/ImporterInstance.h"
 #include "importer/SourceRemoval.h"
 #include "importer/widgets/StripView.h"
+#include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/SpecialFolders.h"
@@ -296,8 +297,7 @@ void TfmMain::FormActivate()
     ApplyColorScheme();
     Slider->SetTicks(false);
     Slider->setToolTip(QString());
-    if (LoadSettings)
-        LoadSettings();
+    LoadSettings();
     m_scheduler.ClearStop();
     m_scheduler.EnableTimer();
     Timer1->start();
@@ -490,8 +490,7 @@ void TfmMain::ScanSource(const QString &folder)
 {
     if (!ImporterStart::IsValidDrivePath(folder) || m_scheduler.Running())
         return;
-    if (SaveSettings)
-        SaveSettings();
+    SaveSettings();
     svThumb->ClearItems();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_grouping.SeriesCaption = TSeriesGrouping::ScannedCaption();
@@ -506,7 +505,7 @@ void TfmMain::ScanSource(const QString &folder)
         };
     scan.Progress = [this](int, const QString &, int, bool &stop) { ScanProgress(stop); };
     const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    scan.ScanFolder(root, svThumb->Model(), true, m_sortUp, false);
+    scan.ScanFolder(root, svThumb->Model(), m_options.KeepFolders, m_sortUp, m_options.LoadExif);
 
     // Marks kept by a reload go back by position, as far as both lists reach.
     const QList<bool> &saved = m_scheduler.SavedMarks();
@@ -531,6 +530,31 @@ void TfmMain::UpdateStatus()
         checked += svThumb->Model().IsChecked(item) ? 1 : 0;
     lblStateStripView->setText(items.empty() ? QString() : QStringLiteral("%1 / %2").arg(checked).arg(items.size()));
     AdvToolBar1Resize();
+}
+
+void TfmMain::LoadSettings()
+{
+    const QString path = TImporterOptions::CommonIniPath();
+    if (path.isEmpty())
+        return;
+    m_options.Load(TIniFile(path));
+    m_sortUp = m_options.SortUp;
+    m_grouping.Settings.MinClusterCount = m_options.MinClusterCount;
+    m_grouping.Settings.MinClustersCount = m_options.MinClustersCount;
+    m_grouping.Settings.ClusterMul = m_options.ClusterMul;
+    m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+}
+
+void TfmMain::SaveSettings()
+{
+    const QString path = TImporterOptions::CommonIniPath();
+    if (path.isEmpty())
+        return;
+    m_options.SortUp = m_sortUp;
+    m_options.Slider = Slider->Position();
+    TIniFile ini(path);
+    if (!m_options.Save(ini))
+        qWarning("importer: cannot save the settings to %s", qPrintable(path));
 }
 
 MainProgramStart::TRunResult TfmMain::RunMainProgram()
@@ -582,8 +606,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (SaveSettings)
-        SaveSettings();
+    SaveSettings();
     Timer1->stop();
     event->accept();
 }

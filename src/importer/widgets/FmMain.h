@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/ImporterOptions.h"
 #include "importer/ImporterScheduler.h"
 #include "importer/MainProgramStart.h"
 #include "importer/SeriesGrouping.h"
@@ -94,9 +95,11 @@ public:
     // The drive chooser and folder browser: answers the chosen source, or
     // nothing when the user cancelled.
     std::function<QString()> SourceChooser;
-    // The settings file's load (first activation) and save (close, scan).
-    std::function<void()> LoadSettings;
-    std::function<void()> SaveSettings;
+    // "importer.ini": read at the first activation, written before a scan
+    // and at the close.
+    void LoadSettings();
+    void SaveSettings();
+    const TImporterOptions &Options() const { return m_options; }
 
     void FormActivate();
     void Timer1Timer();
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<TMountWatcher> m_mountWatcher;
     TImporterScheduler m_scheduler;
     TSeriesGrouping m_grouping;
+    TImporterOptions m_options;
     QString m_lastTargetFolder;
     bool m_sortUp = false;
     bool m_debug = false;
