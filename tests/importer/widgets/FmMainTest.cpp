@@ -247,3 +247,19 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FmMainPictures, ::testing::Values(1, 0));
+
+TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
+{
+    const QString card = MakeCard(2);
+    WritePicture(card + "/DCIM/101TEST/IMG_2000.jpg", 7);
+    WritePicture(card + "/DCIM/101TEST/IMG_2001.jpg", 8);
+    for (const bool keepFolders : {true, false}) {
+        test::WriteTestFile(m_env->DataHome() + "/Korvane/Common/importer.ini",
+                            keepFolders ? "[MAIN]\nCHECKBOX1=1\n" : "[MAIN]\nCHECKBOX1=0\n");
+        TfmMain window({card});
+        window.show();
+        ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 4 && !window.ScanInProgress(); }));
+        EXPECT_EQ(window.Options().KeepFolders, keepFolders);
+        EXPECT_EQ(window.Strip().GroupCount(), keepFolders ? 2 : 1);
+    }
+}
