@@ -1,11 +1,12 @@
 #include "database/DM.h"
+#include "importer/ImporterInstance.h"
+#include "importer/widgets/FmMain.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <memory>
 
-// The program opens and closes cleanly; its windows arrive with their parts.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -21,6 +22,23 @@ int main(int argc, char **argv)
         korvane::DM = nullptr;
         return 1;
     }
+
+    // One importer per session: a second start brings the first one
+    // forward and ends without a window.
+    korvane::TSingleInstanceLock lock(QString::fromUtf8(korvane::ImporterInstance::k_MutexName));
+    if (korvane::ImporterInstance::ClaimOrHandOver(lock) == korvane::ImporterInstance::TInstanceStart::HandedOver) {
+        korvane::DM = nullptr;
+        return 0;
+    }
+
+    int code = 0;
+    {
+        korvane::TfmMain window(QApplication::arguments().mid(1));
+        window.show();
+        window.raise();
+        window.activateWindow();
+        code = QApplication::exec();
+    }
     korvane::DM = nullptr;
-    return 0;
+    return code;
 }

@@ -1,0 +1,614 @@
+#include "importer/widgets/FmMain.h"
+
+#include "importer/FolderScan.h"
+#include "importer/ImporterDBHelper.h"
+#include "importer/ImporterInstance.h"
+#include "importer/SourceRemoval.h"
+#include "importer/widgets/StripView.h"
+#include "platform/IniFile.h"
+#include "platform/MessagePort.h"
+#include "platform/MountWatcher.h"
+#include "platform/SpecialFolders.h"
+#include "shared/ExeInfo.h"
+#include "shared/IniRegistry.h"
+#include "shared/MultiLang.h"
+#include "shared/zqSync.h"
+#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/SlideBar.h"
+#include "shared/widgets/img_collection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace korvane {
+
+namespace {
+
+constexpr int k_CopyButtonWidth = 250;
+constexpr int k_ThumbCellWidth = 130;
+
+QString Text(const QString &key)
+{
+    return MultiLangObj ? MultiLangObj->GetText(key) : key;
+}
+
+// Major and minor version of the program, as the caption shows it.
+QString VersionText()
+{
+    const QStringList parts = TExeInfo().FileVersion().split(QLatin1Char('.'));
+    return parts.mid(0, 2).join(QLatin1Char('.'));
+}
+
+QToolButton *GlowButton(QToolBar *bar, const QString &name, QAction *action = nullptr)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    if (action)
+        button->setDefaultAction(action);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
+    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe)), m_grouping()
+{
+    if (!SyncObj)
+        SyncObj = m_sync.get();
+    setObjectName(QStringLiteral("fmMain"));
+    SetDesignVariant(dvImporter);
+    FormCreate();
+    AfterConstruction();
+    ApplyColorScheme();
+    ApplyDesign(this, false, false);
+}
+
+TfmMain::~TfmMain()
+{
+    // The strip's loader thread uses the lock, the catalogue and the
+    // pictures; it goes before them, not with the other children.
+    delete svThumb;
+    svThumb = nullptr;
+    m_mountWatcher.reset();
+    m_port.reset();
+    m_importHistory.reset();
+    if (ImageCollection == m_imageCollection.get())
+        ImageCollection = nullptr;
+    if (MultiLangObj == m_lang.get())
+        MultiLangObj = nullptr;
+    if (SyncObj == m_sync.get())
+        SyncObj = nullptr;
+}
+
+void TfmMain::FormCreate()
+{
+    m_lang = std::make_unique<TMultiLangObj>();
+    m_lang->LoadLanguages(DefaultLanguageFolder());
+    m_lang->SetLanguage(TImporterRegestrySettings().GetLanguage());
+    if (!MultiLangObj)
+        MultiLangObj = m_lang.get();
+
+    CreateActions();
+    CreateToolBar();
+    CreateStatusRow();
+
+    svThumb = new TStripView(this);
+    svThumb->setObjectName(QStringLiteral("svThumb"));
+    svThumb->SetLoadAllImages(true);
+    svThumb->setContextMenuPolicy(Qt::CustomContextMenu);
+    AdvPopupMenu1 = new QMenu(this);
+    AdvPopupMenu1->addActions({acFileView, acFileInfo, acEditIPTC, acRenameFile, acDeleteImageFile});
+    AdvPopupMenu1->addSeparator();
+    AdvPopupMenu1->addActions({acMarkSelected, acUnMarkSelected, acSelectAll, acUnselectAll, acInvertSelected});
+    connect(svThumb, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
+    tmrIPTC = new QTimer(this);
+    tmrIPTC->setInterval(5000);
+    TimerExec = new QTimer(this);
+    TimerExec->setInterval(300);
+
+    lblStateStripView->clear();
+    lblPath->clear();
+    lblEndCaption->clear();
+    lblState->clear();
+    lblState->hide();
+    lblPath->hide();
+    cmbSubFolders->hide();
+    m_debug = ImporterStart::DebugRequested(m_scheduler.Arguments());
+    svThumb->SetDebugMode(m_debug);
+    // The prepared catalogue beside the program serves a user who has none;
+    // when the copy fails the strip simply shows no thumbnails.
+    const QString catalogue = SpecialFolders::CommonFolder() + QStringLiteral("/korvane.dat");
+    if (!QFileInfo::exists(catalogue)) {
+        QDir().mkpath(SpecialFolders::CommonFolder());
+        QFile::copy(SpecialFolders::ProgramFolder() + QStringLiteral("/korvane.dat"), catalogue);
+    }
+    svThumb->SetDatabaseFile(catalogue);
+    // The copy history's check stays off in the importer: nothing turns it on.
+    svThumb->SetOptions((opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime |
+                         opDeleteUnsupported) &
+                        ~opUseCopyHistory);
+    svThumb->SetBigMargin(8);
+    setMinimumSize(640, 400);
+}
+
+void TfmMain::AfterConstruction()
+{
+    // The history makes its own table when the prepared file is missing, so
+    // a missing "Import.dat" costs the new marks, never the start.
+    m_importHistory = std::make_unique<TImporterDBHelper>(SpecialFolders::CommonFolder(), SpecialFolders::ProgramFolder());
+    if (!m_importHistory->IsOpen())
+        qWarning("importer: import history: %s", qPrintable(m_importHistory->ErrorMessage()));
+
+    Slider = new TSlideBar(this, true);
+    Slider->setObjectName(QStringLiteral("Slider"));
+    Slider->SetDefaultDrawing(false);
+    Slider->SetBgndMode(TSlideBar::sbCenterTiled);
+    Slider->SetThumbStyle(TSlideBar::tsBar2);
+    Slider->SetMin(100);
+    Slider->SetMax(300);
+    Slider->SetPosition(k_ThumbCellWidth);
+    Slider->SetDrawResetIcon(true);
+    Slider->SetDivider(-1);
+    Slider->setFocusPolicy(Qt::NoFocus);
+    Slider->resize(150, 22);
+    lblSliderCaption = new QLabel(this);
+    lblSliderCaption->setObjectName(QStringLiteral("lblSliderCaption"));
+    svThumb->FollowSlider(Slider);
+
+    m_port = std::make_unique<TMessagePort>(QString::fromUtf8(ImporterInstance::k_MainWindowClassName),
+                                            QStringLiteral("Korvane Gathermere"));
+    m_port->SetHandler([this](const TPortMessage &message) { return PortMessage(message); });
+    if (!m_port->Listen())
+        qWarning("importer: no message port; a second start cannot bring this one forward");
+
+    m_mountWatcher = std::make_unique<TMountWatcher>();
+    m_mountWatcher->SetCallback([this](const TMountChange &change) { WMDeviceChange(change); });
+    if (!m_mountWatcher->Start())
+        qWarning("importer: cannot watch the mount table; a removed card is not noticed");
+}
+
+void TfmMain::CreateActions()
+{
+    auto make = [this](const char *name) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        addAction(action);
+        return action;
+    };
+    acMarkAll = make("acMarkAll");
+    acUnmarkAll = make("acUnmarkAll");
+    acMarkNew = make("acMarkNew");
+    acMarkSelected = make("acMarkSelected");
+    acUnMarkSelected = make("acUnMarkSelected");
+    acRotateClock = make("acRotateClock");
+    acRotateCntr = make("acRotateCntr");
+    acReload = make("acReload");
+    acOptions = make("acOptions");
+    acCopyFiles = make("acCopyFiles");
+    acFileView = make("acFileView");
+    acFileInfo = make("acFileInfo");
+    acEditIPTC = make("acEditIPTC");
+    acRenameFile = make("acRenameFile");
+    acDeleteImageFile = make("acDeleteImageFile");
+    acSelectAll = make("acSelectAll");
+    acUnselectAll = make("acUnselectAll");
+    acInvertSelected = make("acInvertSelected");
+    connect(acReload, &QAction::triggered, this, [this] { acReloadExecute(true); });
+}
+
+void TfmMain::CreateToolBar()
+{
+    AdvDockPanel1 = new QWidget(this);
+    AdvDockPanel1->setObjectName(QStringLiteral("AdvDockPanel1"));
+    AdvToolBar1 = new QToolBar(AdvDockPanel1);
+    AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
+    AdvToolBar1->setMovable(false);
+    // Room for the slider and its caption beside the buttons.
+    AdvToolBar1->setMinimumHeight(48);
+    gbtnOpen = GlowButton(AdvToolBar1, QStringLiteral("gbtnOpen"));
+    gbtnOpen->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+    connect(gbtnOpen, &QToolButton::clicked, this, &TfmMain::gbtnOpenClick);
+    AdvToolBar1->addSeparator();
+    AdvGlowBtnCheckAll = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnCheckAll"), acMarkAll);
+    AdvGlowBtnUncheckAll = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnUncheckAll"), acUnmarkAll);
+    gbtnMarkNew = GlowButton(AdvToolBar1, QStringLiteral("gbtnMarkNew"), acMarkNew);
+    AdvGlowBtnRotateRight = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnRotateRight"), acRotateClock);
+    AdvGlowBtnRotateLeft = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnRotateLeft"), acRotateCntr);
+    AdvGlowButton8 = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowButton8"), acReload);
+    gbtnSort = GlowButton(AdvToolBar1, QStringLiteral("gbtnSort"));
+    AdvToolBar1->addSeparator();
+    gbtnOptions = GlowButton(AdvToolBar1, QStringLiteral("gbtnOptions"), acOptions);
+    // Hidden in the tool bar: the widget actions, not the buttons, decide.
+    for (QToolButton *hidden : {AdvGlowBtnRotateRight, AdvGlowBtnRotateLeft, AdvGlowButton8})
+        for (QAction *action : AdvToolBar1->actions())
+            if (AdvToolBar1->widgetForAction(action) == hidden)
+                action->setVisible(false);
+
+    btnCopy = new QPushButton(this);
+    btnCopy->setObjectName(QStringLiteral("btnCopy"));
+    connect(btnCopy, &QPushButton::clicked, acCopyFiles, &QAction::trigger);
+}
+
+void TfmMain::CreateStatusRow()
+{
+    gbtnStop = new QToolButton(this);
+    gbtnStop->setObjectName(QStringLiteral("gbtnStop"));
+    gbtnStop->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    gbtnStop->hide();
+    connect(gbtnStop, &QToolButton::clicked, this, &TfmMain::gbtnStopClick);
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    lblStateStripView = label("lblStateStripView");
+    lblState = label("lblState");
+    lblPath = label("lblPath");
+    lblEndCaption = label("lblEndCaption");
+    lblPath->setCursor(Qt::PointingHandCursor);
+    cmbSubFolders = new QComboBox(this);
+    cmbSubFolders->setObjectName(QStringLiteral("cmbSubFolders"));
+    cmbSubFolders->setEditable(true);
+    cmbSubFolders->setMinimumWidth(160);
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormActivate();
+}
+
+void TfmMain::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TfmMain::FormActivate()
+{
+    if (m_firstActivationDone)
+        return;
+    m_firstActivationDone = true;
+    if (!ImageCollection) {
+        m_imageCollection = std::make_unique<TImageCollection>();
+        ImageCollection = m_imageCollection.get();
+    }
+    ApplyColorScheme();
+    Slider->SetTicks(false);
+    Slider->setToolTip(QString());
+    LoadSettings();
+    m_scheduler.ClearStop();
+    m_scheduler.EnableTimer();
+    Timer1->start();
+    raise();
+    activateWindow();
+    Localize();
+}
+
+void TfmMain::Localize()
+{
+    gbtnOpen->setText(Text(QStringLiteral("IMP_REOPEN_FOLDER")));
+    gbtnOpen->setToolTip(Text(QStringLiteral("IMP_REOPEN_FOLDER_HINT")));
+    const std::pair<QAction *, const char *> captions[] = {
+        {acFileView, "IMP_FILE_VIEW"},           {acFileInfo, "ALS_FILE_INFO"},
+        {acEditIPTC, "IMP_AC_EDIT_EXTRA"},       {acRenameFile, "menu_rename_file"},
+        {acDeleteImageFile, "IMP_DELETE_FILE"},  {acSelectAll, "ALS_NAVPANEL_CHECK_ALL"},
+        {acUnselectAll, "menu_clear_selection"}, {acInvertSelected, "menu_invert_selection"},
+        {acMarkAll, "IMP_MARK_ALL"},             {acMarkNew, "IMP_MARK_NEWFILES"},
+        {acMarkSelected, "IMP_MARK_SELECT"},     {acUnmarkAll, "IMP_UNMARK_ALL"},
+        {acUnMarkSelected, "IMP_UNMARK_SELECT"}, {acRotateCntr, "IMP_AC_ROTATE90C"},
+        {acRotateClock, "IMP_AC_ROTATE90"},
+    };
+    for (const auto &[action, key] : captions)
+        action->setText(Text(QString::fromLatin1(key)));
+    acMarkAll->setToolTip(Text(QStringLiteral("IMP_MARK_ALL_HINT")));
+    acUnmarkAll->setToolTip(Text(QStringLiteral("IMP_UNMARK_ALL_HINT")));
+    gbtnSort->setText(Text(QStringLiteral("hint_sort_by_date")));
+    gbtnStop->setText(Text(QStringLiteral("ALS_STOP")));
+    gbtnStop->setToolTip(Text(QStringLiteral("ALS_STOP")));
+    acOptions->setText(Text(QStringLiteral("IMP_HINT_OPTIONS")));
+    acOptions->setToolTip(Text(QStringLiteral("IMP_HINT_OPTIONS")));
+    const QString title = Text(QStringLiteral("IMP_APP_TITLE")) + QLatin1Char(' ') + VersionText();
+    setWindowTitle(title);
+    if (m_port)
+        m_port->SetTitle(title);
+    btnCopy->setText(Text(QStringLiteral("IMP_COPY_FILES")) + QStringLiteral("..."));
+    lblSliderCaption->setText(Text(QStringLiteral("ALS_PRINTPREVIEW_IMAGESIZE")));
+    cmbSubFolders->setToolTip(Text(QStringLiteral("IMP_HINT_DIR")));
+    AdvToolBar1->adjustSize();
+    AdvToolBar1Resize();
+}
+
+void TfmMain::ApplyColorScheme()
+{
+    TImporterRegestrySettings settings;
+    const int scheme = settings.GetColorScheme();
+    // Restyles every form of the form list as well.
+    SetColorScheme(scheme);
+    setPalette(DesignPalette());
+    setAutoFillBackground(true);
+    if (AdvDockPanel1) {
+        QPalette dock = AdvDockPanel1->palette();
+        const QColor end = DesignBlendColors(DesignColors().Base, DesignColors().Base, scheme != 0 ? 0.5 : 0.2);
+        dock.setColor(QPalette::Window, end);
+        AdvDockPanel1->setPalette(dock);
+        AdvDockPanel1->setAutoFillBackground(true);
+    }
+    settings.SetColorScheme(scheme);
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    AdvToolBar1Resize();
+}
+
+void TfmMain::AdvToolBar1Resize()
+{
+    if (!AdvToolBar1 || !Slider || !svThumb)
+        return;
+    const QSize bar = AdvToolBar1->sizeHint().expandedTo(AdvToolBar1->minimumSize());
+    AdvToolBar1->setGeometry(0, 0, bar.width(), bar.height());
+    AdvDockPanel1->setGeometry(0, 0, width(), bar.height() + 2);
+    Slider->move(AdvToolBar1->geometry().right() + 3, AdvToolBar1->y() + 8);
+    const QSize caption = lblSliderCaption->sizeHint();
+    lblSliderCaption->setGeometry(Slider->x() + (Slider->width() - caption.width()) / 2, Slider->geometry().bottom() + 2,
+                                  caption.width(), caption.height());
+    btnCopy->setGeometry(width() - k_CopyButtonWidth - 1, AdvToolBar1->y(), k_CopyButtonWidth, bar.height());
+
+    const int rowTop = AdvDockPanel1->geometry().bottom() + 2;
+    const int rowHeight = cmbSubFolders->sizeHint().height();
+    gbtnStop->setGeometry(3, rowTop, gbtnStop->sizeHint().width(), rowHeight);
+    int x = gbtnStop->isVisible() ? gbtnStop->geometry().right() + 5 : gbtnStop->x();
+    auto place = [&](QWidget *widget, int w) {
+        const int h = widget->sizeHint().height();
+        widget->setGeometry(x, rowTop + (rowHeight - h) / 2, w, h);
+        x += w + 4;
+    };
+    place(lblStateStripView, lblStateStripView->sizeHint().width());
+    if (lblPath->isVisible())
+        place(lblPath, lblPath->sizeHint().width());
+    if (cmbSubFolders->isVisible())
+        place(cmbSubFolders, cmbSubFolders->sizeHint().width());
+    place(lblEndCaption, lblEndCaption->sizeHint().width());
+    const int stripTop = rowTop + rowHeight + 5;
+    svThumb->setGeometry(1, stripTop, width() - 2, height() - 2 - stripTop);
+    setMinimumWidth(Slider->geometry().right() + k_CopyButtonWidth + 20);
+}
+
+void TfmMain::Timer1Timer()
+{
+    switch (m_scheduler.Tick()) {
+    case TImporterScheduler::TTick::WaitForStop:
+        return;
+    case TImporterScheduler::TTick::Scan:
+        Timer1->stop();
+        ScanSource(m_scheduler.SourcePath());
+        break;
+    case TImporterScheduler::TTick::Close:
+        Timer1->stop();
+        close();
+        return;
+    case TImporterScheduler::TTick::ChooseDrive:
+        Timer1->stop();
+        gbtnOpenClick();
+        break;
+    case TImporterScheduler::TTick::Nothing:
+        break;
+    }
+    if (m_scheduler.TimerEnabled())
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+void TfmMain::acReloadExecute(bool bySender)
+{
+    QList<bool> marks;
+    if (bySender) {
+        for (const TStripItemDataObj *item : svThumb->Model().Items())
+            marks.append(svThumb->Model().IsChecked(item));
+        svThumb->Model().SetIgnoreMarks(true);
+    }
+    m_scheduler.Reload(marks);
+    Timer1->start();
+}
+
+QString TfmMain::ChooseSourceFolder()
+{
+    if (SourceChooser)
+        return SourceChooser();
+    return QFileDialog::getExistingDirectory(this, Text(QStringLiteral("ALS_SELECT_FOLDER")), QStringLiteral("/"));
+}
+
+void TfmMain::gbtnOpenClick()
+{
+    acRotateClock->setEnabled(false);
+    acRotateCntr->setEnabled(false);
+    const QString path = ChooseSourceFolder();
+    if (!ImporterStart::IsValidDrivePath(path)) {
+        UpdateStatus();
+        return;
+    }
+    m_scheduler.SetSourcePath(path);
+    svThumb->Model().SetIgnoreMarks(true);
+    acReloadExecute(false);
+    cmbSubFolders->hide();
+    lblEndCaption->clear();
+    lblPath->clear();
+}
+
+void TfmMain::gbtnStopClick()
+{
+    m_scheduler.RequestStop();
+}
+
+void TfmMain::SetRunning(bool running)
+{
+    for (QAction *action : {acMarkAll, acUnmarkAll, acMarkNew, acMarkSelected, acUnMarkSelected, acRotateClock,
+                            acRotateCntr, acReload, acOptions, acCopyFiles, acRenameFile, acDeleteImageFile,
+                            acEditIPTC})
+        action->setEnabled(!running);
+    for (QWidget *widget : {static_cast<QWidget *>(gbtnOpen), static_cast<QWidget *>(gbtnSort),
+                            static_cast<QWidget *>(btnCopy), static_cast<QWidget *>(cmbSubFolders),
+                            static_cast<QWidget *>(Slider)})
+        widget->setEnabled(!running);
+    gbtnStop->setVisible(running);
+    gbtnStop->setEnabled(true);
+    AdvToolBar1Resize();
+}
+
+void TfmMain::ScanProgress(bool &stop)
+{
+    QCoreApplication::processEvents();
+    if (m_scheduler.StopRequested())
+        stop = true;
+}
+
+void TfmMain::ScanSource(const QString &folder)
+{
+    if (!ImporterStart::IsValidDrivePath(folder) || m_scheduler.Running())
+        return;
+    SaveSettings();
+    svThumb->ClearItems();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_grouping.SeriesCaption = TSeriesGrouping::ScannedCaption();
+    m_scheduler.RunStarted();
+    SetRunning(true);
+
+    TFolderScan scan(m_grouping);
+    TImporterDBHelper *history = m_importHistory.get();
+    if (history && history->IsOpen())
+        scan.IsKnown = [history](const QString &name, int64_t size, TDateTime fileTime) {
+            return history->IsImported(name, size, fileTime);
+        };
+    scan.Progress = [this](int, const QString &, int, bool &stop) { ScanProgress(stop); };
+    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    scan.ScanFolder(root, svThumb->Model(), m_options.KeepFolders, m_sortUp, m_options.LoadExif);
+
+    // Marks kept by a reload go back by position, as far as both lists reach.
+    const QList<bool> &saved = m_scheduler.SavedMarks();
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
+    for (size_t i = 0; i < items.size() && i < static_cast<size_t>(saved.size()); ++i)
+        svThumb->Model().SetChecked(items[i], saved[static_cast<qsizetype>(i)]);
+    svThumb->Model().SetIgnoreMarks(false);
+
+    SetRunning(false);
+    QApplication::restoreOverrideCursor();
+    svThumb->ModelChanged();
+    UpdateStatus();
+    if (m_scheduler.RunFinished())
+        close();
+}
+
+void TfmMain::UpdateStatus()
+{
+    int checked = 0;
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
+    for (const TStripItemDataObj *item : items)
+        checked += svThumb->Model().IsChecked(item) ? 1 : 0;
+    lblStateStripView->setText(items.empty() ? QString() : QStringLiteral("%1 / %2").arg(checked).arg(items.size()));
+    AdvToolBar1Resize();
+}
+
+void TfmMain::LoadSettings()
+{
+    const QString path = TImporterOptions::CommonIniPath();
+    if (path.isEmpty())
+        return;
+    m_options.Load(TIniFile(path));
+    m_sortUp = m_options.SortUp;
+    m_grouping.Settings.MinClusterCount = m_options.MinClusterCount;
+    m_grouping.Settings.MinClustersCount = m_options.MinClustersCount;
+    m_grouping.Settings.ClusterMul = m_options.ClusterMul;
+    m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+}
+
+void TfmMain::SaveSettings()
+{
+    const QString path = TImporterOptions::CommonIniPath();
+    if (path.isEmpty())
+        return;
+    m_options.SortUp = m_sortUp;
+    m_options.Slider = Slider->Position();
+    TIniFile ini(path);
+    if (!m_options.Save(ini))
+        qWarning("importer: cannot save the settings to %s", qPrintable(path));
+}
+
+MainProgramStart::TRunResult TfmMain::RunMainProgram()
+{
+    return MainProgramStart::RunMainProgram(m_lastTargetFolder, PortAddress(),
+                                            [this](bool on) { svThumb->SetWorkEnabled(on); });
+}
+
+const TStripModel &TfmMain::Strip() const
+{
+    return svThumb->Model();
+}
+
+QString TfmMain::PortAddress() const
+{
+    return m_port ? m_port->Address() : QString();
+}
+
+qint64 TfmMain::PortMessage(const TPortMessage &message)
+{
+    if (message.Number == ImporterInstance::k_ImporterRestoreMessage)
+        return WMRestoreInstance();
+    return 0;
+}
+
+qint64 TfmMain::WMRestoreInstance()
+{
+    if (!isMinimized())
+        showMinimized();
+    showNormal();
+    raise();
+    activateWindow();
+    return 1;
+}
+
+void TfmMain::WMDeviceChange(const TMountChange &change)
+{
+    if (!SourceRemoval::IsSourceVolumeRemoval(change, m_scheduler.SourcePath()))
+        return;
+    m_scheduler.RequestStop();
+    close();
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    // A scan or copy pumps messages; the window may not go away under it.
+    // The run sees the stop request, returns, and closes the window then.
+    if (!m_scheduler.RequestClose()) {
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    Timer1->stop();
+    event->accept();
+}
+
+} // namespace korvane

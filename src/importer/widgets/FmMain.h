@@ -1,0 +1,162 @@
+#pragma once
+
+#include "importer/ImporterOptions.h"
+#include "importer/ImporterScheduler.h"
+#include "importer/MainProgramStart.h"
+#include "importer/SeriesGrouping.h"
+#include "importer/StripModel.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace korvane {
+
+class TImageCollection;
+class TImporterDBHelper;
+class TMessagePort;
+class TMountWatcher;
+class TMultiLangObj;
+class TSlideBar;
+class TStripView;
+class TSyncObj;
+struct TMountChange;
+struct TPortMessage;
+
+// The importer's main window: the tool bar, the strip of pictures found on
+// the source and the status row with the target folder. What it decides
+// lives in TImporterScheduler and the start-up helpers; the window shows,
+// wires and carries out.
+class TfmMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // args: the program's arguments without its own name.
+    explicit TfmMain(const QStringList &args, TStartProbe probe = TStartProbe::System(), QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    TStripView *svThumb = nullptr;
+    QWidget *AdvDockPanel1 = nullptr;
+    QToolBar *AdvToolBar1 = nullptr;
+    QToolButton *AdvGlowBtnCheckAll = nullptr;
+    QToolButton *AdvGlowBtnUncheckAll = nullptr;
+    QToolButton *AdvGlowBtnRotateRight = nullptr;
+    QToolButton *AdvGlowBtnRotateLeft = nullptr;
+    QToolButton *AdvGlowButton8 = nullptr;
+    QToolButton *gbtnOptions = nullptr;
+    QToolButton *gbtnOpen = nullptr;
+    QToolButton *gbtnSort = nullptr;
+    QToolButton *gbtnMarkNew = nullptr;
+    TSlideBar *Slider = nullptr;
+    QLabel *lblSliderCaption = nullptr;
+    QPushButton *btnCopy = nullptr;
+    QToolButton *gbtnStop = nullptr;
+    QLabel *lblStateStripView = nullptr;
+    QLabel *lblState = nullptr;
+    QLabel *lblPath = nullptr;
+    QComboBox *cmbSubFolders = nullptr;
+    QLabel *lblEndCaption = nullptr;
+    QMenu *AdvPopupMenu1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *tmrIPTC = nullptr;
+    QTimer *TimerExec = nullptr;
+
+    QAction *acMarkAll = nullptr;
+    QAction *acUnmarkAll = nullptr;
+    QAction *acMarkNew = nullptr;
+    QAction *acMarkSelected = nullptr;
+    QAction *acUnMarkSelected = nullptr;
+    QAction *acRotateClock = nullptr;
+    QAction *acRotateCntr = nullptr;
+    QAction *acReload = nullptr;
+    QAction *acOptions = nullptr;
+    QAction *acCopyFiles = nullptr;
+    QAction *acFileView = nullptr;
+    QAction *acFileInfo = nullptr;
+    QAction *acEditIPTC = nullptr;
+    QAction *acRenameFile = nullptr;
+    QAction *acDeleteImageFile = nullptr;
+    QAction *acSelectAll = nullptr;
+    QAction *acUnselectAll = nullptr;
+    QAction *acInvertSelected = nullptr;
+
+    // The drive chooser and folder browser: answers the chosen source, or
+    // nothing when the user cancelled.
+    std::function<QString()> SourceChooser;
+    // "importer.ini": read at the first activation, written before a scan
+    // and at the close.
+    void LoadSettings();
+    void SaveSettings();
+    const TImporterOptions &Options() const { return m_options; }
+
+    void FormActivate();
+    void Timer1Timer();
+    // bySender: the user's command (marks are kept by position).
+    void acReloadExecute(bool bySender);
+    void gbtnOpenClick();
+    void gbtnStopClick();
+    void ScanSource(const QString &folder);
+    bool ScanInProgress() const { return m_scheduler.Running(); }
+    void UpdateStatus();
+    void ApplyColorScheme();
+    MainProgramStart::TRunResult RunMainProgram();
+    // 0x391F: a second start asks this importer to come forward.
+    qint64 WMRestoreInstance();
+    void WMDeviceChange(const TMountChange &change);
+    void AdvToolBar1Resize();
+    // Turns every command that changes the strip off while a scan or copy
+    // runs; Stop stays.
+    void SetRunning(bool running);
+
+    const TStripModel &Strip() const;
+    const TImporterScheduler &Scheduler() const { return m_scheduler; }
+    QString PortAddress() const;
+    QString LastTargetFolder() const { return m_lastTargetFolder; }
+    void SetLastTargetFolder(const QString &folder) { m_lastTargetFolder = folder; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void AfterConstruction();
+    void CreateActions();
+    void CreateToolBar();
+    void CreateStatusRow();
+    void Localize();
+    void ScanProgress(bool &stop);
+    qint64 PortMessage(const TPortMessage &message);
+    QString ChooseSourceFolder();
+
+    // Made before every component and freed after them.
+    std::unique_ptr<TSyncObj> m_sync;
+    std::unique_ptr<TMultiLangObj> m_lang;
+    std::unique_ptr<TImageCollection> m_imageCollection;
+    std::unique_ptr<TImporterDBHelper> m_importHistory;
+    std::unique_ptr<TMessagePort> m_port;
+    std::unique_ptr<TMountWatcher> m_mountWatcher;
+    TImporterScheduler m_scheduler;
+    TSeriesGrouping m_grouping;
+    TImporterOptions m_options;
+    QString m_lastTargetFolder;
+    bool m_sortUp = false;
+    bool m_debug = false;
+    bool m_firstActivationDone = false;
+};
+
+} // namespace korvane
