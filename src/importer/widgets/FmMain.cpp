@@ -5,6 +5,7 @@
 #include "importer/ImporterInstance.h"
 #include "importer/SourceRemoval.h"
 #include "importer/widgets/StripView.h"
+#include "importer/widgets/ufSelectDrive.h"
 #include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
@@ -439,7 +440,16 @@ QString TfmMain::ChooseSourceFolder()
 {
     if (SourceChooser)
         return SourceChooser();
-    return QFileDialog::getExistingDirectory(this, Text(QStringLiteral("ALS_SELECT_FOLDER")), QStringLiteral("/"));
+    // A card or disc is imported from its root; the home folder asks which
+    // folder below it.
+    TfrmSelectDrive chooser(this);
+    QString root;
+    bool pickFolder = false;
+    if (!chooser.Execute(root, pickFolder))
+        return {};
+    if (!pickFolder)
+        return root;
+    return QFileDialog::getExistingDirectory(this, Text(QStringLiteral("ALS_SELECT_FOLDER")), root);
 }
 
 void TfmMain::gbtnOpenClick()
