@@ -1,0 +1,423 @@
+#include "importer/ImportCopier.h"
+
+#include "database/CatalogueSchema.h"
+#include "database/DataBaseObj.h"
+#include "importer/ImporterDBHelper.h"
+#include "importer/NamePatterns.h"
+#include "importer/StripModel.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
+#include "platform/image/ImageRotation.h"
+#include "safes/Fingerprint.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+constexpr qint64 k_ChunkBytes = qint64(1) << 20;
+
+QByteArray Native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A dangling link counts as taken as well: a copy must never go through it.
+bool NameTaken(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(Native(path).constData(), &st) == 0;
+}
+
+bool IsFingerprint(const QString &hash)
+{
+    return hash.size() == k_FingerprintLength;
+}
+
+QByteArray FingerprintOf(const QString &path)
+{
+    QByteArray result;
+    return FileFingerprint(path, 0, result) ? result : QByteArray();
+}
+
+bool IsTurned(const TStripItemDataObj &item)
+{
+    return item.Orientation == 2 || item.Orientation == 3;
+}
+
+ssize_t PlainWrite(int fd, const char *data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+} // namespace
+
+TImportCopier::TImportCopier(TStripModel &model, TImportCopyUi &ui, TImportCopyOptions options)
+    : m_model(model), m_ui(ui), m_options(std::move(options))
+{
+    if (!m_options.Writer)
+        m_options.Writer = &PlainWrite;
+    if (!m_options.FreeSpace)
+        m_options.FreeSpace = &TImportCopier::AvailableSpace;
+}
+
+qint64 TImportCopier::MarkedSize(const TStripModel &model)
+{
+    qint64 total = 0;
+    for (const TStripItemDataObj *item : model.Items())
+        if (model.IsChecked(item))
+            total += item->Size;
+    return total;
+}
+
+qint64 TImportCopier::AvailableSpace(const QString &folder)
+{
+    // The target folder is often made by the copy itself: ask its nearest
+    // existing parent, which lies on the same file system in all usual cases.
+    QString probe = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(probe)) {
+        const QString parent = QFileInfo(probe).path();
+        if (parent == probe)
+            return -1;
+        probe = parent;
+    }
+    struct statvfs fs
+    {
+    };
+    if (::statvfs(Native(probe).constData(), &fs) != 0)
+        return -1;
+    const unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<qint64>(bytes);
+}
+
+QString TImportCopier::NumberedName(const QString &target, int n)
+{
+    const QFileInfo info(target);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? target : target.left(target.size() - suffix.size() - 1);
+    return base + QStringLiteral("(%1)").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+void TImportCopier::Fail(const QString &text)
+{
+    m_result.Failures << text;
+}
+
+TImportCopyResult TImportCopier::Run()
+{
+    m_result = {};
+    m_skip = true;
+    m_applyToAll = false;
+    m_stop = false;
+    m_result.TargetBase = m_options.TargetFolder;
+    if (!m_result.TargetBase.endsWith(QLatin1Char('/')))
+        m_result.TargetBase += QLatin1Char('/');
+    const QString sub = SanitizePathText(m_options.SubFolder.trimmed(), true);
+    if (!sub.isEmpty())
+        m_result.TargetBase += sub + QLatin1Char('/');
+
+    const qint64 needed = MarkedSize(m_model);
+    if (needed == 0) {
+        m_result.NothingMarked = true;
+        return m_result;
+    }
+    const qint64 available = m_options.FreeSpace(m_result.TargetBase);
+    if (available >= 0 && needed > available && !m_ui.ConfirmLowSpace(needed, available)) {
+        m_result.LowSpaceRefused = true;
+        return m_result;
+    }
+
+    const std::vector<TStripItemDataObj *> items = m_model.Items();
+    int checkedTotal = 0;
+    for (const TStripItemDataObj *item : items)
+        checkedTotal += m_model.IsChecked(item) ? 1 : 0;
+    int done = 0;
+    for (TStripItemDataObj *item : items) {
+        item->CopyState = 0;
+        if (m_stop)
+            break;
+        if (!m_model.IsChecked(item))
+            continue;
+        item->CopyState = 1;
+        const std::optional<QString> relative =
+            GetTargetFileName(item->Group ? item->Group->Caption : QString(), item->DestName);
+        const std::optional<QString> path =
+            relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative) : std::nullopt;
+        if (!path) {
+            // A name that would leave the target folder is never written.
+            Fail(item->Path + QStringLiteral(": no target name inside the target folder"));
+            ++done;
+            continue;
+        }
+        QString target = *path;
+        m_ui.ShowItem(*item, target, done++, checkedTotal);
+        m_ui.FileProgress(0);
+        if (m_ui.StopRequested()) {
+            m_stop = true;
+            break;
+        }
+        const TPlace place = SettleTarget(*item, target);
+        if (place == TPlace::Stop)
+            break;
+        if (place == TPlace::Skip)
+            continue;
+        if (CopyItem(*item, target, place == TPlace::Replace)) {
+            item->CopyState = 2;
+            // A turned copy is another file than the one on the card: the
+            // history would mark the card's picture as known, so it is not
+            // recorded, and the item stays checked.
+            if (!IsTurned(*item)) {
+                m_model.SetChecked(item, false);
+                if (m_options.History)
+                    m_options.History->AddImported(item->FileName(), item->Size, item->FileTime);
+                item->IsNew = false;
+            }
+        } else if (!m_stop && !IsTurned(*item)) {
+            m_ui.CopyFailed(target, m_result.Failures.value(m_result.Failures.size() - 1));
+            m_result.Failed = true;
+            m_stop = true;
+        }
+    }
+
+    if (m_stop) {
+        if (!m_result.Created.isEmpty() && m_ui.ConfirmDeleteCopies(m_result.Created)) {
+            // Only names this run made are removed: a file it replaced held
+            // the same picture before and is left.
+            for (const QString &path : std::as_const(m_result.Created)) {
+                if (QFile::remove(path))
+                    m_result.DeletedCopies << path;
+                else
+                    Fail(path + QStringLiteral(": cannot be deleted"));
+            }
+        }
+    } else if (m_options.DeleteSources && !m_result.Targets.isEmpty()) {
+        DeleteSources();
+    }
+    m_result.Stopped = m_stop;
+    return m_result;
+}
+
+TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QString &target)
+{
+    QByteArray source = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : FingerprintOf(item.GetWorkFile());
+    QString first = target;
+    int n = 0;
+    while (NameTaken(target)) {
+        if (!source.isEmpty() && FingerprintOf(target) == source) {
+            if (m_applyToAll)
+                return m_skip ? TPlace::Skip : TPlace::Replace;
+            const TFileExistsReply reply = m_ui.AskFileExists(item, target);
+            switch (reply.Answer) {
+            case TFileExistsAnswer::SkipAll:
+                m_applyToAll = true;
+                [[fallthrough]];
+            case TFileExistsAnswer::Skip:
+                m_skip = true;
+                return TPlace::Skip;
+            case TFileExistsAnswer::ReplaceAll:
+                m_applyToAll = true;
+                [[fallthrough]];
+            case TFileExistsAnswer::Replace:
+                m_skip = false;
+                return TPlace::Replace;
+            case TFileExistsAnswer::Rename: {
+                const std::optional<QString> relative =
+                    reply.NewName.trimmed().isEmpty()
+                        ? std::nullopt
+                        : GetTargetFileName(item.Group ? item.Group->Caption : QString(), reply.NewName.trimmed());
+                const std::optional<QString> path =
+                    relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative)
+                             : std::nullopt;
+                if (path) {
+                    item.DestName = reply.NewName.trimmed();
+                    target = first = *path;
+                    n = 0;
+                }
+                continue;
+            }
+            case TFileExistsAnswer::Stop:
+                m_stop = true;
+                return TPlace::Stop;
+            }
+        }
+        // Another picture of that name is never overwritten, whatever was
+        // answered for earlier ones: the copy gets a free numbered name.
+        target = NumberedName(first, ++n);
+    }
+    return TPlace::Copy;
+}
+
+bool TImportCopier::ReportBytes(qint64 done, qint64 total)
+{
+    const int step = total > 0 ? static_cast<int>(20 * done / total) : 0;
+    if (!m_clock.isValid())
+        m_clock.start();
+    const qint64 now = m_clock.elapsed();
+    if ((step < 2 || step > 18 || now - m_lastStepMs > 500) && step != m_lastStep) {
+        m_ui.FileProgress(step);
+        m_lastStep = step;
+        m_lastStepMs = now;
+    }
+    if (m_ui.StopRequested())
+        m_stop = true;
+    return !m_stop;
+}
+
+bool TImportCopier::CopyData(int in, int out, qint64 size, QString &error)
+{
+    QByteArray buffer(static_cast<int>(k_ChunkBytes), Qt::Uninitialized);
+    qint64 copied = 0;
+    m_lastStep = -1;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = QStringLiteral("cannot read the source: ") + ErrnoText(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        const char *data = buffer.constData();
+        for (ssize_t left = n; left > 0;) {
+            const ssize_t w = m_options.Writer(out, data, static_cast<size_t>(left));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                error = QStringLiteral("cannot write the copy: ") + ErrnoText(w == 0 ? ENOSPC : errno);
+                return false;
+            }
+            data += w;
+            left -= w;
+        }
+        copied += n;
+        if (!ReportBytes(copied, size)) {
+            error = QStringLiteral("stopped");
+            return false;
+        }
+    }
+    ReportBytes(copied, size);
+    return true;
+}
+
+bool TImportCopier::CopyItem(TStripItemDataObj &item, const QString &target, bool replace)
+{
+    const QString source = item.GetWorkFile();
+    auto fail = [&](const QString &cause) {
+        Fail(source + QStringLiteral(" -> ") + target + QStringLiteral(": ") + cause);
+        return false;
+    };
+    if (m_options.UseCopyHistory && m_options.Catalogue)
+        m_options.Catalogue->Write(
+            [&] { return m_options.Catalogue->Connection()->ExecuteScript(CatalogueSchema::CopyHistoryTable()); });
+    QByteArray fingerprint = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : QByteArray();
+    if (fingerprint.isEmpty()) {
+        QString error;
+        if (!FileFingerprint(source, 0, fingerprint, &error))
+            return fail(error);
+        // "!" marks an item without thumbnail for the strip: it stays.
+        if (item.Hash.isEmpty())
+            item.Hash = QString::fromLatin1(fingerprint);
+    }
+    if (!QDir().mkpath(QFileInfo(target).path()))
+        return fail(QStringLiteral("cannot create the target folder"));
+
+    const TFileDescriptor in(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (!in.IsOpen() || ::fstat(in.Get(), &st) != 0)
+        return fail(ErrnoText(errno));
+    ::posix_fadvise(in.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    TAtomicFile out;
+    if (!out.Create(target, 0644))
+        return fail(out.ErrorString());
+    QString error;
+    if (!CopyData(in.Get(), out.Fd(), st.st_size, error))
+        return fail(error);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    TAtomicCommit how;
+    how.Mode = replace ? TPublishMode::Replace : TPublishMode::NoReplace;
+    if (IsTurned(item)) {
+        // Turned on the temporary copy, so the name is taken only by the
+        // finished picture.
+        const TRotateMode mode = item.Orientation == 2 ? TRotateMode::HalfTurn : TRotateMode::MirrorHorizontal;
+        if (!RotateImageFile(out.Path(), mode, &error) || !out.Reopen())
+            return fail(error.isEmpty() ? QStringLiteral("cannot turn the copy") : error);
+        ::futimens(out.Fd(), times);
+        how.Check = [](int fd) {
+            struct stat copy
+            {
+            };
+            return ::fstat(fd, &copy) == 0 && copy.st_size > 0;
+        };
+    } else {
+        if (::futimens(out.Fd(), times) != 0)
+            return fail(QStringLiteral("cannot keep the modification time: ") + ErrnoText(errno));
+        how.ExpectedSize = st.st_size;
+        // The source's fingerprint may come from the scan: the copy must
+        // name the same contents, or it is no copy of what the strip showed.
+        how.Check = [&fingerprint](int fd) {
+            QByteArray copy;
+            return FileFingerprintOfDescriptor(fd, 0, copy) && copy == fingerprint;
+        };
+    }
+    if (!out.Commit(how))
+        return fail(out.ErrorString());
+    m_result.Targets << target;
+    (replace ? m_result.Replaced : m_result.Created) << target;
+    if (m_options.UseCopyHistory && m_options.Catalogue)
+        RecordCopyHistory(fingerprint, target);
+    return true;
+}
+
+void TImportCopier::RecordCopyHistory(const QByteArray &fingerprint, const QString &target)
+{
+    TDataBaseObj &db = *m_options.Catalogue;
+    const qint64 id = db.ScalarInt(CatalogueSchema::k_FindImageSql,
+                                   {{":HASHCODE", QString::fromLatin1(fingerprint)}, {":SAFEID", 0}});
+    if (id < 0)
+        return;
+    if (!db.WriteSql("INSERT INTO COPY_HISTORY (ID_IMAGE, DEST_PATH) VALUES (:ID_IMAGE, :DEST_PATH)",
+                     {{":ID_IMAGE", id}, {":DEST_PATH", target}}))
+        Fail(target + QStringLiteral(": the copy history was not written: ") + db.LastError());
+}
+
+void TImportCopier::DeleteSources()
+{
+    QStringList sources;
+    for (const TStripItemDataObj *item : m_model.Items())
+        if (item->CopyState == 2)
+            sources << item->Path;
+    int done = 0;
+    m_ui.DeleteProgress(0, static_cast<int>(sources.size()));
+    for (const QString &path : std::as_const(sources)) {
+        if (::unlink(Native(path).constData()) == 0) {
+            m_result.DeletedSources << path;
+            m_model.RemoveItemByFile(path);
+        } else {
+            Fail(path + QStringLiteral(": cannot be deleted: ") + ErrnoText(errno));
+        }
+        m_ui.DeleteProgress(++done, static_cast<int>(sources.size()));
+    }
+}
+
+} // namespace korvane
