@@ -27,6 +27,10 @@ namespace korvane {
 namespace {
 
 constexpr qint64 k_ChunkBytes = qint64(1) << 20;
+// Copies written but not yet flushed and named: the disk writes several at
+// once, as it would for a copy flushed only at the end.
+constexpr size_t k_PendingFiles = 8;
+constexpr qint64 k_PendingBytes = qint64(256) << 20;
 
 QByteArray Native(const QString &path)
 {
@@ -70,9 +74,24 @@ ssize_t PlainWrite(int fd, const char *data, size_t size)
 
 } // namespace
 
+// A copy whose data is written to its temporary file.
+struct TImportCopier::TPendingCopy
+{
+    TStripItemDataObj *Item = nullptr;
+    QString Target;
+    bool Replace = false;
+    QByteArray Fingerprint;
+    TAtomicFile File;
+    qint64 Size = 0; // the size the copy must have; -1 for a turned copy
+};
+
+TImportCopier::~TImportCopier() = default;
+
 TImportCopier::TImportCopier(TStripModel &model, TImportCopyUi &ui, TImportCopyOptions options)
     : m_model(model), m_ui(ui), m_options(std::move(options))
 {
+    if (!m_options.TargetFolder.isEmpty())
+        m_options.TargetFolder = QDir::cleanPath(QDir(m_options.TargetFolder).absolutePath());
     if (!m_options.Writer)
         m_options.Writer = &PlainWrite;
     if (!m_options.FreeSpace)
@@ -145,6 +164,11 @@ TImportCopyResult TImportCopier::Run()
         return m_result;
     }
 
+    // A catalogue that never had a copy history gets the table here.
+    if (m_options.UseCopyHistory && m_options.Catalogue)
+        m_options.Catalogue->Write(
+            [&] { return m_options.Catalogue->Connection()->ExecuteScript(CatalogueSchema::CopyHistoryTable()); });
+
     const std::vector<TStripItemDataObj *> items = m_model.Items();
     int checkedTotal = 0;
     for (const TStripItemDataObj *item : items)
@@ -179,23 +203,19 @@ TImportCopyResult TImportCopier::Run()
             break;
         if (place == TPlace::Skip)
             continue;
-        if (CopyItem(*item, target, place == TPlace::Replace)) {
-            item->CopyState = 2;
-            // A turned copy is another file than the one on the card: the
-            // history would mark the card's picture as known, so it is not
-            // recorded, and the item stays checked.
-            if (!IsTurned(*item)) {
-                m_model.SetChecked(item, false);
-                if (m_options.History)
-                    m_options.History->AddImported(item->FileName(), item->Size, item->FileTime);
-                item->IsNew = false;
-            }
-        } else if (!m_stop && !IsTurned(*item)) {
-            m_ui.CopyFailed(target, m_result.Failures.value(m_result.Failures.size() - 1));
-            m_result.Failed = true;
-            m_stop = true;
+        std::unique_ptr<TPendingCopy> copy = WriteCopy(*item, target, place == TPlace::Replace);
+        if (!copy) {
+            CopyFailed(*item, target);
+            continue;
         }
+        m_pending.push_back(std::move(copy));
+        FinishPending(k_PendingFiles);
     }
+    // After a failure nothing more is published; finished copies still take
+    // their names after a stop, as the user saw them done.
+    if (!m_result.Failed)
+        FinishPending(0);
+    m_pending.clear();
 
     if (m_stop) {
         if (!m_result.Created.isEmpty() && m_ui.ConfirmDeleteCopies(m_result.Created)) {
@@ -220,7 +240,7 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
     QByteArray source = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : FingerprintOf(item.GetWorkFile());
     QString first = target;
     int n = 0;
-    while (NameTaken(target)) {
+    while (NameTaken(target) || PendingTarget(target)) {
         if (!source.isEmpty() && FingerprintOf(target) == source) {
             if (m_applyToAll)
                 return m_skip ? TPlace::Skip : TPlace::Replace;
@@ -318,24 +338,45 @@ bool TImportCopier::CopyData(int in, int out, qint64 size, QString &error)
     return true;
 }
 
-bool TImportCopier::CopyItem(TStripItemDataObj &item, const QString &target, bool replace)
+void TImportCopier::CopyFailed(const TStripItemDataObj &item, const QString &target)
+{
+    // A turned copy that fails is passed over without a message: its item
+    // is not marked copied, so its source stays.
+    if (m_stop || IsTurned(item))
+        return;
+    m_ui.CopyFailed(target, m_result.Failures.value(m_result.Failures.size() - 1));
+    m_result.Failed = true;
+    m_stop = true;
+}
+
+bool TImportCopier::PendingTarget(const QString &target) const
+{
+    for (const auto &copy : m_pending)
+        if (copy->Target == target)
+            return true;
+    return false;
+}
+
+std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItemDataObj &item, const QString &target,
+                                                                     bool replace)
 {
     const QString source = item.GetWorkFile();
     auto fail = [&](const QString &cause) {
         Fail(source + QStringLiteral(" -> ") + target + QStringLiteral(": ") + cause);
-        return false;
+        return nullptr;
     };
-    if (m_options.UseCopyHistory && m_options.Catalogue)
-        m_options.Catalogue->Write(
-            [&] { return m_options.Catalogue->Connection()->ExecuteScript(CatalogueSchema::CopyHistoryTable()); });
-    QByteArray fingerprint = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : QByteArray();
-    if (fingerprint.isEmpty()) {
+    auto copy = std::make_unique<TPendingCopy>();
+    copy->Item = &item;
+    copy->Target = target;
+    copy->Replace = replace;
+    copy->Fingerprint = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : QByteArray();
+    if (copy->Fingerprint.isEmpty()) {
         QString error;
-        if (!FileFingerprint(source, 0, fingerprint, &error))
+        if (!FileFingerprint(source, 0, copy->Fingerprint, &error))
             return fail(error);
         // "!" marks an item without thumbnail for the strip: it stays.
         if (item.Hash.isEmpty())
-            item.Hash = QString::fromLatin1(fingerprint);
+            item.Hash = QString::fromLatin1(copy->Fingerprint);
     }
     if (!QDir().mkpath(QFileInfo(target).path()))
         return fail(QStringLiteral("cannot create the target folder"));
@@ -347,45 +388,90 @@ bool TImportCopier::CopyItem(TStripItemDataObj &item, const QString &target, boo
     if (!in.IsOpen() || ::fstat(in.Get(), &st) != 0)
         return fail(ErrnoText(errno));
     ::posix_fadvise(in.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    TAtomicFile out;
+    TAtomicFile &out = copy->File;
     if (!out.Create(target, 0644))
         return fail(out.ErrorString());
     QString error;
     if (!CopyData(in.Get(), out.Fd(), st.st_size, error))
         return fail(error);
+    copy->Size = st.st_size;
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    TAtomicCommit how;
-    how.Mode = replace ? TPublishMode::Replace : TPublishMode::NoReplace;
     if (IsTurned(item)) {
         // Turned on the temporary copy, so the name is taken only by the
         // finished picture.
         const TRotateMode mode = item.Orientation == 2 ? TRotateMode::HalfTurn : TRotateMode::MirrorHorizontal;
         if (!RotateImageFile(out.Path(), mode, &error) || !out.Reopen())
             return fail(error.isEmpty() ? QStringLiteral("cannot turn the copy") : error);
-        ::futimens(out.Fd(), times);
+        copy->Size = -1;
+    }
+    if (::futimens(out.Fd(), times) != 0)
+        return fail(QStringLiteral("cannot keep the modification time: ") + ErrnoText(errno));
+    // The disk starts on this file while the next ones are read; the flush
+    // before the file takes its name then finds little left to do.
+    ::sync_file_range(out.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    m_pendingBytes += st.st_size;
+    return copy;
+}
+
+void TImportCopier::FinishPending(size_t keep)
+{
+    while (!m_pending.empty() && (m_pending.size() > keep || (keep > 0 && m_pendingBytes > k_PendingBytes))) {
+        std::unique_ptr<TPendingCopy> copy = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pendingBytes -= copy->Size < 0 ? 0 : copy->Size;
+        if (Publish(*copy))
+            continue;
+        CopyFailed(*copy->Item, copy->Target);
+        if (m_result.Failed) {
+            // The rest is not published: the run ends at its first failure.
+            m_pending.clear();
+            m_pendingBytes = 0;
+        }
+    }
+    if (m_pending.empty())
+        m_pendingBytes = 0;
+}
+
+bool TImportCopier::Publish(TPendingCopy &copy)
+{
+    TStripItemDataObj &item = *copy.Item;
+    TAtomicCommit how;
+    how.Mode = copy.Replace ? TPublishMode::Replace : TPublishMode::NoReplace;
+    if (IsTurned(item)) {
         how.Check = [](int fd) {
-            struct stat copy
+            struct stat st
             {
             };
-            return ::fstat(fd, &copy) == 0 && copy.st_size > 0;
+            return ::fstat(fd, &st) == 0 && st.st_size > 0;
         };
     } else {
-        if (::futimens(out.Fd(), times) != 0)
-            return fail(QStringLiteral("cannot keep the modification time: ") + ErrnoText(errno));
-        how.ExpectedSize = st.st_size;
+        how.ExpectedSize = copy.Size;
         // The source's fingerprint may come from the scan: the copy must
         // name the same contents, or it is no copy of what the strip showed.
-        how.Check = [&fingerprint](int fd) {
-            QByteArray copy;
-            return FileFingerprintOfDescriptor(fd, 0, copy) && copy == fingerprint;
+        how.Check = [&copy](int fd) {
+            QByteArray written;
+            return FileFingerprintOfDescriptor(fd, 0, written) && written == copy.Fingerprint;
         };
     }
-    if (!out.Commit(how))
-        return fail(out.ErrorString());
-    m_result.Targets << target;
-    (replace ? m_result.Replaced : m_result.Created) << target;
+    if (!copy.File.Commit(how)) {
+        Fail(item.GetWorkFile() + QStringLiteral(" -> ") + copy.Target + QStringLiteral(": ") +
+             copy.File.ErrorString());
+        return false;
+    }
+    m_result.Targets << copy.Target;
+    (copy.Replace ? m_result.Replaced : m_result.Created) << copy.Target;
     if (m_options.UseCopyHistory && m_options.Catalogue)
-        RecordCopyHistory(fingerprint, target);
+        RecordCopyHistory(copy.Fingerprint, copy.Target);
+    item.CopyState = 2;
+    // A turned copy is another file than the one on the card: the history
+    // would mark the card's picture as known, so it is not recorded, and the
+    // item stays checked.
+    if (!IsTurned(item)) {
+        m_model.SetChecked(&item, false);
+        if (m_options.History)
+            m_options.History->AddImported(item.FileName(), item.Size, item.FileTime);
+        item.IsNew = false;
+    }
     return true;
 }
 

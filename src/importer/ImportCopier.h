@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace korvane {
@@ -125,6 +127,7 @@ class TImportCopier
 {
 public:
     TImportCopier(TStripModel &model, TImportCopyUi &ui, TImportCopyOptions options);
+    ~TImportCopier();
 
     TImportCopyResult Run();
 
@@ -140,7 +143,12 @@ private:
     enum class TPlace { Copy, Replace, Skip, Stop };
     TPlace SettleTarget(TStripItemDataObj &item, QString &target);
     bool SamePicture(const QString &a, const QByteArray &sourceFingerprint);
-    bool CopyItem(TStripItemDataObj &item, const QString &target, bool replace);
+    struct TPendingCopy;
+    std::unique_ptr<TPendingCopy> WriteCopy(TStripItemDataObj &item, const QString &target, bool replace);
+    bool Publish(TPendingCopy &copy);
+    void FinishPending(size_t keep);
+    bool PendingTarget(const QString &target) const;
+    void CopyFailed(const TStripItemDataObj &item, const QString &target);
     bool CopyData(int in, int out, qint64 size, QString &error);
     bool ReportBytes(qint64 done, qint64 total);
     void RecordCopyHistory(const QByteArray &fingerprint, const QString &target);
@@ -154,6 +162,10 @@ private:
     bool m_skip = true;
     bool m_applyToAll = false;
     bool m_stop = false;
+    // Copies that are written and wait to be flushed, checked and named, in
+    // the order they were made.
+    std::deque<std::unique_ptr<TPendingCopy>> m_pending;
+    qint64 m_pendingBytes = 0;
     int m_lastStep = -1;
     qint64 m_lastStepMs = 0;
     QElapsedTimer m_clock;
