@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,8 +30,8 @@ namespace {
 constexpr qint64 k_ChunkBytes = qint64(1) << 20;
 // Copies written but not yet flushed and named: the disk writes several at
 // once, as it would for a copy flushed only at the end.
-constexpr size_t k_PendingFiles = 8;
-constexpr qint64 k_PendingBytes = qint64(256) << 20;
+constexpr size_t k_PendingFiles = 16;
+constexpr qint64 k_PendingBytes = qint64(512) << 20;
 
 QByteArray Native(const QString &path)
 {
@@ -83,6 +84,7 @@ struct TImportCopier::TPendingCopy
     QByteArray Fingerprint;
     TAtomicFile File;
     qint64 Size = 0; // the size the copy must have; -1 for a turned copy
+    int FlushError = -1; // errno of its flush; -1 before the flush
 };
 
 TImportCopier::~TImportCopier() = default;
@@ -415,28 +417,46 @@ std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItem
 
 void TImportCopier::FinishPending(size_t keep)
 {
-    while (!m_pending.empty() && (m_pending.size() > keep || (keep > 0 && m_pendingBytes > k_PendingBytes))) {
+    if (m_pending.empty() || (m_pending.size() <= keep && (keep == 0 || m_pendingBytes <= k_PendingBytes)))
+        return;
+    FlushPending();
+    while (!m_pending.empty()) {
         std::unique_ptr<TPendingCopy> copy = std::move(m_pending.front());
         m_pending.pop_front();
-        m_pendingBytes -= copy->Size < 0 ? 0 : copy->Size;
         if (Publish(*copy))
             continue;
         CopyFailed(*copy->Item, copy->Target);
-        if (m_result.Failed) {
-            // The rest is not published: the run ends at its first failure.
-            m_pending.clear();
-            m_pendingBytes = 0;
-        }
+        if (m_result.Failed)
+            m_pending.clear(); // the run ends at its first failure: nothing more is named
     }
-    if (m_pending.empty())
-        m_pendingBytes = 0;
+    m_pendingBytes = 0;
+}
+
+void TImportCopier::FlushPending()
+{
+    // Flushes that run at the same time share the file system's journal
+    // commits: a batch costs about as much as one file alone.
+    std::vector<std::thread> flushers;
+    flushers.reserve(m_pending.size());
+    for (const auto &copy : m_pending)
+        flushers.emplace_back([fd = copy->File.Fd(), error = &copy->FlushError] {
+            *error = ::fsync(fd) == 0 ? 0 : errno;
+        });
+    for (std::thread &flusher : flushers)
+        flusher.join();
 }
 
 bool TImportCopier::Publish(TPendingCopy &copy)
 {
     TStripItemDataObj &item = *copy.Item;
+    if (copy.FlushError != 0) {
+        Fail(item.GetWorkFile() + QStringLiteral(" -> ") + copy.Target + QStringLiteral(": cannot flush the copy: ") +
+             ErrnoText(copy.FlushError));
+        return false;
+    }
     TAtomicCommit how;
     how.Mode = copy.Replace ? TPublishMode::Replace : TPublishMode::NoReplace;
+    how.Sync = false; // flushed with its batch
     if (IsTurned(item)) {
         how.Check = [](int fd) {
             struct stat st

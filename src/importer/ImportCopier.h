@@ -147,6 +147,7 @@ private:
     std::unique_ptr<TPendingCopy> WriteCopy(TStripItemDataObj &item, const QString &target, bool replace);
     bool Publish(TPendingCopy &copy);
     void FinishPending(size_t keep);
+    void FlushPending();
     bool PendingTarget(const QString &target) const;
     void CopyFailed(const TStripItemDataObj &item, const QString &target);
     bool CopyData(int in, int out, qint64 size, QString &error);
