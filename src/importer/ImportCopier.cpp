@@ -52,6 +52,18 @@ bool NameTaken(const QString &path)
     return ::lstat(Native(path).constData(), &st) == 0;
 }
 
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat x
+    {
+    };
+    struct stat y
+    {
+    };
+    return ::stat(Native(a).constData(), &x) == 0 && ::stat(Native(b).constData(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
 bool IsFingerprint(const QString &hash)
 {
     return hash.size() == k_FingerprintLength;
@@ -243,6 +255,11 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
     QString first = target;
     int n = 0;
     while (NameTaken(target) || PendingTarget(target)) {
+        // Importing into the card's own folder: the source itself stands
+        // there. Copying it onto itself, and then deleting the source after
+        // the copy, would lose the picture.
+        if (SameFile(target, item.GetWorkFile()) || SameFile(target, item.Path))
+            return TPlace::Skip;
         if (!source.isEmpty() && FingerprintOf(target) == source) {
             if (m_applyToAll)
                 return m_skip ? TPlace::Skip : TPlace::Replace;

@@ -516,3 +516,20 @@ TEST(ImportCopier, SizesAndSpaceAreSixtyFourBit)
     EXPECT_EQ(TImportCopier::NumberedName(QStringLiteral("/t/x.y/name.jpg"), 2), QStringLiteral("/t/x.y/name(2).jpg"));
     EXPECT_EQ(TImportCopier::NumberedName(QStringLiteral("/t/x.y/name"), 1), QStringLiteral("/t/x.y/name(1)"));
 }
+
+// The target folder is the card's own: a picture is never copied onto itself,
+// so deleting the sources afterwards cannot lose it.
+TEST(ImportCopier, NeverCopiesAPictureOntoItself)
+{
+    TCard card;
+    TStripItemDataObj *item = card.Add(QStringLiteral("same.jpg"), Jpeg(1));
+    TScriptUi ui;
+    ui.Answers.push_back({TFileExistsAnswer::Replace, {}});
+    TImportCopyOptions options = card.Options();
+    options.TargetFolder = card.Card + QStringLiteral("/DCIM");
+    options.DeleteSources = true;
+    const TImportCopyResult result = TImportCopier(card.Model, ui, options).Run();
+    EXPECT_TRUE(result.Targets.isEmpty());
+    EXPECT_TRUE(result.DeletedSources.isEmpty());
+    EXPECT_EQ(ReadTestFile(item->Path), Jpeg(1));
+}
