@@ -7,6 +7,7 @@
 #include "importer/StripModel.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
+#include "platform/SafeRename.h"
 #include "platform/image/ImageRotation.h"
 #include "safes/Fingerprint.h"
 
@@ -437,15 +438,23 @@ void TImportCopier::FinishPending(size_t keep)
     if (m_pending.empty() || (m_pending.size() <= keep && (keep == 0 || m_pendingBytes <= k_PendingBytes)))
         return;
     FlushPending();
+    QStringList folders;
     while (!m_pending.empty()) {
         std::unique_ptr<TPendingCopy> copy = std::move(m_pending.front());
         m_pending.pop_front();
+        const QString folder = QFileInfo(copy->Target).path();
+        if (!folders.contains(folder))
+            folders << folder;
         if (Publish(*copy))
             continue;
         CopyFailed(*copy->Item, copy->Target);
         if (m_result.Failed)
             m_pending.clear(); // the run ends at its first failure: nothing more is named
     }
+    // The new names are on the disk before anything is reported done (and
+    // before a source may be deleted).
+    for (const QString &folder : std::as_const(folders))
+        SyncFolder(folder);
     m_pendingBytes = 0;
 }
 
@@ -473,7 +482,8 @@ bool TImportCopier::Publish(TPendingCopy &copy)
     }
     TAtomicCommit how;
     how.Mode = copy.Replace ? TPublishMode::Replace : TPublishMode::NoReplace;
-    how.Sync = false; // flushed with its batch
+    how.Sync = false;       // flushed with its batch
+    how.SyncFolder = false; // once for the batch
     if (IsTurned(item)) {
         how.Check = [](int fd) {
             struct stat st
