@@ -196,10 +196,7 @@ TImportCopyResult TImportCopier::Run()
         if (!m_model.IsChecked(item))
             continue;
         item->CopyState = 1;
-        const std::optional<QString> relative =
-            GetTargetFileName(item->Group ? item->Group->Caption : QString(), item->DestName);
-        const std::optional<QString> path =
-            relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative) : std::nullopt;
+        const std::optional<QString> path = TargetOf(*item, item->DestName);
         if (!path) {
             // A name that would leave the target folder is never written.
             Fail(item->Path + QStringLiteral(": no target name inside the target folder"));
@@ -250,6 +247,15 @@ TImportCopyResult TImportCopier::Run()
     return m_result;
 }
 
+std::optional<QString> TImportCopier::TargetOf(const TStripItemDataObj &item, const QString &destName) const
+{
+    if (destName.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> relative =
+        GetTargetFileName(item.Group ? item.Group->Caption : QString(), destName);
+    return relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative) : std::nullopt;
+}
+
 TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QString &target)
 {
     QByteArray source = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : FingerprintOf(item.GetWorkFile());
@@ -279,13 +285,7 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
                 m_skip = false;
                 return TPlace::Replace;
             case TFileExistsAnswer::Rename: {
-                const std::optional<QString> relative =
-                    reply.NewName.trimmed().isEmpty()
-                        ? std::nullopt
-                        : GetTargetFileName(item.Group ? item.Group->Caption : QString(), reply.NewName.trimmed());
-                const std::optional<QString> path =
-                    relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative)
-                             : std::nullopt;
+                const std::optional<QString> path = TargetOf(item, reply.NewName.trimmed());
                 if (path) {
                     item.DestName = reply.NewName.trimmed();
                     target = first = *path;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 namespace korvane {
@@ -141,6 +142,9 @@ public:
 
 private:
     enum class TPlace { Copy, Replace, Skip, Stop };
+    // The full target path of the item under destName; nothing when it would
+    // not lie inside the target folder.
+    std::optional<QString> TargetOf(const TStripItemDataObj &item, const QString &destName) const;
     TPlace SettleTarget(TStripItemDataObj &item, QString &target);
     bool SamePicture(const QString &a, const QByteArray &sourceFingerprint);
     struct TPendingCopy;
