@@ -1,8 +1,8 @@
 // Importing a card: the importer's copy run (each copy flushed, checked by
 // size and fingerprint and renamed into place) over N generated 12-megapixel
 // JPEGs, against `cp --preserve=timestamps` of the same files followed by
-// `sync`. Prints both rates and
-//   BENCH import_copy_vs_cp <ours over cp> x
+// `sync`. Prints both median rates and
+//   BENCH import_copy_vs_cp <median over the rounds of ours over cp> x
 #include "BenchSupport.h"
 
 #include "importer/ImportCopier.h"
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
     const TBenchOptions options =
         ParseBenchOptions(argc, argv, QDir::tempPath() + QStringLiteral("/kv-bench-import-copy"));
     const int count = options.Quick ? 40 : 200;
-    const int rounds = options.Quick ? 3 : 5;
+    const int rounds = 5;
     qint64 bytes = 0;
     const QString cache = QDir(options.Cache).absolutePath();
     const QStringList files = MakeCard(cache + QStringLiteral("/card"), count, bytes);
@@ -123,17 +123,32 @@ int main(int argc, char **argv)
         QDir(folder).removeRecursively();
         RunProgram({"sync"});
     };
-    std::vector<double> oursMs, cpMs;
+    // Other work on the machine changes the disk's pace from minute to
+    // minute: each round times both back to back (in turns first) and the
+    // figure is the median of the rounds' ratios.
+    std::vector<double> oursMs, cpMs, ratios;
     bool ok = true;
-    for (int round = 0; round < rounds && ok; ++round) {
+    auto timeOurs = [&] {
         fresh(ours);
-        auto start = Clock::now();
-        ok = CopyOurs(files, ours);
+        const auto start = Clock::now();
+        ok = CopyOurs(files, ours) && ok;
         oursMs.push_back(Ms(Clock::now() - start));
+    };
+    auto timeCp = [&] {
         fresh(cp);
-        start = Clock::now();
-        ok = ok && CopyCp(files, cp);
+        const auto start = Clock::now();
+        ok = CopyCp(files, cp) && ok;
         cpMs.push_back(Ms(Clock::now() - start));
+    };
+    for (int round = 0; round < rounds && ok; ++round) {
+        if (round % 2 == 0) {
+            timeOurs();
+            timeCp();
+        } else {
+            timeCp();
+            timeOurs();
+        }
+        ratios.push_back(cpMs.back() / oursMs.back());
         std::fprintf(stderr, "round %d: ours %.0f ms, cp + sync %.0f ms\n", round + 1, oursMs.back(), cpMs.back());
     }
     QDir(ours).removeRecursively();
@@ -144,11 +159,12 @@ int main(int argc, char **argv)
     }
     std::sort(oursMs.begin(), oursMs.end());
     std::sort(cpMs.begin(), cpMs.end());
+    std::sort(ratios.begin(), ratios.end());
     const double mb = double(bytes) / (1 << 20);
     const double oursRate = mb / (oursMs[oursMs.size() / 2] / 1000.0);
     const double cpRate = mb / (cpMs[cpMs.size() / 2] / 1000.0);
     std::printf("copy of %d 12-megapixel JPEGs (%.0f MiB): ours %.0f MiB/s, cp + sync %.0f MiB/s\n", count, mb,
                 oursRate, cpRate);
-    std::printf("BENCH import_copy_vs_cp %.2f x\n", oursRate / cpRate);
+    std::printf("BENCH import_copy_vs_cp %.2f x\n", ratios[ratios.size() / 2]);
     return 0;
 }
