@@ -100,7 +100,10 @@ struct TImportCopier::TPendingCopy
     int FlushError = -1; // errno of its flush; -1 before the flush
 };
 
-TImportCopier::~TImportCopier() = default;
+TImportCopier::~TImportCopier()
+{
+    DiscardPending();
+}
 
 TImportCopier::TImportCopier(TStripModel &model, TImportCopyUi &ui, TImportCopyOptions options)
     : m_model(model), m_ui(ui), m_options(std::move(options))
@@ -221,13 +224,13 @@ TImportCopyResult TImportCopier::Run()
             continue;
         }
         m_pending.push_back(std::move(copy));
-        FinishPending(k_PendingFiles);
+        AdvancePending(false);
     }
     // After a failure nothing more is published; finished copies still take
     // their names after a stop, as the user saw them done.
     if (!m_result.Failed)
-        FinishPending(0);
-    m_pending.clear();
+        AdvancePending(true);
+    DiscardPending();
 
     if (m_stop) {
         if (!m_result.Created.isEmpty() && m_ui.ConfirmDeleteCopies(m_result.Created)) {
@@ -371,9 +374,10 @@ void TImportCopier::CopyFailed(const TStripItemDataObj &item, const QString &tar
 
 bool TImportCopier::PendingTarget(const QString &target) const
 {
-    for (const auto &copy : m_pending)
-        if (copy->Target == target)
-            return true;
+    for (const auto *batch : {&m_pending, &m_flushing})
+        for (const auto &copy : *batch)
+            if (copy->Target == target)
+                return true;
     return false;
 }
 
@@ -433,15 +437,51 @@ std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItem
     return copy;
 }
 
-void TImportCopier::FinishPending(size_t keep)
+void TImportCopier::AdvancePending(bool last)
 {
-    if (m_pending.empty() || (m_pending.size() <= keep && (keep == 0 || m_pendingBytes <= k_PendingBytes)))
+    const bool full = m_pending.size() >= k_PendingFiles || m_pendingBytes > k_PendingBytes;
+    if (!last && !full)
         return;
-    FlushPending();
+    // The disk flushes one batch while the next is copied; a batch takes its
+    // names when the one after it is complete.
+    PublishFlushing();
+    if (m_result.Failed) {
+        DiscardPending();
+        return;
+    }
+    m_flushing = std::move(m_pending);
+    m_pending.clear();
+    m_pendingBytes = 0;
+    StartFlush();
+    if (last)
+        PublishFlushing();
+}
+
+void TImportCopier::StartFlush()
+{
+    // Flushes that run at the same time share the file system's journal
+    // commits: a batch costs about as much as one file alone.
+    m_flushers.reserve(m_flushing.size());
+    for (const auto &copy : m_flushing)
+        m_flushers.emplace_back([fd = copy->File.Fd(), error = &copy->FlushError] {
+            *error = ::fsync(fd) == 0 ? 0 : errno;
+        });
+}
+
+void TImportCopier::JoinFlushers()
+{
+    for (std::thread &flusher : m_flushers)
+        flusher.join();
+    m_flushers.clear();
+}
+
+void TImportCopier::PublishFlushing()
+{
+    JoinFlushers();
     QStringList folders;
-    while (!m_pending.empty()) {
-        std::unique_ptr<TPendingCopy> copy = std::move(m_pending.front());
-        m_pending.pop_front();
+    while (!m_flushing.empty()) {
+        std::unique_ptr<TPendingCopy> copy = std::move(m_flushing.front());
+        m_flushing.pop_front();
         const QString folder = QFileInfo(copy->Target).path();
         if (!folders.contains(folder))
             folders << folder;
@@ -449,27 +489,21 @@ void TImportCopier::FinishPending(size_t keep)
             continue;
         CopyFailed(*copy->Item, copy->Target);
         if (m_result.Failed)
-            m_pending.clear(); // the run ends at its first failure: nothing more is named
+            m_flushing.clear(); // the run ends at its first failure: nothing more is named
     }
     // The new names are on the disk before anything is reported done (and
     // before a source may be deleted).
     for (const QString &folder : std::as_const(folders))
         SyncFolder(folder);
-    m_pendingBytes = 0;
 }
 
-void TImportCopier::FlushPending()
+void TImportCopier::DiscardPending()
 {
-    // Flushes that run at the same time share the file system's journal
-    // commits: a batch costs about as much as one file alone.
-    std::vector<std::thread> flushers;
-    flushers.reserve(m_pending.size());
-    for (const auto &copy : m_pending)
-        flushers.emplace_back([fd = copy->File.Fd(), error = &copy->FlushError] {
-            *error = ::fsync(fd) == 0 ? 0 : errno;
-        });
-    for (std::thread &flusher : flushers)
-        flusher.join();
+    // No descriptor is closed while a flush may still use it.
+    JoinFlushers();
+    m_flushing.clear();
+    m_pending.clear();
+    m_pendingBytes = 0;
 }
 
 bool TImportCopier::Publish(TPendingCopy &copy)

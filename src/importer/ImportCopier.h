@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 #include <sys/types.h>
 
 namespace korvane {
@@ -150,8 +152,11 @@ private:
     struct TPendingCopy;
     std::unique_ptr<TPendingCopy> WriteCopy(TStripItemDataObj &item, const QString &target, bool replace);
     bool Publish(TPendingCopy &copy);
-    void FinishPending(size_t keep);
-    void FlushPending();
+    void AdvancePending(bool last);
+    void StartFlush();
+    void JoinFlushers();
+    void PublishFlushing();
+    void DiscardPending();
     bool PendingTarget(const QString &target) const;
     void CopyFailed(const TStripItemDataObj &item, const QString &target);
     bool CopyData(int in, int out, qint64 size, QString &error);
@@ -171,6 +176,9 @@ private:
     // the order they were made.
     std::deque<std::unique_ptr<TPendingCopy>> m_pending;
     qint64 m_pendingBytes = 0;
+    // The batch before, whose flush runs on the threads of m_flushers.
+    std::deque<std::unique_ptr<TPendingCopy>> m_flushing;
+    std::vector<std::thread> m_flushers;
     int m_lastStep = -1;
     qint64 m_lastStepMs = 0;
     QElapsedTimer m_clock;
