@@ -430,9 +430,6 @@ std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItem
     }
     if (::futimens(out.Fd(), times) != 0)
         return fail(QStringLiteral("cannot keep the modification time: ") + ErrnoText(errno));
-    // The disk starts on this file while the next ones are read; the flush
-    // before the file takes its name then finds little left to do.
-    ::sync_file_range(out.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     m_pendingBytes += st.st_size;
     return copy;
 }
