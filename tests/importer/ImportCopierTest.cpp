@@ -533,3 +533,42 @@ TEST(ImportCopier, NeverCopiesAPictureOntoItself)
     EXPECT_TRUE(result.DeletedSources.isEmpty());
     EXPECT_EQ(ReadTestFile(item->Path), Jpeg(1));
 }
+
+// Copies are flushed and named in batches: a full disk late in a long run
+// leaves every named copy complete, names nothing after the fault, and keeps
+// every source.
+TEST(ImportCopier, FullDiskLateInALongRunKeepsEveryNamedCopyWhole)
+{
+    TCard card;
+    const int count = 40;
+    for (int i = 0; i < count; ++i)
+        card.Add(QStringLiteral("P%1.JPG").arg(i), Jpeg(unsigned(i) + 1, 16, 16));
+    const qint64 sizeEach = card.Items[0]->Size;
+    qint64 written = 0;
+    TImportCopyOptions options = card.Options();
+    options.DeleteSources = true;
+    options.Writer = [&](int fd, const char *data, size_t size) -> ssize_t {
+        if (written > sizeEach * 30) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t n = ::write(fd, data, size);
+        written += n > 0 ? n : 0;
+        return n;
+    };
+    TScriptUi ui;
+    const TImportCopyResult result = TImportCopier(card.Model, ui, options).Run();
+    EXPECT_TRUE(result.Failed);
+    EXPECT_GE(result.Created.size(), 1);
+    EXPECT_LT(result.Created.size(), 31);
+    EXPECT_TRUE(result.DeletedSources.isEmpty());
+    for (int i = 0; i < count; ++i) {
+        const QString copy = card.TargetOf(QStringLiteral("p%1.jpg").arg(i));
+        EXPECT_EQ(QFile::exists(copy), result.Created.contains(copy)) << i;
+        if (QFile::exists(copy)) {
+            EXPECT_EQ(ReadTestFile(copy), ReadTestFile(card.Items[size_t(i)]->Path));
+        }
+        EXPECT_EQ(ReadTestFile(card.Items[size_t(i)]->Path), Jpeg(unsigned(i) + 1, 16, 16));
+    }
+    EXPECT_TRUE(Leftovers(card.Target).isEmpty());
+}
