@@ -164,6 +164,7 @@ TImportCopyResult TImportCopier::Run()
     m_skip = true;
     m_applyToAll = false;
     m_stop = false;
+    m_publishFailed = false;
     m_result.TargetBase = m_options.TargetFolder;
     if (!m_result.TargetBase.endsWith(QLatin1Char('/')))
         m_result.TargetBase += QLatin1Char('/');
@@ -226,10 +227,9 @@ TImportCopyResult TImportCopier::Run()
         m_pending.push_back(std::move(copy));
         AdvancePending(false);
     }
-    // After a failure nothing more is published; finished copies still take
-    // their names after a stop, as the user saw them done.
-    if (!m_result.Failed)
-        AdvancePending(true);
+    // Copies finished before a stop or a failed copy still take their names,
+    // as a run that copied one file after the other would have left them.
+    AdvancePending(true);
     DiscardPending();
 
     if (m_stop) {
@@ -442,7 +442,7 @@ void TImportCopier::AdvancePending(bool last)
     // The disk flushes one batch while the next is copied; a batch takes its
     // names when the one after it is complete.
     PublishFlushing();
-    if (m_result.Failed) {
+    if (m_publishFailed) {
         DiscardPending();
         return;
     }
@@ -485,8 +485,9 @@ void TImportCopier::PublishFlushing()
         if (Publish(*copy))
             continue;
         CopyFailed(*copy->Item, copy->Target);
-        if (m_result.Failed)
-            m_flushing.clear(); // the run ends at its first failure: nothing more is named
+        // The run ends at its first failure: nothing after it is named.
+        m_publishFailed = true;
+        m_flushing.clear();
     }
     // The new names are on the disk before anything is reported done (and
     // before a source may be deleted).

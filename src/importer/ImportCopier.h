@@ -172,6 +172,7 @@ private:
     bool m_skip = true;
     bool m_applyToAll = false;
     bool m_stop = false;
+    bool m_publishFailed = false;
     // Copies that are written and wait to be flushed, checked and named, in
     // the order they were made.
     std::deque<std::unique_ptr<TPendingCopy>> m_pending;

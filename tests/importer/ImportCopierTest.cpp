@@ -559,8 +559,11 @@ TEST(ImportCopier, FullDiskLateInALongRunKeepsEveryNamedCopyWhole)
     TScriptUi ui;
     const TImportCopyResult result = TImportCopier(card.Model, ui, options).Run();
     EXPECT_TRUE(result.Failed);
-    EXPECT_GE(result.Created.size(), 1);
-    EXPECT_LT(result.Created.size(), 31);
+    // The copies before the fault are named, none after it.
+    EXPECT_GE(result.Created.size(), 20);
+    EXPECT_LT(result.Created.size(), 32);
+    for (qsizetype i = 0; i < result.Created.size(); ++i)
+        EXPECT_EQ(result.Created[i], card.TargetOf(QStringLiteral("p%1.jpg").arg(i)));
     EXPECT_TRUE(result.DeletedSources.isEmpty());
     for (int i = 0; i < count; ++i) {
         const QString copy = card.TargetOf(QStringLiteral("p%1.jpg").arg(i));
