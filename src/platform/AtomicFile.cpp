@@ -125,7 +125,7 @@ bool TAtomicFile::Commit(const TAtomicCommit &how)
     // before the file takes its name.
     if (!m_fd.Close())
         return fail(errno, ErrnoText(errno));
-    const int error = Publish(how.Mode);
+    const int error = Publish(how.Mode, how.SyncFolder);
     if (error != 0)
         return fail(error, ErrnoText(error));
     return true;
@@ -139,7 +139,7 @@ bool TAtomicFile::Commit(TPublishMode mode, qint64 expectedSize)
     return Commit(how);
 }
 
-int TAtomicFile::Publish(TPublishMode mode)
+int TAtomicFile::Publish(TPublishMode mode, bool syncFolder)
 {
     if (m_path.isEmpty())
         return EBADF;
@@ -160,7 +160,8 @@ int TAtomicFile::Publish(TPublishMode mode)
     if (error != 0)
         return error;
     m_published = true;
-    SyncFolder(QFileInfo(m_target).path());
+    if (syncFolder)
+        SyncFolder(QFileInfo(m_target).path());
     return 0;
 }
 

@@ -28,6 +28,9 @@ struct TAtomicCommit
     // Whether the contents are flushed to disk first. Only a copy whose
     // source stays untouched may skip this.
     bool Sync = true;
+    // Whether the folder is flushed once the file has its name. A caller that
+    // publishes many files into one folder flushes it once after them all.
+    bool SyncFolder = true;
 };
 
 // A file written under a hidden temporary name in its target's folder (so that
@@ -69,7 +72,7 @@ public:
 
     // Publishes the file as it is (the caller flushed and checked it). Answers
     // 0 or an errno value; on success the folder is flushed.
-    int Publish(TPublishMode mode);
+    int Publish(TPublishMode mode, bool syncFolder = true);
 
     // Removes the temporary file now.
     void Discard();
