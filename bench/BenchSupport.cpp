@@ -56,6 +56,7 @@ QImage MakePhoto(int width, int height, unsigned seed)
 bool RunProgram(const std::vector<std::string> &args)
 {
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
@@ -89,7 +90,7 @@ QStringList PreparePhotos(const QString &cache, int count)
 int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList &files)
 {
     // Well below the kernel's limit for arguments and environment together.
-    constexpr size_t k_MaxArgBytes = 512 * 1024;
+    constexpr size_t k_MaxArgBytes = size_t{512} * 1024;
     int processes = 0;
     qsizetype next = 0;
     while (next < files.size()) {

@@ -120,7 +120,7 @@ double BareRun(const QString &file, const std::vector<TRow> &rows)
         for (size_t j = i; j < std::min(rows.size(), i + k_Batch); ++j) {
             const TRow &r = rows[j];
             sqlite3_bind_int64(st, 1, r.Folder);
-            sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(j + 1));
+            sqlite3_bind_int64(st, 2, static_cast<sqlite3_int64>(j) + 1);
             sqlite3_bind_text(st, 3, r.FileName.data(), static_cast<int>(r.FileName.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 4, r.FolderName.data(), static_cast<int>(r.FolderName.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 5, ".JPG", 4, SQLITE_STATIC);
@@ -149,7 +149,8 @@ double BareRun(const QString &file, const std::vector<TRow> &rows)
 
 int main()
 {
-    const bool quick = std::getenv("KV_BENCH_QUICK") && std::string(std::getenv("KV_BENCH_QUICK")) == "1";
+    const char *quickSetting = std::getenv("KV_BENCH_QUICK");
+    const bool quick = quickSetting && std::string(quickSetting) == "1";
     const int count = quick ? 10000 : 100000;
     QTemporaryDir folder;
     if (!folder.isValid())

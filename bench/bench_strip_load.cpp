@@ -43,9 +43,10 @@ double LoaderPass(const QStringList &files, const QString &folder, int round)
     int reported = 0;
     bool allCatalogued = true;
     std::vector<TStripLoadEntry> entries;
+    entries.reserve(files.size());
     for (int i = 0; i < files.size(); ++i)
         entries.push_back({i, files[i], 45000.0});
-    TStripImageLoad loader(catalogue, [&](TStripLoadResult result) {
+    TStripImageLoad loader(catalogue, [&](const TStripLoadResult &result) {
         std::lock_guard guard(lock);
         allCatalogued = allCatalogued && result.InCatalogue;
         ++reported;

@@ -78,7 +78,7 @@ QString WorkFolder()
     const QString runtime = SpecialFolders::RuntimeFolder();
     if (runtime.isEmpty())
         return QString();
-    const QString folder = runtime + QStringLiteral("/scan");
+    QString folder = runtime + QStringLiteral("/scan");
     if (!QDir().mkpath(folder))
         return QString();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -129,7 +129,7 @@ void TMainThreadReceiver::Send(std::function<void()> call)
     auto done = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         m_context,
-        [state, done, call] {
+        [state, done, call = std::move(call)] {
             {
                 std::lock_guard guard(state->Lock);
                 if (state->Cancelled)

@@ -67,7 +67,7 @@ QString TImporterOptions::CommonIniPath()
     const QString common = SpecialFolders::CommonFolder();
     if (common.isEmpty())
         return QString();
-    const QString path = common + QStringLiteral("/importer.ini");
+    QString path = common + QStringLiteral("/importer.ini");
     EnsureCopied(path, ProgramIniPath());
     return path;
 }

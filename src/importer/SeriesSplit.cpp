@@ -92,7 +92,7 @@ public:
     explicit TPairTree(std::vector<int64_t> gaps) : m_gaps(std::move(gaps)), m_size(int(m_gaps.size()))
     {
         if (m_size > 0) {
-            m_nodes.resize(size_t(4 * m_size));
+            m_nodes.resize(4 * size_t(m_size));
             Build(1, 0, m_size - 1);
         }
     }
@@ -134,8 +134,8 @@ private:
 
     void Pull(int node)
     {
-        const Node &l = m_nodes[size_t(2 * node)];
-        const Node &r = m_nodes[size_t(2 * node + 1)];
+        const Node &l = m_nodes[2 * size_t(node)];
+        const Node &r = m_nodes[2 * size_t(node) + 1];
         Node &n = m_nodes[size_t(node)];
         n.Active = l.Active + r.Active;
         n.MinAll = std::min(l.MinAll, r.MinAll);
@@ -315,7 +315,8 @@ TSeriesList SplitByGrowingSeries(const TMsTimes &times, int minCount, int cluste
     const int n = int(times.size());
     if (n == 0 || n < minCount)
         return {};
-    const double factor = double((100 - clusterMul) / 4);
+    const int wholeFactor = (100 - clusterMul) / 4; // truncated on purpose: whole steps only
+    const double factor = wholeFactor;
     std::vector<int64_t> gaps;
     for (int i = 0; i + 1 < n; ++i)
         gaps.push_back(Gap(times, i, i + 1));
@@ -357,7 +358,7 @@ TSeriesList SplitByGrowingSeries(const TMsTimes &times, int minCount, int cluste
             if (double(gaps[size_t(p)]) > factor * mean)
                 break;
             absorb(gaps[size_t(p - 1)]);
-            if (used[size_t(p + 1)])
+            if (used[size_t(p) + 1])
                 break;
             ++p;
         }

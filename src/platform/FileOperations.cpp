@@ -70,7 +70,7 @@ QString FreeName(const QString &target)
     const QString ext = dot > 0 ? name.mid(dot) : QString();
     struct stat st;
     for (qint64 n = 1;; ++n) {
-        const QString candidate = dir + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(n) + ext;
+        QString candidate = dir + QLatin1Char('/') + stem + QLatin1Char('_') + QString::number(n) + ext;
         if (!LStat(candidate, st))
             return candidate;
     }

@@ -157,7 +157,7 @@ public:
             return false;
         // A full backlog makes connect wait; bound that wait by the deadline.
         const int ms = std::max(1, RemainingMs(deadline));
-        timeval tv{ms / 1000, (ms % 1000) * 1000};
+        timeval tv{ms / 1000, static_cast<suseconds_t>(ms % 1000) * 1000};
         setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
         int r;
         do {

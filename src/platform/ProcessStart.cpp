@@ -72,6 +72,7 @@ TProcessResult StartAndWait(const QString &program, const QStringList &args, con
     for (const QString &arg : args)
         words.push_back(QFile::encodeName(arg).toStdString());
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (std::string &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -66,7 +66,7 @@ QString RuntimeFolder()
         if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
             return QString();
     }
-    const QString path = base + QStringLiteral("/korvane");
+    QString path = base + QStringLiteral("/korvane");
     if (!QDir().mkpath(path))
         return QString();
     // Lock files, sockets and decrypted copies must stay private to the user.

@@ -54,7 +54,7 @@ QByteArray CodePageBytes(const QString &text)
 QString CodePageText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(bytes);
+    QString decoded = utf8(bytes);
     if (!utf8.hasError())
         return decoded;
     QString text;

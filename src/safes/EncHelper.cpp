@@ -363,7 +363,7 @@ bool TEncHelper::WriteZipBody(int plainFd, int64_t size, const QString &password
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
     if (zip_close(archive.get()) != 0)
         return Fail(QStringLiteral("ZIP: %1").arg(QString::fromUtf8(zip_strerror(archive.get()))));
-    archive.release();
+    static_cast<void>(archive.release()); // a successful zip_close has freed the archive
 
     if (zip_source_open(buffer.get()) != 0)
         return Fail(QStringLiteral("ZIP: the archive cannot be read back"));

@@ -124,12 +124,13 @@ bool TLbRijndael::Run(bool encrypt, TByteSource &in, TByteSink &out, QString *er
                 ok = Fail(error, QStringLiteral("write failed"));
         }
     } else {
-        if (ReadFully(in, reinterpret_cast<char *>(last), 16) != 16)
+        const bool read = ReadFully(in, reinterpret_cast<char *>(last), 16) == 16;
+        const bool decrypted = read && cipherBlocks(last, result, 16);
+        // A short tail and a tail count beyond a block are both a damaged file.
+        if (!read || (decrypted && result[15] > 15))
             ok = Fail(error, k_InvalidFormat);
-        else if (!cipherBlocks(last, result, 16))
+        else if (!decrypted)
             ok = Fail(error, QStringLiteral("AES failed"));
-        else if (result[15] > 15)
-            ok = Fail(error, k_InvalidFormat);
         else if (!out.Write(reinterpret_cast<const char *>(result), result[15]))
             ok = Fail(error, QStringLiteral("write failed"));
     }

@@ -84,7 +84,7 @@ QString RecoveryKeySetting()
         TRegistry registry;
         if (!registry.OpenKey(TRegestrySettings::SettingsKey() + QStringLiteral("\\RecoveryKey"), true))
             return DefaultRecoveryKey();
-        const QString stored = registry.ReadString(QString());
+        QString stored = registry.ReadString(QString());
         if (!stored.trimmed().isEmpty())
             return stored;
         registry.WriteString(QString(), DefaultRecoveryKey());
@@ -123,7 +123,7 @@ bool EncryptForRecovery(const QByteArray &text, const QString &keyText, QByteArr
     const int blocks =
         std::max<int>(1, static_cast<int>((text.size() + k_RecoveryDataPerBlock - 1) / k_RecoveryDataPerBlock));
     QByteArray enciphered;
-    enciphered.reserve(blocks * k_RecoveryBlockSize);
+    enciphered.reserve(static_cast<qsizetype>(blocks) * k_RecoveryBlockSize);
     for (int b = 0; b < blocks; ++b) {
         // The block holds a piece of the password until it is enciphered.
         TSecretBytes block(k_RecoveryBlockSize);

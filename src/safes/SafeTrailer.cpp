@@ -99,7 +99,7 @@ bool EncodeTrailer(const TEncRec &rec, QByteArray &trailer)
     const int64_t header = k_TrailerMinHeader + int64_t(password.size()) + name.size() + email.size();
     if (header > INT32_MAX - 18)
         return false;
-    trailer.reserve(static_cast<qsizetype>(header + 18));
+    trailer.reserve(static_cast<qsizetype>(header) + 18);
     AppendInt(trailer, rec.Version);
     AppendInt(trailer, static_cast<int32_t>(password.size()));
     trailer.append(password);

@@ -42,11 +42,17 @@ TExeInfo::TExeInfo()
     const QString pending = QStringLiteral("Updated at run-time");
     m_companyName = m_fileDescription = m_fileVersion = m_internalName = m_legalCopyright = m_legalTradeMarks =
         m_originalFileName = m_productName = m_productVersion = m_comments = pending;
-    ReadVersionInfo();
-    m_computerName = GetComputerName();
+    // The non-virtual forms: no subclass exists yet while this runs.
+    LoadVersionInfo();
+    m_computerName = QSysInfo::machineHostName();
 }
 
 void TExeInfo::ReadVersionInfo()
+{
+    LoadVersionInfo();
+}
+
+void TExeInfo::LoadVersionInfo()
 {
     const QString program = SpecialFolders::ProgramPath();
     const QFileInfo info(program);
@@ -89,7 +95,7 @@ QString TExeInfo::GetOSName() const
     for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
         QFile file(QString::fromLatin1(path));
         if (file.open(QIODevice::ReadOnly))
-            return OSNameFromOsRelease(QString::fromUtf8(file.read(64 * 1024)));
+            return OSNameFromOsRelease(QString::fromUtf8(file.read(qint64{64} * 1024)));
     }
     return QStringLiteral("Unknown");
 }

@@ -45,6 +45,8 @@ protected:
     virtual QString GetComputerName() const;
 
 private:
+    void LoadVersionInfo();
+
     QString m_companyName;
     QString m_fileDescription;
     QString m_fileVersion;

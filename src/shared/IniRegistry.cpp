@@ -56,7 +56,7 @@ bool ReadFlag(TRegistry &registry, const QString &key, bool defaultValue)
 QString ReadText(TRegistry &registry, const QString &key, const QString &defaultValue)
 {
     if (registry.OpenKey(key, false)) {
-        const QString value = registry.ReadString(QString());
+        QString value = registry.ReadString(QString());
         registry.CloseKey();
         return value;
     }
@@ -107,7 +107,7 @@ QString LastMediaPath(TRegistry &registry)
 {
     if (!registry.OpenKey(k_LastMediaPathKey, true))
         return QString();
-    const QString value = registry.ReadString(QString());
+    QString value = registry.ReadString(QString());
     registry.CloseKey();
     return value;
 }
@@ -163,7 +163,7 @@ QString TRegestrySettings::GetLanguage()
     // Missing until the main window stores the language it picked from the system's locale.
     if (!m_registry->OpenKey(SettingKey("Language"), false))
         return TMultiLangObj::k_NoLanguage;
-    const QString value = m_registry->ReadString(QString());
+    QString value = m_registry->ReadString(QString());
     m_registry->CloseKey();
     return value;
 }

@@ -103,7 +103,7 @@ QString GetUniqueFileName(const QString &path, bool keepInnerExtension)
         const int dot = static_cast<int>(stem.lastIndexOf(QLatin1Char('.')));
         if (dot <= 0)
             return QString();
-        const QString ext = stem.mid(dot);
+        QString ext = stem.mid(dot);
         stem.truncate(dot);
         return ext;
     };
@@ -111,13 +111,13 @@ QString GetUniqueFileName(const QString &path, bool keepInnerExtension)
     const QString inner = keepInnerExtension ? splitExtension(name) : QString();
 
     for (int n = 1; n <= 1000; ++n) {
-        const QString candidate = dir + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n) + inner + ext;
+        QString candidate = dir + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n) + inner + ext;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
     // Callers need a name that does not exist yet, even in a crowded folder.
     for (qint64 n = 1001;; ++n) {
-        const QString candidate = dir + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n) + inner + ext;
+        QString candidate = dir + QLatin1Char('/') + name + QLatin1Char('_') + QString::number(n) + inner + ext;
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

@@ -19,7 +19,9 @@ constexpr quint8 k_SmoothFilter = 5;
 
 TCustomPolyDib::TCustomPolyDib() : m_iccProfilePath(QStringLiteral("./ICCProfile/sRGB Color Space Profile.icm"))
 {
-    NewSession();
+    // A subclass is not built yet here: it sets its session up in its own constructor.
+    m_session = std::make_unique<TImageSession>();
+    TCustomPolyDib::SetUpSession();
 }
 
 TCustomPolyDib::~TCustomPolyDib() = default;

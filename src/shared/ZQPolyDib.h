@@ -85,7 +85,7 @@ public:
 };
 
 // The importer's picture object, set up for its thumbnail maker.
-class TPolyImageDib : public TCustomPolyDib
+class TPolyImageDib final : public TCustomPolyDib
 {
 public:
     TPolyImageDib();

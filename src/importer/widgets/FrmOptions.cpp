@@ -222,7 +222,7 @@ QString TfrmOptions::CommonIni() const
     const QString common = SpecialFolders::CommonFolder();
     if (common.isEmpty())
         return QString();
-    const QString path = common + QStringLiteral("/importer.ini");
+    QString path = common + QStringLiteral("/importer.ini");
     TImporterOptions::EnsureCopied(path, ProgramIni());
     return path;
 }

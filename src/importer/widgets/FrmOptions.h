@@ -23,7 +23,7 @@ namespace korvane {
 // The main window fills its own values of the settings (sort order, slider)
 // before OK is pressed and applies the result afterwards (the status row, the
 // group band and, when RegroupNeeded(), a new grouping).
-class TfrmOptions : public TfmParent
+class TfrmOptions final : public TfmParent
 {
     Q_OBJECT
 

@@ -65,7 +65,7 @@ QString InputNewName(const QString &caption, const QString &prompt, const QStrin
     const int result = dialog->exec();
     if (!dialog)
         return name;
-    const QString answer = result == 1 ? dialog->Edit1->text() : name;
+    QString answer = result == 1 ? dialog->Edit1->text() : name;
     delete dialog;
     return answer;
 }

@@ -511,8 +511,8 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
 {
     try {
         const auto lock = MetadataLibrary::Lock();
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        const MetadataLibrary::TImagePtr image =
+            MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
         if (!image.get())
             return;
         image->readMetadata();
@@ -636,8 +636,8 @@ bool GetImageICCProfileInfo(const QString &path, QString &description, QByteArra
     QByteArray profile;
     try {
         const auto lock = MetadataLibrary::Lock();
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+        const MetadataLibrary::TImagePtr image =
+            MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
         if (!image.get())
             return false;
         image->readMetadata();

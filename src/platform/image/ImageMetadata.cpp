@@ -117,10 +117,9 @@ std::string LocalPath(const QString &path)
 
 // Opens through a plain file source: Exiv2's own path parser would treat a
 // name such as "http://..." as a remote address.
-Exiv2::Image::AutoPtr OpenFile(const QString &path)
+MetadataLibrary::TImagePtr OpenFile(const QString &path)
 {
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(LocalPath(path)));
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    MetadataLibrary::TImagePtr image = MetadataLibrary::OpenLocalFile(LocalPath(path));
     if (!image.get())
         throw Exiv2::Error(Exiv2::kerFileContainsUnknownImageType);
     image->readMetadata();
@@ -176,7 +175,7 @@ bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif,
     iptc.reset();
     try {
         const auto lock = MetadataLibrary::Lock();
-        Exiv2::Image::AutoPtr image = OpenFile(path);
+        const MetadataLibrary::TImagePtr image = OpenFile(path);
         TakeBlocks(*image, exif, iptc);
         return true;
     } catch (...) {
@@ -195,7 +194,7 @@ bool GetImageBufferMetadata(const QByteArray &bytes, std::unique_ptr<TExifData> 
         return false;
     try {
         const auto lock = MetadataLibrary::Lock();
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+        const MetadataLibrary::TImagePtr image = MetadataLibrary::OpenBuffer(
             reinterpret_cast<const Exiv2::byte *>(bytes.constData()), static_cast<long>(bytes.size()));
         if (!image.get())
             return false;
@@ -213,7 +212,7 @@ bool IsRawImageContent(const QString &path)
 {
     try {
         const auto lock = MetadataLibrary::Lock();
-        Exiv2::Image::AutoPtr image = OpenFile(path);
+        const MetadataLibrary::TImagePtr image = OpenFile(path);
         return IsRawImage(*image);
     } catch (...) {
         return false;
@@ -272,7 +271,7 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
     try {
         const auto lock = MetadataLibrary::Lock();
         {
-            Exiv2::Image::AutoPtr original = OpenFile(source);
+            const MetadataLibrary::TImagePtr original = OpenFile(source);
             if (IsRawImage(*original))
                 return Fail(error, QStringLiteral("%1 is a camera raw file; it is never written").arg(source));
             if (iptc && original->checkMode(Exiv2::mdIptc) != Exiv2::amReadWrite)
@@ -289,7 +288,7 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
             return Fail(error, QStringLiteral("cannot copy %1 into a temporary file").arg(source));
 
         {
-            Exiv2::Image::AutoPtr image = OpenFile(temp.Path());
+            const MetadataLibrary::TImagePtr image = OpenFile(temp.Path());
             if (exif)
                 image->setExifData(exif->Impl().Data);
             if (iptc)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -38,6 +39,29 @@ std::unique_lock<std::mutex> Lock();
 QString DecodeText(const std::string &bytes);
 QString FromWindows1252(const std::string &bytes);
 bool IsValidUtf8(const std::string &bytes);
+
+using TImagePtr = std::unique_ptr<Exiv2::Image>;
+
+// Exiv2 0.27 hands images out only as the deprecated std::auto_ptr and has
+// no other form of ImageFactory::open; these take the image over at once, so
+// the deprecation is silenced here alone and no other code names the type.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+// Through a plain file source: Exiv2's own path parser would treat a name such
+// as "http://..." as a remote address. Null for a file of no known type.
+inline TImagePtr OpenLocalFile(const std::string &localPath)
+{
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(localPath));
+    return TImagePtr(Exiv2::ImageFactory::open(io).release());
+}
+
+inline TImagePtr OpenBuffer(const Exiv2::byte *data, long size)
+{
+    return TImagePtr(Exiv2::ImageFactory::open(data, size).release());
+}
+
+#pragma GCC diagnostic pop
 
 } // namespace MetadataLibrary
 } // namespace korvane

@@ -131,9 +131,9 @@ bool RotateImageFile(const QString &fileName, TRotateMode mode, QString *error)
     struct stat st
     {
     };
-    const mode_t mode = ::stat(QFile::encodeName(realName).constData(), &st) == 0 ? st.st_mode : 0644;
+    const mode_t permissions = ::stat(QFile::encodeName(realName).constData(), &st) == 0 ? st.st_mode : 0644;
     TAtomicFile target;
-    if (!target.Create(realName, mode))
+    if (!target.Create(realName, permissions))
         return fail(target.ErrorString());
     if (!target.Write(turned))
         return fail(QString::fromLocal8Bit(std::strerror(errno)));

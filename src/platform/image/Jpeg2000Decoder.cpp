@@ -95,7 +95,7 @@ bool TJpeg2000Decoder::Decode(const uint8_t *data, size_t size, const QSize &box
         return false;
 
     TMemoryStream memory{data, OPJ_UINT64(size), 0};
-    std::unique_ptr<opj_stream_t, TStreamDeleter> stream(opj_stream_create(64 * 1024, OPJ_TRUE));
+    std::unique_ptr<opj_stream_t, TStreamDeleter> stream(opj_stream_create(OPJ_SIZE_T{64} * 1024, OPJ_TRUE));
     if (!stream)
         return false;
     opj_stream_set_user_data(stream.get(), &memory, nullptr);

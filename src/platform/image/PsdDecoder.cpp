@@ -65,7 +65,9 @@ bool UnpackRow(const uint8_t *in, size_t inSize, uint8_t *out, size_t width)
     while (o < width) {
         if (i >= inSize)
             return false;
-        const int n = int8_t(in[i++]);
+        // The run header is a two's-complement byte.
+        const int header = in[i++];
+        const int n = header < 128 ? header : header - 256;
         if (n >= 0) {
             const size_t count = size_t(n) + 1;
             if (count > inSize - i || count > width - o)

@@ -25,7 +25,7 @@ bool ReadWithQt(const uint8_t *data, size_t size, const char *format, TDecodedIm
         return false;
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(false);
-    reader.setAllocationLimit(int(k_MaxImagePixels * 4 / (1024 * 1024)));
+    reader.setAllocationLimit(int(k_MaxImagePixels * 4 / (qint64{1024} * 1024)));
     const QSize size2 = reader.size();
     if (size2.isValid() && !IsSaneImageSize(size2.width(), size2.height()))
         return false;

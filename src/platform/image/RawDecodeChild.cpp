@@ -169,6 +169,7 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
     for (const QString &arg : args)
         words.push_back(QFile::encodeName(arg).toStdString());
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (std::string &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
