@@ -116,9 +116,9 @@ int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList 
 QStringList FindJpegs(const QString &folder)
 {
     QStringList files;
-    QDirIterator it(folder,
-                    {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
+        QDir::Files, QDirIterator::Subdirectories);
     const QDir top(folder);
     while (it.hasNext()) {
         const QString path = it.next();

@@ -60,8 +60,8 @@ size_t BareSubtree(sqlite3 *db, const std::string &prefix)
     sqlite3_bind_text(s, 3, prefix.c_str(), int(prefix.size()), SQLITE_TRANSIENT);
     std::vector<TBareItem> items;
     while (sqlite3_step(s) == SQLITE_ROW)
-        items.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2),
-                         Text(s, 3), Text(s, 4), sqlite3_column_int64(s, 5), sqlite3_column_int64(s, 6),
+        items.push_back({sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2), Text(s, 3),
+                         Text(s, 4), sqlite3_column_int64(s, 5), sqlite3_column_int64(s, 6),
                          sqlite3_column_double(s, 7), sqlite3_column_int64(s, 8), sqlite3_column_int64(s, 9),
                          sqlite3_column_int64(s, 10), sqlite3_column_double(s, 11), Text(s, 12), Text(s, 13),
                          sqlite3_column_int64(s, 14), sqlite3_column_double(s, 15)});

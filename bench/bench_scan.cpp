@@ -133,7 +133,7 @@ long MemoryRun(const char *self, const QString &folder, const QString &catalogue
     const std::string f = QFile::encodeName(folder).toStdString();
     const std::string c = QFile::encodeName(catalogue).toStdString();
     const std::string p = QFile::encodeName(peakFile).toStdString();
-    std::vector<char *> argv{const_cast<char *>(self), const_cast<char *>("--memory-child"),
+    std::vector<char *> argv{const_cast<char *>(self),      const_cast<char *>("--memory-child"),
                              const_cast<char *>(f.c_str()), const_cast<char *>(c.c_str()),
                              const_cast<char *>(p.c_str()), nullptr};
     pid_t pid = 0;
@@ -167,7 +167,8 @@ int main(int argc, char **argv)
         return peak.open(QIODevice::WriteOnly) && peak.write(QByteArray::number(PeakResidentKiB())) > 0 ? 0 : 1;
     }
 
-    const TBenchOptions options = ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/scan"));
+    const TBenchOptions options =
+        ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/scan"));
     const QString &cache = options.Cache;
     const QString &photos = options.Photos;
     const QString &keptCatalogue = options.Catalogue;
@@ -190,7 +191,9 @@ int main(int argc, char **argv)
             files = files.mid(0, 40);
         for (const QString &path : files)
             items << QStringLiteral("!") + path;
-        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 40)") : QString());
+        set = QStringLiteral("%1 JPEGs below %2%3")
+                  .arg(files.size())
+                  .arg(photos, capped ? QStringLiteral(" (quick: the first 40)") : QString());
     }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no photos to scan\n");
@@ -208,13 +211,15 @@ int main(int argc, char **argv)
         return 1;
     }
     if (scanned != files.size())
-        std::fprintf(stderr, "the scanner catalogued %d of the %lld files\n", scanned, static_cast<long long>(files.size()));
+        std::fprintf(stderr, "the scanner catalogued %d of the %lld files\n", scanned,
+                     static_cast<long long>(files.size()));
 
     bool djpegOk = true;
     const auto djpegStart = Clock::now();
     for (const QString &path : files)
-        djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
-                  djpegOk;
+        djpegOk =
+            RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
+            djpegOk;
     const double djpegSeconds = Seconds(Clock::now() - djpegStart);
 
     const QString vipsFolder = work.path() + QStringLiteral("/vips");
@@ -247,7 +252,8 @@ int main(int argc, char **argv)
     const int large = quick ? 2000 : 10000;
     const QString smallFolder = cache + QStringLiteral("/memory%1").arg(small);
     const QString largeFolder = cache + QStringLiteral("/memory%1").arg(large);
-    if (PrepareFolder(smallFolder, small, 64, 48, 500).isEmpty() || PrepareFolder(largeFolder, large, 64, 48, 500).isEmpty()) {
+    if (PrepareFolder(smallFolder, small, 64, 48, 500).isEmpty() ||
+        PrepareFolder(largeFolder, large, 64, 48, 500).isEmpty()) {
         std::fprintf(stderr, "cannot make the pictures for the memory runs\n");
         return 1;
     }

@@ -44,7 +44,9 @@ int main(int argc, char **argv)
         const bool capped = quick && files.size() > 5;
         if (capped)
             files = files.mid(0, 5);
-        set = QStringLiteral("%1 JPEGs below %2%3").arg(files.size()).arg(photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
+        set = QStringLiteral("%1 JPEGs below %2%3")
+                  .arg(files.size())
+                  .arg(photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
     } else {
         files = PreparePhotos(cache, quick ? 5 : 20);
         set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
@@ -76,7 +78,8 @@ int main(int argc, char **argv)
     });
     const double djpeg = MedianMs(rounds, [&] {
         for (const QString &path : files)
-            djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
+            djpegOk = RunProgram(
+                          {"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
                       djpegOk;
     });
     const double vips = MedianMs(rounds, [&] {
@@ -89,8 +92,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double n = double(files.size());
-    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, the same files for every tool\n",
-                qPrintable(set));
+    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, the same files for every tool\n", qPrintable(set));
     std::printf("whole set: ours %.1f ms; djpeg -scale 1/8 (%lld processes) %.1f ms; vipsthumbnail (%d process%s) "
                 "%.1f ms\n",
                 ours, static_cast<long long>(files.size()), djpeg, vipsProcesses, vipsProcesses == 1 ? "" : "es", vips);

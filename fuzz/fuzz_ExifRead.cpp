@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::unique_ptr<TExifData> exif;
     std::unique_ptr<TIptcData> iptc;
-    if (!GetImageBufferMetadata(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), exif, iptc)
-        || !exif)
+    if (!GetImageBufferMetadata(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), exif,
+                                iptc) ||
+        !exif)
         return 0;
     for (int f = 0; f <= static_cast<int>(TExifField::DateTimeDigitized); ++f) {
         const auto field = static_cast<TExifField>(f);

@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::unique_ptr<TExifData> exif;
     std::unique_ptr<TIptcData> iptc;
-    if (!GetImageBufferMetadata(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), exif, iptc)
-        || !iptc)
+    if (!GetImageBufferMetadata(QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), exif,
+                                iptc) ||
+        !iptc)
         return 0;
     TIPTCHandler handler;
     handler.Lend(iptc.get());

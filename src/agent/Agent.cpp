@@ -197,7 +197,8 @@ int TAgent::AgentMain(const QStringList &args)
     m_watcher = std::make_unique<TMountWatcher>();
     m_watcher->SetCallback([this](const TMountChange &change) { AgentDeviceChange(change); });
     if (!m_watcher->Start())
-        qCWarning(lcAgent, "agent: cannot watch the mount table %s; no volume will be noticed", qPrintable(m_watcher->Path()));
+        qCWarning(lcAgent, "agent: cannot watch the mount table %s; no volume will be noticed",
+                  qPrintable(m_watcher->Path()));
 
     const int code = QCoreApplication::exec();
     m_watcher.reset();
@@ -222,7 +223,7 @@ bool TAgent::AgentDeviceChange(const TMountChange &change)
     qint64 pid = 0;
     if (!ProcessStart::StartDetached(m_importerPath, {volume.MountPoint}, volume.MountPoint, &pid)) {
         qCWarning(lcAgent, "agent: cannot start the importer \"%s\" on %s", qPrintable(m_importerPath),
-                 qPrintable(volume.MountPoint));
+                  qPrintable(volume.MountPoint));
         return false;
     }
     return true;

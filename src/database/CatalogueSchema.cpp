@@ -124,8 +124,8 @@ bool PrepareImagesKey(TDbConnection &connection)
         return false;
     // The importer makes its copy history on first use; it may not be there.
     const TDataBaseObj db(&connection);
-    if (db.Exists("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'COPY_HISTORY'")
-        && !connection.ExecuteScript(k_ImagesKeyUpgradeCopyHistory))
+    if (db.Exists("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'COPY_HISTORY'") &&
+        !connection.ExecuteScript(k_ImagesKeyUpgradeCopyHistory))
         return false;
     return connection.ExecuteScript(k_ImagesKeyUpgradeEnd);
 }

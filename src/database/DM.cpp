@@ -14,7 +14,6 @@ TDM *DM = nullptr;
 
 namespace {
 
-
 QString DefaultCommonFolder()
 {
     const QString folder = SpecialFolders::CommonFolder();

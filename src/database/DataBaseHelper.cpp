@@ -1,6 +1,5 @@
 #include "database/DataBaseHelper.h"
 
-#include "shared/zqSync.h"
 #include "database/CatalogueSchema.h"
 #include "database/DM.h"
 #include "database/DbQuery.h"
@@ -8,6 +7,7 @@
 #include "safes/OpenSafeList.h"
 #include "shared/IntegerList.h"
 #include "shared/ZQFileUtils.h"
+#include "shared/zqSync.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -252,9 +252,9 @@ int TDataBaseHelper::MarkFileDeleted(const QString &fullPath)
 {
     int id = -1;
     const bool ok = Write([&] {
-        id = static_cast<int>(ScalarInt("SELECT ID FROM ARCHIV WHERE FOLDERNAME = :FOLDER AND FILENAME = :FILE",
-                                        {{":FOLDER", IncludeTrailingSlash(WideExtractDir(fullPath))},
-                                         {":FILE", WideExtractFileName(fullPath)}}));
+        id = static_cast<int>(ScalarInt(
+            "SELECT ID FROM ARCHIV WHERE FOLDERNAME = :FOLDER AND FILENAME = :FILE",
+            {{":FOLDER", IncludeTrailingSlash(WideExtractDir(fullPath))}, {":FILE", WideExtractFileName(fullPath)}}));
         return id == -1 || Execute("UPDATE ARCHIV SET DELETED = 1 WHERE ID = :ID", {{":ID", id}});
     });
     return ok ? id : -1;
@@ -312,8 +312,8 @@ void TDataBaseHelper::DeleteItem(int itemId, int imageId)
     Write([&] {
         if (!Execute("DELETE FROM ARCHIV WHERE ID = :ID", {{":ID", itemId}}))
             return false;
-        if (!Exists("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}})
-            && !Execute("DELETE FROM IMAGES WHERE ID = :ID", {{":ID", imageId}}))
+        if (!Exists("SELECT ID FROM ARCHIV WHERE IMAGE_ID = :IMAGE_ID", {{":IMAGE_ID", imageId}}) &&
+            !Execute("DELETE FROM IMAGES WHERE ID = :ID", {{":ID", imageId}}))
             return false;
         return Execute("DELETE FROM VIRTUALARCHIV WHERE ARCHIV_ID = :ARCHIV_ID", {{":ARCHIV_ID", itemId}});
     });
@@ -345,15 +345,16 @@ bool TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &ful
                                      int safeId)
 {
     const QString name = WideExtractFileName(fullPath);
-    return WriteSql("UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, FILENAME = :FILENAME, FILEEXT = :FILEEXT, SAFEID = :SAFEID, "
-             "WIDTH = :WIDTH, HEIGHT = :HEIGHT WHERE ID = :ID",
-             {{":IMAGE_ID", imageId},
-              {":FILENAME", name},
-              {":FILEEXT", UpperExtension(name)},
-              {":SAFEID", safeId},
-              {":WIDTH", width},
-              {":HEIGHT", height},
-              {":ID", itemId}});
+    return WriteSql(
+        "UPDATE ARCHIV SET IMAGE_ID = :IMAGE_ID, FILENAME = :FILENAME, FILEEXT = :FILEEXT, SAFEID = :SAFEID, "
+        "WIDTH = :WIDTH, HEIGHT = :HEIGHT WHERE ID = :ID",
+        {{":IMAGE_ID", imageId},
+         {":FILENAME", name},
+         {":FILEEXT", UpperExtension(name)},
+         {":SAFEID", safeId},
+         {":WIDTH", width},
+         {":HEIGHT", height},
+         {":ID", itemId}});
 }
 
 void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
@@ -366,8 +367,8 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     // the new one.
     Write([&] {
         const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint, safeId);
-        return newImageId != -1 && DeleteImageIfUnused(item.ImageId)
-               && UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
+        return newImageId != -1 && DeleteImageIfUnused(item.ImageId) &&
+               UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
     });
 }
 
@@ -637,8 +638,8 @@ int TDataBaseHelper::CopyImageForSafe(int imageId, const QString &password, bool
             if (blob.isEmpty())
                 return true;
             QByteArray out;
-            const bool ok = encipher ? enc.EncipherThumbnail(blob, password, out)
-                                     : enc.DecipherThumbnail(blob, password, out);
+            const bool ok =
+                encipher ? enc.EncipherThumbnail(blob, password, out) : enc.DecipherThumbnail(blob, password, out);
             blob = out;
             return ok;
         },
@@ -649,7 +650,7 @@ int TDataBaseHelper::CopyImageForSafe(int imageId, const QString &password, bool
 bool TDataBaseHelper::SetImageHash(int imageId, const QByteArray &fingerprint)
 {
     return WriteSql("UPDATE IMAGES SET HASHCODE = :HASHCODE WHERE ID = :ID",
-             {{":HASHCODE", TDbValue::Text(fingerprint)}, {":ID", imageId}});
+                    {{":HASHCODE", TDbValue::Text(fingerprint)}, {":ID", imageId}});
 }
 
 bool TDataBaseHelper::DeleteImageIfUnused(int imageId)
@@ -686,23 +687,12 @@ bool IsPathExcluded(const QString &path, const QStringList &excluded)
 QStringList DefaultExcludedFolders(const QString &homeFolder)
 {
     const QString home = IncludeTrailingSlash(homeFolder);
-    return {QStringLiteral("/proc/"),
-            QStringLiteral("/sys/"),
-            QStringLiteral("/dev/"),
+    return {QStringLiteral("/proc/"), QStringLiteral("/sys/"), QStringLiteral("/dev/"),
             // Not all of /run: removable volumes are mounted under /run/media.
-            QStringLiteral("/run/user/"),
-            QStringLiteral("/run/lock/"),
-            QStringLiteral("/boot/"),
-            QStringLiteral("/usr/"),
-            QStringLiteral("/etc/"),
-            QStringLiteral("/var/"),
-            QStringLiteral("/opt/"),
-            QStringLiteral("/snap/"),
-            QStringLiteral("/tmp/"),
-            home + QStringLiteral(".cache/"),
-            home + QStringLiteral(".local/share/Trash/"),
-            home + QStringLiteral(".config/"),
-            QStringLiteral("*CACHE*"),
+            QStringLiteral("/run/user/"), QStringLiteral("/run/lock/"), QStringLiteral("/boot/"),
+            QStringLiteral("/usr/"), QStringLiteral("/etc/"), QStringLiteral("/var/"), QStringLiteral("/opt/"),
+            QStringLiteral("/snap/"), QStringLiteral("/tmp/"), home + QStringLiteral(".cache/"),
+            home + QStringLiteral(".local/share/Trash/"), home + QStringLiteral(".config/"), QStringLiteral("*CACHE*"),
             QStringLiteral("*TRASH*")};
 }
 

@@ -47,7 +47,7 @@ struct TVirtualFolderRef
 // The catalogue row of a file name in a folder, as the scanner checks it.
 struct TFolderItemRef
 {
-    int Id = -1;        // -1 when the folder has no row of that name
+    int Id = -1; // -1 when the folder has no row of that name
     int ImageId = -1;
     bool Deleted = false;
 };

@@ -37,7 +37,6 @@ QString ExclusionEntry(const QString &name)
     return IsPattern(name) ? name : IncludeTrailingSlash(name);
 }
 
-
 void ReadSafe(const TDbQuery &q, TSafeInfo &info)
 {
     info.Id = static_cast<int>(q.AsInt64("ID"));
@@ -290,7 +289,8 @@ int TDataBaseHelper::AddVirtualFolderIcon(int categoryId, const QByteArray &pict
 {
     qint64 id = 0;
     const bool ok = Write([&] {
-        if (!Execute("INSERT INTO ICONS (BITMAP, TYPE) VALUES (:BITMAP, 'VIRT')", {{":BITMAP", TDbValue::Blob(picture)}}))
+        if (!Execute("INSERT INTO ICONS (BITMAP, TYPE) VALUES (:BITMAP, 'VIRT')",
+                     {{":BITMAP", TDbValue::Blob(picture)}}))
             return false;
         id = LastInsertId();
         return Execute("UPDATE VIRTUALFOLDERS SET ICON_ID = :ICON_ID WHERE ID = :ID",
@@ -337,8 +337,8 @@ int TDataBaseHelper::AddFoundSafe(const QByteArray &passwordHash, int method, bo
     // the catalogue locked across that prompt.
     isNew = false;
     qint64 id = -1;
-    const QString namePrefix = MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("text_auto_safe"))
-                                            : QStringLiteral("text_auto_safe");
+    const QString namePrefix =
+        MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("text_auto_safe")) : QStringLiteral("text_auto_safe");
     // A known safe costs a read only: the scanner asks for every file of a
     // closed safe.
     id = ScalarInt("SELECT ID FROM SAFES WHERE PASSWORDHASH = :HASH", {{":HASH", TDbValue::Text(passwordHash)}});

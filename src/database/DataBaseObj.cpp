@@ -4,13 +4,11 @@
 #include "database/Log.h"
 #include "shared/zqSync.h"
 
-
 #include <exception>
 
 namespace korvane {
 
 namespace {
-
 
 // The program-wide lock when the program has one. The opening sequence runs
 // before the lock object exists and before any other thread, so it goes without.

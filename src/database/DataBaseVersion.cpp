@@ -2,11 +2,9 @@
 
 #include "database/Log.h"
 
-
 namespace korvane {
 
 namespace {
-
 
 const char *const k_VersionName = "DBVERSION";
 
@@ -21,7 +19,7 @@ int TDataBaseVersion::GetVersion() const
     const int version = q.AsString("PARAMVALUE").trimmed().toInt(&ok);
     if (!ok || version < 0) {
         qCWarning(lcCatalogue).noquote() << Connection()->FileName() << "holds an unreadable schema version"
-                                       << q.AsString("PARAMVALUE");
+                                         << q.AsString("PARAMVALUE");
         return -1;
     }
     return version;

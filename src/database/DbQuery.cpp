@@ -3,7 +3,6 @@
 #include "database/DbConnection.h"
 #include "database/Log.h"
 
-
 #include <sqlite3.h>
 
 #include <cctype>
@@ -11,7 +10,6 @@
 namespace korvane {
 
 namespace {
-
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -202,8 +200,8 @@ int TDbQuery::Column(std::string_view name) const
     const int index = FieldIndex(name);
     if (index < 0)
         qCWarning(lcCatalogue).noquote() << "no column"
-                                     << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-                                     << "in:" << QString::fromStdString(m_sql).left(200);
+                                         << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                                         << "in:" << QString::fromStdString(m_sql).left(200);
     return m_eof ? -1 : index;
 }
 

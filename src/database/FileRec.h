@@ -13,8 +13,8 @@ namespace korvane {
 struct TFileRec
 {
     QString FullPath;
-    int32_t FileSize = 0;       // the low 32 bits of the size, as the catalogue keeps it
-    TDateTime DateTime = 0.0;   // last write, local time
+    int32_t FileSize = 0;     // the low 32 bits of the size, as the catalogue keeps it
+    TDateTime DateTime = 0.0; // last write, local time
     bool Flag = false;
     bool Video = false;
 };
@@ -28,7 +28,7 @@ struct TImgInfo
     int32_t Height = 0;
     TDateTime ExifDateTime = 0.0; // shooting date; 0 when the file has none
     QString Camera;
-    QString Keywords;             // one per line, each ended by CR LF
+    QString Keywords; // one per line, each ended by CR LF
 };
 
 } // namespace korvane

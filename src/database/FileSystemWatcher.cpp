@@ -30,7 +30,6 @@ private:
     std::atomic<int> &m_count;
 };
 
-
 bool IsUnder(const QString &path, const QStringList &roots)
 {
     for (const QString &root : roots)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 

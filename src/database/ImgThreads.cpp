@@ -5,8 +5,8 @@
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
 #include "database/LibraryImageSource.h"
-#include "platform/AtomicFile.h"
 #include "database/Log.h"
+#include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
@@ -32,11 +32,9 @@ namespace korvane {
 
 namespace {
 
-
 constexpr int k_ProgressRecount = 20;
 // The pause after a file still being written was put back in the queue.
 constexpr int k_InUsePauseMs = 50;
-
 
 bool IsHiddenFolder(const QString &folder)
 {
@@ -107,9 +105,7 @@ struct TMainThreadReceiver::TState
 };
 
 TMainThreadReceiver::TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound)
-    : m_context(context),
-      m_onRefresh(std::move(onRefresh)),
-      m_onSafeFound(std::move(onSafeFound)),
+    : m_context(context), m_onRefresh(std::move(onRefresh)), m_onSafeFound(std::move(onSafeFound)),
       m_state(std::make_shared<TState>())
 {
 }
@@ -481,7 +477,9 @@ bool TImgThread::ListFolderFiles(const QString &folder, TFileRecArray &files) co
         const QString path = folder + QFile::decodeName(entry->d_name);
         if (!m_source->IsImageOrSafeName(path))
             continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
         TFileRec rec;
@@ -496,7 +494,9 @@ bool TImgThread::ListFolderFiles(const QString &folder, TFileRecArray &files) co
 
 bool TImgThread::GetFileRec(const QString &path, TFileRec &rec) const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     rec.FullPath = path;
@@ -518,7 +518,9 @@ void TImgThread::ForgetVanishedFolder(const QString &path)
     if (WideExtractFileName(folder).contains(QLatin1Char('.')))
         folder = WideExtractDir(folder);
     folder = IncludeTrailingSlash(folder);
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(folder).constData(), &st) == 0 || errno != ENOENT)
         return;
     if (IsHiddenFolder(folder) || IsExcluded(folder))
@@ -732,7 +734,8 @@ TImgThread::TIndexResult TImgThread::IndexFile(const TFileRec &listed, int folde
         // Thumbnails of a safe's files never lie in the catalogue in the clear.
         QByteArray small;
         QByteArray large;
-        if (!enc.EncipherThumbnail(thumbs.Small, password, small) || !enc.EncipherThumbnail(thumbs.Large, password, large))
+        if (!enc.EncipherThumbnail(thumbs.Small, password, small) ||
+            !enc.EncipherThumbnail(thumbs.Large, password, large))
             return irDone;
         thumbs.Small = small;
         thumbs.Large = large;

@@ -155,8 +155,8 @@ public:
 private:
     // How a file came out of IndexFile.
     enum TIndexResult {
-        irDone,   // catalogued, known, or skipped
-        irInUse,  // still being written: to be taken up again later
+        irDone,  // catalogued, known, or skipped
+        irInUse, // still being written: to be taken up again later
     };
 
     void Execute();
@@ -201,7 +201,7 @@ private:
     std::deque<QString> m_queue;
     bool m_restart = false;
     bool m_busy = false;
-    QString m_serving;             // the request being served
+    QString m_serving;              // the request being served
     bool m_servingRepeated = false; // ... and asked for again meanwhile
     QString m_currentFile;
     QString m_currentFolder;

@@ -11,7 +11,6 @@
 
 namespace korvane {
 
-
 bool TLibraryImageSource::IsImageOrSafeName(const QString &path) const
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

@@ -17,11 +17,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane {
@@ -96,7 +96,7 @@ struct TImportCopier::TPendingCopy
     bool Replace = false;
     QByteArray Fingerprint;
     TAtomicFile File;
-    qint64 Size = 0; // the size the copy must have; -1 for a turned copy
+    qint64 Size = 0;     // the size the copy must have; -1 for a turned copy
     int FlushError = -1; // errno of its flush; -1 before the flush
 };
 
@@ -254,8 +254,7 @@ std::optional<QString> TImportCopier::TargetOf(const TStripItemDataObj &item, co
 {
     if (destName.isEmpty())
         return std::nullopt;
-    const std::optional<QString> relative =
-        GetTargetFileName(item.Group ? item.Group->Caption : QString(), destName);
+    const std::optional<QString> relative = GetTargetFileName(item.Group ? item.Group->Caption : QString(), destName);
     return relative ? GetTargetPath(m_options.TargetFolder, m_options.SubFolder.trimmed(), *relative) : std::nullopt;
 }
 
@@ -382,7 +381,7 @@ bool TImportCopier::PendingTarget(const QString &target) const
 }
 
 std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItemDataObj &item, const QString &target,
-                                                                     bool replace)
+                                                                      bool replace)
 {
     const QString source = item.GetWorkFile();
     auto fail = [&](const QString &cause) {
@@ -460,9 +459,8 @@ void TImportCopier::StartFlush()
     // commits: a batch costs about as much as one file alone.
     m_flushers.reserve(m_flushing.size());
     for (const auto &copy : m_flushing)
-        m_flushers.emplace_back([fd = copy->File.Fd(), error = &copy->FlushError] {
-            *error = ::fsync(fd) == 0 ? 0 : errno;
-        });
+        m_flushers.emplace_back(
+            [fd = copy->File.Fd(), error = &copy->FlushError] { *error = ::fsync(fd) == 0 ? 0 : errno; });
 }
 
 void TImportCopier::JoinFlushers()

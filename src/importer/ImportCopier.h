@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
-#include <sys/types.h>
 
 namespace korvane {
 
@@ -87,8 +87,8 @@ public:
 
 struct TImportCopyOptions
 {
-    QString TargetFolder;    // the first target folder
-    QString SubFolder;       // the sub-folder text, sanitised here as folder levels
+    QString TargetFolder; // the first target folder
+    QString SubFolder;    // the sub-folder text, sanitised here as folder levels
     bool DeleteSources = false;
     bool UseCopyHistory = false;
     TImporterDBHelper *History = nullptr; // the import history; none records nothing
@@ -104,14 +104,14 @@ struct TImportCopyOptions
 // What the run did, for the closing dialog and the strip.
 struct TImportCopyResult
 {
-    QString TargetBase;          // target folder plus sub-folder, with a trailing "/"
-    QStringList Targets;         // every file written by the run, in order
-    QStringList Created;         // of those, the ones that took a name nobody had
-    QStringList Replaced;        // of those, the ones that replaced the same picture
-    QStringList DeletedCopies;   // removed after a stop on request
-    QStringList DeletedSources;  // sources removed after their copies; gone from the strip
-    QStringList Failures;        // one line per failure: path and cause
-    bool NothingMarked = false;  // no checked item: nothing was done
+    QString TargetBase;           // target folder plus sub-folder, with a trailing "/"
+    QStringList Targets;          // every file written by the run, in order
+    QStringList Created;          // of those, the ones that took a name nobody had
+    QStringList Replaced;         // of those, the ones that replaced the same picture
+    QStringList DeletedCopies;    // removed after a stop on request
+    QStringList DeletedSources;   // sources removed after their copies; gone from the strip
+    QStringList Failures;         // one line per failure: path and cause
+    bool NothingMarked = false;   // no checked item: nothing was done
     bool LowSpaceRefused = false; // too little space and the user said no
     bool Stopped = false;
     bool Failed = false;

@@ -22,8 +22,7 @@ inline constexpr quint32 k_ImporterRestoreMessage = 0x391F;
 // other, until one answers 1. True when a running importer took it.
 bool HandOverToRunningInstance(int timeoutMs = 5000);
 
-enum class TInstanceStart
-{
+enum class TInstanceStart {
     First,     // this start holds the lock and goes on
     HandedOver // another importer runs; it was asked to come forward
 };

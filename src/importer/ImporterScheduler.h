@@ -16,8 +16,7 @@ namespace korvane {
 class TImporterScheduler
 {
 public:
-    enum class TTick
-    {
+    enum class TTick {
         Nothing,     // timer off, nothing to do
         WaitForStop, // a rescan is due but a scan still runs: stop asked, timer stays on
         Scan,        // scan SourcePath() now

@@ -9,8 +9,7 @@ namespace korvane {
 
 // What the importer does on the first tick after its window came up, decided
 // from its arguments alone so that the window only carries it out.
-enum class TStartAction
-{
+enum class TStartAction {
     ChooseDrive, // no argument: the user picks a volume or folder
     ScanSource,  // the argument names a readable folder: scan it
     Close        // the argument names nothing readable: end without a word

@@ -25,8 +25,7 @@ bool IsProcessRunning(const QString &path, const QString &procRoot = QStringLite
 int ActivateMainProgramWindow(const QString &ownAddress);
 
 // What RunMainProgram did, for the caller and for tests.
-enum class TRunResult
-{
+enum class TRunResult {
     NoProgram, // no path in the settings, or no file there
     Started,   // it did not run and was started
     Activated, // it ran already

@@ -24,7 +24,6 @@ namespace korvane {
 
 namespace {
 
-
 std::atomic<int> g_watchesInUse{0};
 std::atomic<int> g_budgetOverride{0};
 std::atomic<bool> g_budgetLogged{false};
@@ -120,7 +119,9 @@ struct TDirWatch::TWorker
                 continue;
             bool isDir = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
-                struct stat st{};
+                struct stat st
+                {
+                };
                 isDir = fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
             const QString path = WithSlash(folder) + QFile::decodeName(entry->d_name);
@@ -315,7 +316,8 @@ bool TDirWatch::Start()
     worker->Fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     worker->StopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (worker->Fd < 0 || worker->StopFd < 0) {
-        m_errorText = QStringLiteral("Could not watch \"%1\": %2").arg(m_directory, QString::fromLocal8Bit(strerror(errno)));
+        m_errorText =
+            QStringLiteral("Could not watch \"%1\": %2").arg(m_directory, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     worker->Options = m_options;

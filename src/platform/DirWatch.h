@@ -12,14 +12,14 @@ namespace korvane {
 
 // Which changes a watch reports.
 enum TDirWatchOption : unsigned {
-    dw_file_name = 0x1,          // files added, removed, renamed
-    dw_dir_name = 0x2,           // folders added, removed, renamed
-    dw_file_attr = 0x4,          // attributes changed (reported as modified)
-    dw_file_size = 0x8,          // a write ended (reported as modified)
-    dw_file_write_date = 0x10,   // the same
-    dw_file_access_date = 0x20,  // a file was read (off by default)
+    dw_file_name = 0x1,         // files added, removed, renamed
+    dw_dir_name = 0x2,          // folders added, removed, renamed
+    dw_file_attr = 0x4,         // attributes changed (reported as modified)
+    dw_file_size = 0x8,         // a write ended (reported as modified)
+    dw_file_write_date = 0x10,  // the same
+    dw_file_access_date = 0x20, // a file was read (off by default)
     dw_file_creation_date = 0x40,
-    dw_file_security = 0x100,    // the same as dw_file_attr
+    dw_file_security = 0x100, // the same as dw_file_attr
 };
 using TDirWatchOptions = unsigned;
 constexpr TDirWatchOptions k_DefaultDirWatchOptions = 0x15F;

@@ -1,7 +1,7 @@
 #include "platform/MessagePort.h"
 
-#include "platform/MessageWire.h"
 #include "platform/Log.h"
+#include "platform/MessageWire.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
@@ -106,7 +106,7 @@ bool WriteAll(int fd, const QByteArray &data, TClock::time_point deadline)
 
 // Reads a blocking client's answer until `decode` makes something of it or
 // the peer ends, fails or runs out of time.
-template<typename Decode>
+template <typename Decode>
 auto ReadReply(int fd, Decode decode, TClock::time_point deadline) -> decltype(decode(QByteArrayView()).Value)
 {
     QByteArray received;
@@ -370,7 +370,7 @@ void TMessagePort::PauseAccepting(int error)
 {
     if (!m_outOfHandles)
         qCWarning(lcPort, "message port %s: cannot accept a connection (%s); waiting for a handle to free up",
-                 qPrintable(m_address), strerror(error));
+                  qPrintable(m_address), strerror(error));
     m_outOfHandles = true;
     m_notifier->setEnabled(false);
     m_acceptRetry->start(k_AcceptRetryMs);
@@ -445,7 +445,7 @@ void TMessagePort::ReadFrom(quint64 id)
     }
     if (!decoded.Value) {
         qCWarning(lcPort, "message port %s: malformed request dropped (%s)", qPrintable(m_address),
-                 ErrorText(decoded.Error));
+                  ErrorText(decoded.Error));
         Drop(id);
         return;
     }

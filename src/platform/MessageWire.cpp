@@ -8,16 +8,14 @@ namespace {
 
 constexpr quint32 k_Magic = 0x504D564B; // "KVMP"
 
-template<typename T>
-TDecoded<T> Failed(TWireError error)
+template <typename T> TDecoded<T> Failed(TWireError error)
 {
     TDecoded<T> result;
     result.Error = error;
     return result;
 }
 
-template<typename T>
-TDecoded<T> Decoded(T value, qsizetype used)
+template <typename T> TDecoded<T> Decoded(T value, qsizetype used)
 {
     TDecoded<T> result;
     result.Value = std::move(value);

@@ -48,8 +48,7 @@ enum class TWireError {
 // What a decoder made of the bytes received so far: a value, or an error
 // (Incomplete when the bytes end early but nothing is wrong yet). Used says
 // how many bytes the value took.
-template<typename T>
-struct TDecoded
+template <typename T> struct TDecoded
 {
     std::optional<T> Value;
     TWireError Error = TWireError::Incomplete;

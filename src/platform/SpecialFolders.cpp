@@ -60,7 +60,9 @@ QString RuntimeFolder()
         base = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/korvane-%1").arg(getuid());
         const QByteArray native = QFile::encodeName(base);
         mkdir(native.constData(), 0700);
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
             return QString();
         if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)

@@ -10,8 +10,8 @@ namespace korvane {
 namespace SpecialFolders {
 
 QString HomeFolder();
-QString DataHome();    // $XDG_DATA_HOME or ~/.local/share
-QString ConfigHome();  // $XDG_CONFIG_HOME or ~/.config
+QString DataHome();   // $XDG_DATA_HOME or ~/.local/share
+QString ConfigHome(); // $XDG_CONFIG_HOME or ~/.config
 
 // "$XDG_DATA_HOME/Korvane/Common": the catalogue, ini files and the scanner's
 // queue live here. Created (with its parents) when missing; empty when that fails.

@@ -115,10 +115,7 @@ FILE *DuplicateAsFile(int fd)
 
 } // namespace
 
-TEncHelper::TEncHelper(TSafeFileOps *ops)
-    : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey()
-{
-}
+TEncHelper::TEncHelper(TSafeFileOps *ops) : m_ops(ops ? *ops : TSafeFileOps::Default()), m_recoveryKey() {}
 
 bool TEncHelper::Step(TSafeStep step)
 {

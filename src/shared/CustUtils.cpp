@@ -1,9 +1,9 @@
 #include "shared/CustUtils.h"
 
 #include "platform/IniFile.h"
-#include "platform/image/ImageSession.h"
 #include "platform/ProcessStart.h"
 #include "platform/SpecialFolders.h"
+#include "platform/image/ImageSession.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -168,7 +168,10 @@ bool IsImageOrSafeFile(const QString &path, bool allowSafeFiles)
     return test && test(path);
 }
 
-void SetSafeTrailerTest(TPathTest test) { SetHook(g_safeTest, std::move(test)); }
+void SetSafeTrailerTest(TPathTest test)
+{
+    SetHook(g_safeTest, std::move(test));
+}
 
 QString EncodeDragText(const TFileNameStruct &item)
 {
@@ -229,8 +232,10 @@ QRect ScaleRectToFit(const QRect &bounds, const QRect &content)
     double factor = std::min(RectWidth(bounds) / contentWidth, RectHeight(bounds) / contentHeight);
     factor = std::clamp(factor, 0.0, 1.0);
     // nearbyint rounds halves to even, as the layout has always done.
-    const int left = static_cast<int>(std::nearbyint((RectWidth(bounds) - RectWidth(content) * factor) / 2)) + bounds.x();
-    const int top = static_cast<int>(std::nearbyint((RectHeight(bounds) - RectHeight(content) * factor) / 2)) + bounds.y();
+    const int left =
+        static_cast<int>(std::nearbyint((RectWidth(bounds) - RectWidth(content) * factor) / 2)) + bounds.x();
+    const int top =
+        static_cast<int>(std::nearbyint((RectHeight(bounds) - RectHeight(content) * factor) / 2)) + bounds.y();
     const int right = static_cast<int>(std::nearbyint(RectWidth(content) * factor)) + left;
     const int bottom = static_cast<int>(std::nearbyint(RectHeight(content) * factor)) + top;
     return QRect(left, top, right - left, bottom - top);

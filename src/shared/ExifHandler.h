@@ -73,7 +73,10 @@ public:
     // Whole numbers, 16-bit
     qint16 ISOSpeed() const { return static_cast<qint16>(Integer(TExifField::ISOSpeed)); }
     qint16 Flash() const { return static_cast<qint16>(Integer(TExifField::Flash)); }
-    qint16 FocalPlaneResolutionUnit() const { return static_cast<qint16>(Integer(TExifField::FocalPlaneResolutionUnit)); }
+    qint16 FocalPlaneResolutionUnit() const
+    {
+        return static_cast<qint16>(Integer(TExifField::FocalPlaneResolutionUnit));
+    }
     qint16 FocalLengthIn35mmFilm() const { return static_cast<qint16>(Integer(TExifField::FocalLengthIn35mmFilm)); }
     qint16 ExposureProgram() const { return static_cast<qint16>(Integer(TExifField::ExposureProgram)); }
     qint16 ExposureMode() const { return static_cast<qint16>(Integer(TExifField::ExposureMode)); }

@@ -11,18 +11,25 @@ void GetRawCameraTypes(TRawParamsArray &types)
 {
     types = {
         {QStringLiteral("Adobe DigitalNeGative"), {QStringLiteral("dng")}, {ifDNG}},
-        {QStringLiteral("Canon"), {QStringLiteral("crw"), QStringLiteral("cr2"), QStringLiteral("tif"), QStringLiteral("tiff")}, {ifCRW}},
+        {QStringLiteral("Canon"),
+         {QStringLiteral("crw"), QStringLiteral("cr2"), QStringLiteral("tif"), QStringLiteral("tiff")},
+         {ifCRW}},
         {QStringLiteral("Epson"), {QStringLiteral("erf"), QStringLiteral("raw")}, {ifRAW}},
         {QStringLiteral("Foveon"), {QStringLiteral("x3f")}, {ifFOV}},
         {QStringLiteral("Fuji"), {QStringLiteral("raf")}, {ifRAF}},
-        {QStringLiteral("Kodak"), {QStringLiteral("dcr"), QStringLiteral("kdc"), QStringLiteral("kpdc"), QStringLiteral("tif"), QStringLiteral("tiff")}, {ifKDC, ifKPDC}},
+        {QStringLiteral("Kodak"),
+         {QStringLiteral("dcr"), QStringLiteral("kdc"), QStringLiteral("kpdc"), QStringLiteral("tif"),
+          QStringLiteral("tiff")},
+         {ifKDC, ifKPDC}},
         {QStringLiteral("Leica Digilux 2"), {QStringLiteral("raw")}, {ifLEICA}},
         {QStringLiteral("Minolta"), {QStringLiteral("mrw")}, {ifMRW}},
         {QStringLiteral("Nikon"), {QStringLiteral("nef")}, {ifNEF}},
         {QStringLiteral("Olympus"), {QStringLiteral("orf")}, {ifORF}},
         {QStringLiteral("Panasonic"), {QStringLiteral("raw"), QStringLiteral("rw2")}, {ifRAW}},
         {QStringLiteral("Pentax"), {QStringLiteral("pef")}, {ifPEF}},
-        {QStringLiteral("Sony"), {QStringLiteral("srf"), QStringLiteral("sr2"), QStringLiteral("arw"), QStringLiteral("pmp")}, {ifSRF}},
+        {QStringLiteral("Sony"),
+         {QStringLiteral("srf"), QStringLiteral("sr2"), QStringLiteral("arw"), QStringLiteral("pmp")},
+         {ifSRF}},
         {QStringLiteral("Leaf Valeo MOS"), {QStringLiteral("mos")}, {ifRAW}},
         {QStringLiteral("Generic RAW"), {QStringLiteral("raw")}, {ifRAW}},
     };
@@ -82,7 +89,8 @@ bool TImageInfo::SaveToFile(QString *error)
     const QString suffix = QFileInfo(m_fileName).suffix().toLower();
     if (!m_exifHandler.Block() && !m_iptcHandler.Block()) {
         reason = QStringLiteral("no metadata loaded for %1").arg(m_fileName);
-    } else if (IsRawExtension(QLatin1Char('.') + suffix) && suffix != QLatin1String("tif") && suffix != QLatin1String("tiff")) {
+    } else if (IsRawExtension(QLatin1Char('.') + suffix) && suffix != QLatin1String("tif") &&
+               suffix != QLatin1String("tiff")) {
         // Plain TIFF files share the extension with some cameras' raws; their
         // content is checked by the writer instead.
         reason = QStringLiteral("%1 is a camera raw file; it is never written").arg(m_fileName);

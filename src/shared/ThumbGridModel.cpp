@@ -587,7 +587,7 @@ TGridItem *TThumbGridModel::ItemAt(const QPoint &contentPos)
     if (row >= group->m_rows)
         return nullptr;
     const auto &shown = Shown(group);
-    const size_t index = static_cast<size_t>(row * m_columns + column);
+    const size_t index = static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
     return index < shown.size() ? shown[index] : nullptr;
 }
 
@@ -636,7 +636,8 @@ void TThumbGridModel::VisitRows(int top, int bottom, const std::function<void(TG
         const auto &shown = Shown(group);
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = 0; column < m_columns; ++column) {
-                const size_t index = static_cast<size_t>(row * m_columns + column);
+                const size_t index =
+                    static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
                 if (index >= shown.size())
                     break;
                 cell(shown[index],

@@ -126,7 +126,9 @@ QString GetUniqueFileName(const QString &path, bool keepInnerExtension)
 TFileTimes GetFileTimes(const QString &path)
 {
     TFileTimes times;
-    struct statx sx{};
+    struct statx sx
+    {
+    };
     if (statx(AT_FDCWD, Native(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return times;
     auto toSpec = [](const statx_timestamp &t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
@@ -151,7 +153,9 @@ TDateTime FileTimeToDateTime(const timespec &fileTime)
 
 TDateTime GetFileModifiedTime(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(Native(path).constData(), &st) != 0)
         return -1.0;
     return DateTime::FromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
@@ -164,7 +168,9 @@ bool IsFileInUse(const QString &path)
     const int fd = open(Native(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return true;
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     const bool locked = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
@@ -241,13 +247,17 @@ QString WideTargetFolder(const QString &source, const QString &target)
 
 bool WideDirectoryExists(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(Native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool WideFileExists(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(Native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -256,8 +266,12 @@ bool IsDriveRoot(const QString &path)
     if (!path.startsWith(QLatin1Char('/')))
         return false;
     const QString dir = ExcludeTrailingSlash(QDir::cleanPath(path));
-    struct stat self{};
-    struct stat parent{};
+    struct stat self
+    {
+    };
+    struct stat parent
+    {
+    };
     if (stat(Native(dir).constData(), &self) != 0 || !S_ISDIR(self.st_mode))
         return false;
     if (dir == QLatin1String("/"))

@@ -43,10 +43,10 @@ struct TFileTimes
     timespec LastWrite{};
 };
 
-TFileTimes GetFileTimes(const QString &path);              // all zero when not found
+TFileTimes GetFileTimes(const QString &path);                    // all zero when not found
 bool SetFileTimes(const QString &path, const TFileTimes &times); // access and write times
-TDateTime FileTimeToDateTime(const timespec &fileTime);    // 0.0 for a zero time
-TDateTime GetFileModifiedTime(const QString &path);         // -1.0 when it cannot be read
+TDateTime FileTimeToDateTime(const timespec &fileTime);          // 0.0 for a zero time
+TDateTime GetFileModifiedTime(const QString &path);              // -1.0 when it cannot be read
 
 // True when the file cannot be opened for reading and writing, or is missing.
 bool IsFileInUse(const QString &path);
@@ -54,7 +54,7 @@ bool IsFileInUse(const QString &path);
 // False for ".", "..", "thumbs.db" and "*.thb" (in any case); true otherwise.
 bool IsUsableFileName(const QString &name);
 
-bool FolderHasSubfolders(const QString &folder);        // non-hidden subfolder, first hit ends
+bool FolderHasSubfolders(const QString &folder);               // non-hidden subfolder, first hit ends
 void ListSubfolders(const QString &folder, QStringList &list); // hidden ones included
 
 QString WideExtractFileName(const QString &path);

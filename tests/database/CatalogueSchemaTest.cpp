@@ -218,8 +218,7 @@ INSERT INTO COPY_HISTORY (ID_IMAGE, DEST_PATH) VALUES (4, '/card/d.jpg');
         return values.join(QLatin1Char(' '));
     };
     EXPECT_EQ(rows("SELECT ID || ':' || SAFEID FROM IMAGES ORDER BY ID"), QStringLiteral("1:4 2:0 3:0 5:0"));
-    EXPECT_EQ(rows("SELECT ID || '>' || IMAGE_ID FROM ARCHIV ORDER BY ID"),
-              QStringLiteral("10>1 11>2 12>3 13>3 14>1"));
+    EXPECT_EQ(rows("SELECT ID || '>' || IMAGE_ID FROM ARCHIV ORDER BY ID"), QStringLiteral("10>1 11>2 12>3 13>3 14>1"));
     EXPECT_EQ(rows("SELECT ID_IMAGE FROM COPY_HISTORY"), QStringLiteral("3"));
     EXPECT_EQ(db.InsertRow("INSERT INTO IMAGES (HASHCODE, SAFEID) VALUES ('COPY', 0)"), -1);
     EXPECT_EQ(db.InsertRow("INSERT INTO IMAGES (HASHCODE) VALUES ('ALONE')"), -1);

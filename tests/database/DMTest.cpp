@@ -44,7 +44,6 @@ void InstallPrepared(const TFolders &f)
     QFile::setPermissions(f.Target(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-
 bool IndexesComplete(const QString &catalogue)
 {
     TDbConnection c;

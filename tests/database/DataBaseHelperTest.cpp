@@ -26,9 +26,9 @@ std::set<QString> PathsOf(const TItemStructArr &items)
 // Folders whose names begin like "/a/Photos" but are not below it, and
 // names with the characters that LIKE would take as wildcards.
 const QStringList k_Folders = {
-    QStringLiteral("/a/Photos/"),      QStringLiteral("/a/Photos/2008/"), QStringLiteral("/a/Photos 2008/"),
-    QStringLiteral("/a/PhotosX/"),     QStringLiteral("/a/photos/"),      QStringLiteral("/a/Ph_tos/"),
-    QStringLiteral("/a/Ph%/"),         QStringLiteral("/b/Photos/"),
+    QStringLiteral("/a/Photos/"),  QStringLiteral("/a/Photos/2008/"), QStringLiteral("/a/Photos 2008/"),
+    QStringLiteral("/a/PhotosX/"), QStringLiteral("/a/photos/"),      QStringLiteral("/a/Ph_tos/"),
+    QStringLiteral("/a/Ph%/"),     QStringLiteral("/b/Photos/"),
 };
 
 class PrefixTest : public ::testing::Test
@@ -269,7 +269,8 @@ TEST(DataBaseHelperTest, CategoriesSortLastAndRenameCarriesIntoTheSubtreeOnly)
         helper.AddVirtualFolder(seaside, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/Trips/Seaside/Sea"));
     // Names differing only in letter case are other categories; a rename
     // must not carry them into the renamed category's path.
-    const int upperSea = helper.AddVirtualFolder(trips, QStringLiteral("SEA"), QStringLiteral("cap_my_albums/Trips/SEA"));
+    const int upperSea =
+        helper.AddVirtualFolder(trips, QStringLiteral("SEA"), QStringLiteral("cap_my_albums/Trips/SEA"));
     const int lowerTrips = helper.AddVirtualFolder(0, QStringLiteral("trips"), QStringLiteral("cap_my_albums/trips"));
     const int lowerTripsSea =
         helper.AddVirtualFolder(lowerTrips, QStringLiteral("Sea"), QStringLiteral("cap_my_albums/trips/Sea"));
@@ -316,7 +317,8 @@ TEST(DataBaseHelperTest, MembershipsAreUniqueAndListsLeaveOutDeletedFilesAndSibl
     const qint64 b = db.AddRow(QStringLiteral("/p/"), QStringLiteral("b.jpg"));
     const qint64 c = db.AddRow(QStringLiteral("/p/"), QStringLiteral("c.jpg"));
 
-    const int m1 = helper.AddItemToVirtualFolder(QStringLiteral("/p/a.jpg"), QStringLiteral("cap_my_albums/Sea"), -1, -1);
+    const int m1 =
+        helper.AddItemToVirtualFolder(QStringLiteral("/p/a.jpg"), QStringLiteral("cap_my_albums/Sea"), -1, -1);
     EXPECT_EQ(helper.AddItemToVirtualFolder(QStringLiteral("/p/a.jpg"), QString(), sea, -1), m1);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM VIRTUALARCHIV"), 1);
     EXPECT_EQ(helper.AddItemToVirtualFolder(QStringLiteral("/p/none.jpg"), QString(), sea, -1), -1);
@@ -470,10 +472,17 @@ TEST(DataBaseHelperTest, ExclusionTest)
         bool Excluded;
     };
     const TCase cases[] = {
-        {"/a/Photos/", true},         {"/a/Photos/x.jpg", true}, {"/a/Photos/sub/", true},
-        {"/a/Photos 2008/", false},   {"/a/PhotosX/x.jpg", false}, {"/a/photos/", false},
-        {"/home/.thumbcache/", true}, {"/home/Cache/x.jpg", true}, {"/b/", true},
-        {"/bb/", false},              {"/", false},
+        {"/a/Photos/", true},
+        {"/a/Photos/x.jpg", true},
+        {"/a/Photos/sub/", true},
+        {"/a/Photos 2008/", false},
+        {"/a/PhotosX/x.jpg", false},
+        {"/a/photos/", false},
+        {"/home/.thumbcache/", true},
+        {"/home/Cache/x.jpg", true},
+        {"/b/", true},
+        {"/bb/", false},
+        {"/", false},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(IsPathExcluded(QString::fromUtf8(c.Path), excluded), c.Excluded) << c.Path;
@@ -489,9 +498,14 @@ TEST(DataBaseHelperTest, DefaultExclusionsLeaveVolumesUnderRunMediaToTheScanner)
         const char *Path;
         bool Excluded;
     } cases[] = {
-        {"/run/media/ann/CARD/DCIM/", false}, {"/run/user/1000/gvfs/", true}, {"/run/lock/", true},
-        {"/media/ann/CARD/", false},          {"/mnt/photos/", false},        {"/home/ann/Pictures/", false},
-        {"/home/ann/.cache/thumbnails/", true}, {"/proc/1/", true},
+        {"/run/media/ann/CARD/DCIM/", false},
+        {"/run/user/1000/gvfs/", true},
+        {"/run/lock/", true},
+        {"/media/ann/CARD/", false},
+        {"/mnt/photos/", false},
+        {"/home/ann/Pictures/", false},
+        {"/home/ann/.cache/thumbnails/", true},
+        {"/proc/1/", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsPathExcluded(QString::fromLatin1(c.Path), defaults), c.Excluded) << c.Path;

@@ -75,16 +75,20 @@ TEST_F(DirWatchTest, ReportsTheChangesOfFilesInTheWholeSubtree)
         std::vector<std::pair<int, const char *>> Expected;
     };
     const std::vector<TStep> steps = {
-        {"create, write and close", [&] { WriteFile(P("a.jpg"), "picture"); },
+        {"create, write and close",
+         [&] { WriteFile(P("a.jpg"), "picture"); },
          {{TDirWatch::faAdded, "a.jpg"}, {TDirWatch::faModified, "a.jpg"}}},
         {"in a subfolder", [&] { WriteFile(P("sub/b.jpg"), "picture"); }, {{TDirWatch::faModified, "sub/b.jpg"}}},
-        {"rename", [&] { QFile::rename(P("a.jpg"), P("c.jpg")); },
+        {"rename",
+         [&] { QFile::rename(P("a.jpg"), P("c.jpg")); },
          {{TDirWatch::faRenamedOld, "a.jpg"}, {TDirWatch::faAdded, "c.jpg"}}},
         {"delete", [&] { QFile::remove(P("c.jpg")); }, {{TDirWatch::faRemoved, "c.jpg"}}},
         // A folder and its file made at once: the file is not missed.
-        {"new subfolder", [&] { WriteFile(P("new/deeper/d.jpg"), "picture"); },
+        {"new subfolder",
+         [&] { WriteFile(P("new/deeper/d.jpg"), "picture"); },
          {{TDirWatch::faAdded, "new"}, {TDirWatch::faAdded, "new/deeper/d.jpg"}}},
-        {"in the new subfolder", [&] { WriteFile(P("new/deeper/e.jpg"), "picture"); },
+        {"in the new subfolder",
+         [&] { WriteFile(P("new/deeper/e.jpg"), "picture"); },
          {{TDirWatch::faModified, "new/deeper/e.jpg"}}},
     };
     for (const TStep &step : steps) {
@@ -161,7 +165,8 @@ TEST(FileSystemWatcherTest, PassesOnImageAndSafeFilesOnlyAndDropsGoneDrives)
     WriteFile(drive + QStringLiteral("/RECYCLER/r.jpg"), "picture");
     WriteFile(drive + QStringLiteral("/photo.JPG"), "picture");
     WriteFile(drive + QStringLiteral("/photo.jpg.enc"), "safe file");
-    ASSERT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/photo.jpg.enc")); }));
+    ASSERT_TRUE(
+        Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/photo.jpg.enc")); }));
     QCoreApplication::processEvents();
     for (const auto &[action, path] : events)
         EXPECT_TRUE(path.endsWith(QLatin1String("/photo.JPG")) || path.endsWith(QLatin1String("/photo.jpg.enc")))

@@ -239,8 +239,8 @@ TEST_F(ImgThreadTest, AChangedFileGetsNewContentsSizeAndDate)
     EXPECT_NE(db.Int("SELECT IMAGE_ID FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), oldImage);
     EXPECT_EQ(db.Int("SELECT FILESIZE FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 28);
     EXPECT_EQ(db.Int("SELECT EXIFDATETIME FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 41000);
-    EXPECT_EQ(m_receiver.Take(), (std::vector<TNotice>{{static_cast<int>(row), rtProgress},
-                                                       {static_cast<int>(row), rtChange}}));
+    EXPECT_EQ(m_receiver.Take(),
+              (std::vector<TNotice>{{static_cast<int>(row), rtProgress}, {static_cast<int>(row), rtChange}}));
 }
 
 TEST_F(ImgThreadTest, VanishedFilesAreMarkedDeleted)
@@ -432,8 +432,9 @@ TEST_F(ImgThreadTest, AFileInASafeAndItsPlainTwinKeepTheirOwnThumbnails)
         safes.Add(safe, QStringLiteral("pw"), 0, false);
         TImgThread scanner(fresh.Path(), m_common, &m_receiver, &m_source);
         scanner.SetOpenSafes(&safes);
-        const QStringList order = safeFirst ? QStringList{root + QStringLiteral("/safe"), root + QStringLiteral("/plain")}
-                                            : QStringList{root + QStringLiteral("/plain"), root + QStringLiteral("/safe")};
+        const QStringList order = safeFirst
+                                      ? QStringList{root + QStringLiteral("/safe"), root + QStringLiteral("/plain")}
+                                      : QStringList{root + QStringLiteral("/plain"), root + QStringLiteral("/safe")};
         for (const QString &folder : order) {
             scanner.AddFolder(folder);
             scanner.ProcessQueue();
@@ -586,8 +587,7 @@ protected:
     }
     int Notices(const std::vector<TNotice> &notices, int id, TRefreshType kind)
     {
-        return static_cast<int>(
-            std::count(notices.begin(), notices.end(), TNotice{id, kind}));
+        return static_cast<int>(std::count(notices.begin(), notices.end(), TNotice{id, kind}));
     }
 };
 
@@ -661,7 +661,9 @@ TEST_F(ImgThreadTest, NoLockIsHeldWhileANoticeIsSent)
     const std::vector<TStep> steps = {
         {"first scan", [] {}, m_photos, {rtProgress, rtAdd, rtProgress, rtAdd, rtProgress, rtAdd}},
         {"unchanged rescan", [] {}, m_photos, {rtAdd, rtAdd, rtAdd}},
-        {"changed file", [&] { WriteFile(P("a.jpg"), "new contents"); }, QStringLiteral("!") + P("a.jpg"),
+        {"changed file",
+         [&] { WriteFile(P("a.jpg"), "new contents"); },
+         QStringLiteral("!") + P("a.jpg"),
          {rtProgress, rtChange}},
         {"copy elsewhere",
          [&] {
@@ -671,8 +673,11 @@ TEST_F(ImgThreadTest, NoLockIsHeldWhileANoticeIsSent)
              copy.open(QIODevice::ReadWrite);
              copy.setFileTime(QFileInfo(P("b.jpg")).lastModified(), QFileDevice::FileModificationTime);
          },
-         P("copies"), {rtAdd}},
-        {"vanished in a folder pass", [&] { QFile::rename(P("c.jpg"), P("moved/c.jpg")); }, m_photos,
+         P("copies"),
+         {rtAdd}},
+        {"vanished in a folder pass",
+         [&] { QFile::rename(P("c.jpg"), P("moved/c.jpg")); },
+         m_photos,
          {rtAdd, rtAdd, rtDelete}},
         {"vanished single file", [&] { QFile::remove(P("b.jpg")); }, QStringLiteral("!") + P("b.jpg"), {rtDelete}},
         {"moved file revived", [] {}, P("moved"), {rtAdd}},
@@ -726,7 +731,8 @@ TEST_F(ImgThreadTest, TheQueueIsSavedAtTheEndAndTakenOnceAtTheNextStart)
         scanner->AddFolder(QStringLiteral("/w/cr\r/"));
     }
     auto next = NewScanner();
-    EXPECT_EQ(next->QueueItems(), (QStringList{QStringLiteral("!/z/a.jpg"), QStringLiteral("/y"), QStringLiteral("*/x")}));
+    EXPECT_EQ(next->QueueItems(),
+              (QStringList{QStringLiteral("!/z/a.jpg"), QStringLiteral("/y"), QStringLiteral("*/x")}));
     EXPECT_FALSE(QFileInfo::exists(queueFile));
     next->ProcessQueue();
     next.reset();
@@ -818,8 +824,8 @@ KV_TEST_CHILD(ImporterWritesImages)
     for (int i = 0; i < 300; ++i) {
         const QByteArray hash = QByteArray("IMPORTER") + QByteArray::number(i).rightJustified(24, '0');
         if (db.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
-                         {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob("i")}, {":T", TDbValue::Blob("t")}})
-            == -1)
+                         {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob("i")}, {":T", TDbValue::Blob("t")}}) ==
+            -1)
             return 3;
     }
     return 0;

@@ -67,8 +67,9 @@ public:
     qint64 AddImage(const QByteArray &hash, const QByteArray &icon = "icon", const QByteArray &thumb = "thumb")
     {
         TDataBaseObj db(&m_connection);
-        return db.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
-                            {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob(icon)}, {":T", TDbValue::Blob(thumb)}});
+        return db.InsertRow(
+            "INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
+            {{":H", TDbValue::Text(hash)}, {":I", TDbValue::Blob(icon)}, {":T", TDbValue::Blob(thumb)}});
     }
 
     // A catalogue row as the scanner writes it; the folder gets its trailing "/".

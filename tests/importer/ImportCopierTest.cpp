@@ -265,9 +265,8 @@ TEST(ImportCopier, AnswerForAllIsAskedOnce)
         int questions;
         int replaced;
     };
-    const TCase cases[] = {{TFileExistsAnswer::SkipAll, 1, 0},
-                           {TFileExistsAnswer::ReplaceAll, 1, 3},
-                           {TFileExistsAnswer::Skip, 3, 0}};
+    const TCase cases[] = {
+        {TFileExistsAnswer::SkipAll, 1, 0}, {TFileExistsAnswer::ReplaceAll, 1, 3}, {TFileExistsAnswer::Skip, 3, 0}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(int(c.answer));
         TCard card;
@@ -325,8 +324,7 @@ TEST(ImportCopier, TurnsAndMirrorsTheCopyNotTheSource)
         EXPECT_TRUE(card.Model.IsChecked(item));
         EXPECT_FALSE(history.IsImported(*ImportKeyOf(item->Path)));
     }
-    EXPECT_EQ(QFileInfo(card.TargetOf(QStringLiteral("t.jpg"))).lastModified(),
-              QFileInfo(turned->Path).lastModified());
+    EXPECT_EQ(QFileInfo(card.TargetOf(QStringLiteral("t.jpg"))).lastModified(), QFileInfo(turned->Path).lastModified());
     EXPECT_TRUE(Leftovers(card.Target).isEmpty());
 }
 

@@ -24,7 +24,8 @@ TStartProbe Probe(const QStringList &readable, const QStringList &folders)
 
 TEST(ImporterStart, DecisionFollowsTheFirstArgument)
 {
-    const TStartProbe probe = Probe({"/media/u/CARD", "/media/u/CARD/gone", "/home/u/in"}, {"/media/u/CARD", "/home/u/in"});
+    const TStartProbe probe =
+        Probe({"/media/u/CARD", "/media/u/CARD/gone", "/home/u/in"}, {"/media/u/CARD", "/home/u/in"});
     struct Case
     {
         QStringList args;

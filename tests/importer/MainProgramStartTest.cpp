@@ -107,8 +107,8 @@ TEST(MainProgramStart, StartsTheMainProgramWhenItDoesNotRun)
     SetMainProgramPath(WriteRecordingProgram(folder, record));
     QList<bool> work;
 
-    const auto result = MainProgramStart::RunMainProgram("/home/u/Pictures/2026", QString(),
-                                                         [&](bool on) { work.append(on); });
+    const auto result =
+        MainProgramStart::RunMainProgram("/home/u/Pictures/2026", QString(), [&](bool on) { work.append(on); });
     EXPECT_EQ(result, MainProgramStart::TRunResult::Started);
     EXPECT_EQ(work, (QList<bool>{false, true}));
     ASSERT_TRUE(PumpUntil([&] { return QFile::exists(record); }));

@@ -18,8 +18,6 @@ using korvane::test::WriteTestFile;
 
 namespace {
 
-
-
 // Every entry below a folder, relative, with file contents: the whole state
 // a test compares before and after.
 QStringList Tree(const QString &root)

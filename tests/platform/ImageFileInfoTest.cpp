@@ -1,6 +1,6 @@
 #include "platform/image/ImageFileInfo.h"
-#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -17,8 +17,8 @@ namespace {
 QByteArray TinyGif(bool interlaced, int frames)
 {
     QByteArray gif("GIF89a");
-    gif.append("\x03\x00\x02\x00", 4);     // 3 x 2
-    gif.append("\x81\x00\x00", 3);         // global table of 4 colours
+    gif.append("\x03\x00\x02\x00", 4); // 3 x 2
+    gif.append("\x81\x00\x00", 3);     // global table of 4 colours
     gif.append(QByteArray(12, '\x40'));
     for (int i = 0; i < frames; ++i) {
         gif.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8); // graphic control extension
@@ -42,10 +42,18 @@ TEST(ImageFileInfo, FactsOfEachFormat)
     rgba.save(dir + "/alpha.png", "PNG");
     WriteFile(dir + "/anim.gif", TinyGif(true, 3));
     // Headers alone: the facts need no pixel data.
-    WriteFile(dir + "/layers.psd", QByteArray("8BPS\x00\x01\0\0\0\0\0\0\x00\x04\x00\x00\x00\x10\x00\x00\x00\x20\x00\x08\x00\x03", 26));
+    WriteFile(dir + "/layers.psd",
+              QByteArray("8BPS\x00\x01\0\0\0\0\0\0\x00\x04\x00\x00\x00\x10\x00\x00\x00\x20\x00\x08\x00\x03", 26));
     QByteArray jp2("\x00\x00\x00\x0CjP  \r\n\x87\n", 12);
-    jp2 += QByteArray("\x00\x00\x00\x14" "ftypjp2 \x00\x00\x00\x00jp2 ", 20);
-    jp2 += QByteArray("\x00\x00\x00\x1D" "jp2h" "\x00\x00\x00\x15" "ihdr" "\x00\x00\x00\x10\x00\x00\x00\x20\x00\x03\x07\x07\x00\x00", 29);
+    jp2 += QByteArray("\x00\x00\x00\x14"
+                      "ftypjp2 \x00\x00\x00\x00jp2 ",
+                      20);
+    jp2 += QByteArray("\x00\x00\x00\x1D"
+                      "jp2h"
+                      "\x00\x00\x00\x15"
+                      "ihdr"
+                      "\x00\x00\x00\x10\x00\x00\x00\x20\x00\x03\x07\x07\x00\x00",
+                      29);
     WriteFile(dir + "/header.jp2", jp2);
 
     struct Case

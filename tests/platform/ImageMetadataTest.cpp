@@ -1,7 +1,7 @@
 #include "platform/image/ImageMetadata.h"
-#include "support/TestImages.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +71,8 @@ TEST(ImageMetadata, IptcTextsAndKeywordsRoundTrip)
     EXPECT_EQ(text, "Harbour");
     EXPECT_TRUE(read->IsUtf8Marked());
     EXPECT_EQ(RawIptc(path, "Iptc.Envelope.CharacterSet"), "\x1b%G");
-    EXPECT_EQ(RawIptc(path, "Iptc.Application2.Caption"), std::string("Zo\xC3\xAB\xE2\x80\x99s \xE2\x80\x9C" "first\xE2\x80\x9D swim"));
+    EXPECT_EQ(RawIptc(path, "Iptc.Application2.Caption"), std::string("Zo\xC3\xAB\xE2\x80\x99s \xE2\x80\x9C"
+                                                                      "first\xE2\x80\x9D swim"));
     // The EXIF block was not handed in, so the file keeps its own.
     ASSERT_TRUE(exif);
     EXPECT_TRUE(exif->GetText(TExifField::Make, text));
@@ -181,7 +182,9 @@ TEST(ImageMetadata, WritingKeepsModeAndLinks)
     iptc.PutText(TIptcField::ObjectName, "Through the link");
     ASSERT_TRUE(MergeMetadata(link, link, nullptr, &iptc));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(RawIptc(path, "Iptc.Application2.ObjectName"), "Through the link");
@@ -308,8 +311,8 @@ TEST(ImageMetadata, TwoThreadsReadAtOnce)
             std::unique_ptr<TExifData> exif;
             std::unique_ptr<TIptcData> iptc;
             QString make;
-            if (!GetImageFileMetadata(path, exif, iptc) || !exif || !exif->GetText(TExifField::Make, make)
-                || make != "Lumenar" || exif->Describe().isEmpty())
+            if (!GetImageFileMetadata(path, exif, iptc) || !exif || !exif->GetText(TExifField::Make, make) ||
+                make != "Lumenar" || exif->Describe().isEmpty())
                 ++failures;
         }
     };

@@ -1,8 +1,8 @@
 #include "platform/image/ImageRotation.h"
-#include "support/TestImages.h"
 #include "platform/image/ImageSession.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>

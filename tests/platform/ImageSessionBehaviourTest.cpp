@@ -1,6 +1,6 @@
-#include "support/TestImages.h"
 #include "platform/image/ImageSession.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QPainter>
 

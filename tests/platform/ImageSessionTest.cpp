@@ -1,7 +1,7 @@
 #include "platform/image/ImageSession.h"
-#include "support/TestImages.h"
 #include "platform/image/DecodedImage.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,7 +22,6 @@ QByteArray ReadAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-
 QString IniPath(const QString &name = QStringLiteral("test.ini"))
 {
     return test::MakeTempFolder(QStringLiteral("ini")) + QLatin1Char('/') + name;

@@ -87,8 +87,7 @@ void ServeFor(int ms)
 }
 
 // Serves this thread's ports until the condition holds or the time is up.
-template<typename Condition>
-bool ServeUntil(Condition done, int timeoutMs = 10000)
+template <typename Condition> bool ServeUntil(Condition done, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -116,8 +115,8 @@ bool WriteServing(int fd, const QByteArray &data)
 {
     qsizetype done = 0;
     while (done < data.size()) {
-        const ssize_t n = send(fd, data.constData() + done, static_cast<size_t>(data.size() - done),
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n =
+            send(fd, data.constData() + done, static_cast<size_t>(data.size() - done), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0)
             done += n;
         else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))

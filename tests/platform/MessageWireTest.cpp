@@ -13,8 +13,13 @@ QByteArray Hex(const char *hex)
 
 // A send of 0x391F with wParam 40, lParam -2 and the text "ab", as every
 // program of the suite writes it.
-const char *const k_SendFrame = "4b564d50" "01000000" "1f390000" "2800000000000000" "feffffffffffffff"
-                                "02000000" "6162";
+const char *const k_SendFrame = "4b564d50"
+                                "01000000"
+                                "1f390000"
+                                "2800000000000000"
+                                "feffffffffffffff"
+                                "02000000"
+                                "6162";
 
 } // namespace
 
@@ -37,7 +42,10 @@ TEST(MessageWire, EncodesTheBytesOtherProgramsExpectAndDecodesThemBack)
     EXPECT_EQ(EncodeAnswer(-7).toHex(), "f9ffffffffffffff");
     EXPECT_EQ(DecodeAnswer(EncodeAnswer(-7)).Value, std::optional<qint64>(-7));
     const QByteArray identity = EncodeIdentity("TfmMain", QString::fromUtf8("Korvane \xc3\xa9"));
-    EXPECT_EQ(identity.toHex(), "07000000" "54666d4d61696e" "0a000000" "4b6f7276616e6520c3a9");
+    EXPECT_EQ(identity.toHex(), "07000000"
+                                "54666d4d61696e"
+                                "0a000000"
+                                "4b6f7276616e6520c3a9");
     const TDecoded<TIdentity> who = DecodeIdentity(identity);
     ASSERT_TRUE(who.Value.has_value());
     EXPECT_EQ(who.Value->ClassName, "TfmMain");
@@ -82,7 +90,10 @@ TEST(MessageWire, MalformedBytesAreRefusedWithTheirReason)
         EXPECT_EQ(decoded.Error, c.Error) << c.Name << ": " << ErrorText(decoded.Error);
     }
     EXPECT_EQ(DecodeIdentity(Hex("01001000")).Error, TWireError::TextTooLong);
-    EXPECT_EQ(DecodeIdentity(Hex("00000000" "ffffffff")).Error, TWireError::TextTooLong);
+    EXPECT_EQ(DecodeIdentity(Hex("00000000"
+                                 "ffffffff"))
+                  .Error,
+              TWireError::TextTooLong);
     EXPECT_TRUE(EncodeMessage({TKind::Post, 1, 0, 0, QByteArray(k_MaxTextBytes + 1, 'x')}).isEmpty());
     EXPECT_EQ(EncodeMessage({TKind::Post, 1, 0, 0, QByteArray(k_MaxTextBytes, 'x')}).size(), k_MaxFrameBytes);
 }

@@ -43,7 +43,9 @@ private:
 
 struct stat StatOf(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }

@@ -1,9 +1,9 @@
 #include "safes/EncHelper.h"
-#include "support/TestEnvironment.h"
-#include "support/TestFiles.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
 #include "safes/SafeTrailer.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

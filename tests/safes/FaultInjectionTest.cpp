@@ -1,11 +1,11 @@
 // Breaks every step of encrypting and decrypting in turn and checks that the
 // photo exists exactly once, intact, afterwards.
 
-#include "support/TestEnvironment.h"
-#include "support/TestFiles.h"
 #include "safes/EncHelper.h"
 #include "safes/SafeTrailer.h"
 #include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "safes/Fingerprint.h"
-#include "support/TestEnvironment.h"
-#include "support/TestFiles.h"
 #include "safes/CodePage.h"
 #include "safes/EncHelper.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "safes/RecoveryText.h"
 #include "platform/RegistryStore.h"
+#include "safes/EncHelper.h"
 #include "shared/IniRegistry.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
-#include "safes/EncHelper.h"
 
 #include <openssl/bn.h>
 

@@ -1,6 +1,6 @@
+#include "safes/SafeTrailer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
-#include "safes/SafeTrailer.h"
 
 #include <gtest/gtest.h>
 

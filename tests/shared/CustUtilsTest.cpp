@@ -1,6 +1,6 @@
+#include "shared/CustUtils.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
-#include "shared/CustUtils.h"
 #include "shared/ExeInfo.h"
 #include "support/TestEnvironment.h"
 
@@ -54,8 +54,8 @@ TEST(DragText, EncodeAndDecode)
 
 TEST(DragText, ForeignTextsDoNotDecode)
 {
-    for (const char *text : {"/home/ann/a.jpg", "?00000000120000000345/a.jpg", "!0000000012000000034", "!00000000x20000000345/a",
-                             "", "!"}) {
+    for (const char *text : {"/home/ann/a.jpg", "?00000000120000000345/a.jpg", "!0000000012000000034",
+                             "!00000000x20000000345/a", "", "!"}) {
         TFileNameStruct item{QStringLiteral("stale"), 5, 6};
         EXPECT_FALSE(DecodeDragText(QString::fromUtf8(text), item)) << text;
         EXPECT_EQ(item.Id, -1);
@@ -106,8 +106,8 @@ TEST(FilterApp, NewestFolderWithAnExistingApplicationWins)
     };
     setUp(3, "filter3");
     setUp(7, "filter7");
-    setUp(9, "missing-app"); // its application is not there: passed over
-    QDir().mkpath(root + "10");  // no settings file
+    setUp(9, "missing-app");    // its application is not there: passed over
+    QDir().mkpath(root + "10"); // no settings file
     Touch(env.Root() + "/apps/3/filter3");
     Touch(env.Root() + "/apps/7/filter7");
     ASSERT_TRUE(GetFilterAppPath(path));
@@ -125,8 +125,8 @@ TEST(FileTests, NamesAndHooks)
         const char *name;
         bool scan;
     } cases[] = {
-        {"a.jpg", true}, {".", false}, {"..", false}, {"THUMBS.DB", false}, {"x.THB", false},
-        {"catalog.db", false}, {"noext", true}, {"db", true},
+        {"a.jpg", true},  {".", false},          {"..", false},   {"THUMBS.DB", false},
+        {"x.THB", false}, {"catalog.db", false}, {"noext", true}, {"db", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsScanCandidate(QString::fromUtf8(c.name)), c.scan) << c.name;
@@ -227,7 +227,8 @@ TEST(ExeInfo, VersionAndSystemTexts)
         const char *text;
         const char *name;
     } cases[] = {
-        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n", "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
         {"NAME=Fedora\nID=fedora\n", "Fedora"},
         {"ID=unknown\n", "Unknown"},
         {"", "Unknown"},

@@ -1,6 +1,6 @@
-#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ TEST(ExifStrToDateTime, Texts)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(ExifStrToDateTime(c.text), c.expected) << c.text;
-    for (const char *bad : {"2009-06-03 12:42:56", "2009:13:03 12:00:00", "2009:02:30 12:00:00",
-                            "2009:06:03 25:00:00", "    :  :     :  :  ", "yesterday"}) {
+    for (const char *bad : {"2009-06-03 12:42:56", "2009:13:03 12:00:00", "2009:02:30 12:00:00", "2009:06:03 25:00:00",
+                            "    :  :     :  :  ", "yesterday"}) {
         EXPECT_THROW(ExifStrToDateTime(bad), EConvertError) << bad;
         TDateTime value = 0;
         EXPECT_FALSE(TryExifStrToDateTime(bad, value)) << bad;

@@ -1,6 +1,6 @@
-#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QLocale>
@@ -84,7 +84,8 @@ TEST(IPTCHandler, DatesTimesAndReferenceDates)
     const TIPTCHandler &iptc = info.IptcHandler();
     EXPECT_DOUBLE_EQ(iptc.DateCreated(), DateTime::Encode(2009, 6, 3));
     EXPECT_DOUBLE_EQ(iptc.TimeCreated(), (12 * 3600 + 42 * 60 + 56) / 86400.0);
-    EXPECT_EQ(iptc.ReferenceDate(), QStringList({QLocale::system().toString(QDate(2008, 1, 15), QLocale::ShortFormat)}));
+    EXPECT_EQ(iptc.ReferenceDate(),
+              QStringList({QLocale::system().toString(QDate(2008, 1, 15), QLocale::ShortFormat)}));
     EXPECT_EQ(iptc.ReleaseDate(), 0.0) << "a damaged date reads as no date";
     EXPECT_EQ(iptc.ExpirationDate(), 0.0);
     EXPECT_TRUE(iptc.ExtendedRecord().isEmpty());

@@ -1,6 +1,6 @@
-#include "support/TestImages.h"
 #include "shared/ImageInfo.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,9 +87,9 @@ TEST(RawCameraTypes, TableAndExtensionTest)
         const char *extension;
         bool raw;
     } cases[] = {
-        {".CR2", true}, {".cr2", true}, {".nef", true}, {".NeF", true}, {".tif", true}, {".TIFF", true},
-        {".dng", true}, {".x3f", true}, {".rw2", true}, {".arw", true}, {".mos", true},
-        {".jpg", false}, {".JPEG", false}, {".png", false}, {"nef", false}, {"", false}, {".", false},
+        {".CR2", true},   {".cr2", true},  {".nef", true}, {".NeF", true}, {".tif", true}, {".TIFF", true},
+        {".dng", true},   {".x3f", true},  {".rw2", true}, {".arw", true}, {".mos", true}, {".jpg", false},
+        {".JPEG", false}, {".png", false}, {"nef", false}, {"", false},    {".", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsRawExtension(c.extension), c.raw) << c.extension;

@@ -13,7 +13,6 @@ using korvane::test::WriteTestFile;
 
 namespace {
 
-
 class MultiLangTest : public ::testing::Test
 {
 protected:
@@ -60,14 +59,14 @@ TEST_F(MultiLangTest, LanguageIdMustStandInTheFirst1024Bytes)
 TEST_F(MultiLangTest, LookUpRules)
 {
     WriteTestFile(File("en.lng"), "languageid=English\n"
-                          "cap_ok=OK\n"
-                          "blank=   \n"
-                          "spaced= Text \n"
-                          "empty=\n"
-                          "tab=\t\n"
-                          "eq=a=b\n"
-                          "cap_ok=Second\n"
-                          "no equals line\n");
+                                  "cap_ok=OK\n"
+                                  "blank=   \n"
+                                  "spaced= Text \n"
+                                  "empty=\n"
+                                  "tab=\t\n"
+                                  "eq=a=b\n"
+                                  "cap_ok=Second\n"
+                                  "no equals line\n");
     m_lang.LoadLanguages(m_folder);
     m_lang.SetLanguage(QStringLiteral("english"));
     EXPECT_EQ(m_lang.LanguageName(), QStringLiteral("English")); // as the entry spells it
@@ -245,15 +244,18 @@ TEST(CheckedFormatTest, FillsPlaceholdersOrRefusesMismatches)
     };
     const Case cases[] = {
         {"%d pictures copied to %s", {3, QStringLiteral("/home/ann")}, true, "3 pictures copied to /home/ann"},
-        {"%s\r[%s]\rfree %.1f of %.1f GB", {"/media/c", "CARD", 1.26, 7.5}, true, "/media/c\r[CARD]\rfree 1.3 of 7.5 GB"},
+        {"%s\r[%s]\rfree %.1f of %.1f GB",
+         {"/media/c", "CARD", 1.26, 7.5},
+         true,
+         "/media/c\r[CARD]\rfree 1.3 of 7.5 GB"},
         {"%f %%", {0.5}, true, "0.50 %"},
         {"[%5d|%-3s]", {42, "ab"}, true, "[   42|ab ]"},
         {"no placeholders", {}, true, "no placeholders"},
-        {"%d files", {}, false, ""},                 // too few arguments
-        {"%s", {"a", "b"}, false, ""},               // too many
+        {"%d files", {}, false, ""},                    // too few arguments
+        {"%s", {"a", "b"}, false, ""},                  // too many
         {"%d files", {QStringLiteral("x")}, false, ""}, // a text for a number
         {"%f", {QStringLiteral("x")}, false, ""},
-        {"%q", {1}, false, ""},                      // unknown kind
+        {"%q", {1}, false, ""}, // unknown kind
         {"ends in %", {}, false, ""},
     };
     for (const Case &c : cases) {

@@ -14,8 +14,6 @@ using korvane::test::WriteTestFile;
 
 namespace {
 
-
-
 class ShellOperationsTest : public ::testing::Test
 {
 protected:

@@ -5,7 +5,8 @@
 namespace korvane {
 namespace {
 
-struct ShootingDateCase {
+struct ShootingDateCase
+{
     TDateTime original, digitized, dateTime, expected;
 };
 

@@ -1,8 +1,8 @@
 #include "shared/ThumbnailStreams.h"
 #include "platform/image/JpegCodec.h"
-#include "support/TestImages.h"
 #include "shared/ZQPolyDib.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +91,30 @@ QImage StoredFromDefinition(const QImage &upright, int orientation)
         for (int sx = 0; sx < stored.width(); ++sx) {
             QPoint u;
             switch (orientation) {
-            case 2: u = {w - 1 - sx, sy}; break;         // row 0 top, column 0 right
-            case 3: u = {w - 1 - sx, h - 1 - sy}; break; // bottom, right
-            case 4: u = {sx, h - 1 - sy}; break;         // bottom, left
-            case 5: u = {sy, sx}; break;                 // left, top
-            case 6: u = {w - 1 - sy, sx}; break;         // right, top
-            case 7: u = {w - 1 - sy, h - 1 - sx}; break; // right, bottom
-            case 8: u = {sy, h - 1 - sx}; break;         // left, bottom
-            default: u = {sx, sy}; break;
+            case 2:
+                u = {w - 1 - sx, sy};
+                break; // row 0 top, column 0 right
+            case 3:
+                u = {w - 1 - sx, h - 1 - sy};
+                break; // bottom, right
+            case 4:
+                u = {sx, h - 1 - sy};
+                break; // bottom, left
+            case 5:
+                u = {sy, sx};
+                break; // left, top
+            case 6:
+                u = {w - 1 - sy, sx};
+                break; // right, top
+            case 7:
+                u = {w - 1 - sy, h - 1 - sx};
+                break; // right, bottom
+            case 8:
+                u = {sy, h - 1 - sx};
+                break; // left, bottom
+            default:
+                u = {sx, sy};
+                break;
             }
             stored.setPixel(sx, sy, upright.pixel(u));
         }
@@ -128,7 +144,9 @@ TEST(ThumbnailStreams, EveryOrientationComesOutUpright)
 TEST(ThumbnailStreams, IconIsABottomUpTwentyFourBitBitmapFile)
 {
     const QString folder = MakeTempFolder(QStringLiteral("thumbs"));
-    const auto u16 = [](const QByteArray &b, int at) { return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8; };
+    const auto u16 = [](const QByteArray &b, int at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
+    };
     const auto u32 = [&](const QByteArray &b, int at) { return u16(b, at) | u16(b, at + 2) << 16; };
     struct Case
     {
@@ -145,14 +163,14 @@ TEST(ThumbnailStreams, IconIsABottomUpTwentyFourBitBitmapFile)
         const QByteArray icon = MainProgram(path).Icon;
         ASSERT_GE(icon.size(), 54);
         EXPECT_TRUE(icon.startsWith("BM"));
-        EXPECT_EQ(u32(icon, 2), quint32(icon.size()));                  // file size
-        EXPECT_EQ(u32(icon, 10), 54u);                                   // pixels right after the headers
-        EXPECT_EQ(u32(icon, 14), 40u);                                   // the plain information header
+        EXPECT_EQ(u32(icon, 2), quint32(icon.size())); // file size
+        EXPECT_EQ(u32(icon, 10), 54u);                 // pixels right after the headers
+        EXPECT_EQ(u32(icon, 14), 40u);                 // the plain information header
         EXPECT_EQ(qint32(u32(icon, 18)), c.icon.width());
-        EXPECT_EQ(qint32(u32(icon, 22)), c.icon.height());               // positive: bottom-up
-        EXPECT_EQ(u16(icon, 26), 1u);                                    // planes
-        EXPECT_EQ(u16(icon, 28), 24u);                                   // bits per pixel
-        EXPECT_EQ(u32(icon, 30), 0u);                                    // uncompressed
+        EXPECT_EQ(qint32(u32(icon, 22)), c.icon.height()); // positive: bottom-up
+        EXPECT_EQ(u16(icon, 26), 1u);                      // planes
+        EXPECT_EQ(u16(icon, 28), 24u);                     // bits per pixel
+        EXPECT_EQ(u32(icon, 30), 0u);                      // uncompressed
         EXPECT_EQ(icon.size(), 54 + c.rowBytes * c.icon.height());
         // The first stored row is the picture's bottom row: blue on the left.
         const int first = 54;

@@ -1,6 +1,6 @@
-#include "support/TestImages.h"
 #include "shared/ZQFileUtils.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
-#include "shared/IntegerList.h"
 #include "shared/ZQFileUtils.h"
+#include "shared/IntegerList.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -45,11 +45,9 @@ TEST(FolderHash, KeysForTypicalPaths)
         const char *b;
         bool same;
     } cases[] = {
-        {"/home/ann/Photos", "/HOME/ANN/PHOTOS", true},
-        {"/home/ann/Photos", "/home/ann/Photos/", true},
-        {"/1/2/3/4/5/6/7/8", "/1/2/3/4/5/6/7/8/9", true},       // nine levels equal eight
-        {"/1/2/3/4/5/6/7/8/x", "/1/2/3/4/5/6/7/8/y/z", true},
-        {"/home/ann", "/home/bob", false},
+        {"/home/ann/Photos", "/HOME/ANN/PHOTOS", true},       {"/home/ann/Photos", "/home/ann/Photos/", true},
+        {"/1/2/3/4/5/6/7/8", "/1/2/3/4/5/6/7/8/9", true}, // nine levels equal eight
+        {"/1/2/3/4/5/6/7/8/x", "/1/2/3/4/5/6/7/8/y/z", true}, {"/home/ann", "/home/bob", false},
     };
     for (const Case &c : cases) {
         const TFolderHash a = GetFolderHash(c.a);

@@ -1,6 +1,6 @@
 #include "shared/ZQPolyDib.h"
-#include "support/TestImages.h"
 #include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <QPainter>
 

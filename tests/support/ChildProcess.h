@@ -31,8 +31,8 @@ int WaitChild(qint64 pid, int timeoutMs = 60000);
 #define KV_CONCAT_INNER(a, b) a##b
 #define KV_CONCAT(a, b) KV_CONCAT_INNER(a, b)
 // KV_TEST_CHILD(Name) { ... return 0; } defines a child function; `args` holds its arguments.
-#define KV_TEST_CHILD(Name)                                                                       \
-    static int KV_CONCAT(ChildBody_, Name)(const QStringList &args);                              \
-    static const bool KV_CONCAT(ChildRegistered_, Name) =                                         \
-        ::korvane::test::RegisterChild(#Name, &KV_CONCAT(ChildBody_, Name));                      \
+#define KV_TEST_CHILD(Name)                                                                                            \
+    static int KV_CONCAT(ChildBody_, Name)(const QStringList &args);                                                   \
+    static const bool KV_CONCAT(ChildRegistered_, Name) =                                                              \
+        ::korvane::test::RegisterChild(#Name, &KV_CONCAT(ChildBody_, Name));                                           \
     static int KV_CONCAT(ChildBody_, Name)([[maybe_unused]] const QStringList &args)

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
 #include <QUuid>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -14,25 +14,23 @@ namespace korvane::test {
 
 namespace {
 
-const char *const k_Variables[5] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                                    "XDG_CACHE_HOME"};
+const char *const k_Variables[5] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
 
 QString g_root;
 
 QString NewRoot()
 {
     const QByteArray base = qgetenv("TMPDIR").isEmpty() ? QByteArray("/tmp") : qgetenv("TMPDIR");
-    QString root = QString::fromLocal8Bit(base) + QStringLiteral("/kvtest-")
-                   + QString::number(getpid()) + QLatin1Char('-')
-                   + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QString root = QString::fromLocal8Bit(base) + QStringLiteral("/kvtest-") + QString::number(getpid()) +
+                   QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(root);
     return root;
 }
 
 void PointAt(const QString &root)
 {
-    const QString dirs[5] = {root + "/home", root + "/home/.local/share", root + "/home/.config",
-                             root + "/runtime", root + "/home/.cache"};
+    const QString dirs[5] = {root + "/home", root + "/home/.local/share", root + "/home/.config", root + "/runtime",
+                             root + "/home/.cache"};
     for (int i = 0; i < 5; ++i) {
         QDir().mkpath(dirs[i]);
         setenv(k_Variables[i], QFile::encodeName(dirs[i]).constData(), 1);
@@ -70,15 +68,27 @@ ScopedEnvironment::~ScopedEnvironment()
     QDir(m_root).removeRecursively();
 }
 
-QString ScopedEnvironment::Home() const { return m_root + "/home"; }
-QString ScopedEnvironment::DataHome() const { return m_root + "/home/.local/share"; }
-QString ScopedEnvironment::ConfigHome() const { return m_root + "/home/.config"; }
-QString ScopedEnvironment::RuntimeDir() const { return m_root + "/runtime"; }
+QString ScopedEnvironment::Home() const
+{
+    return m_root + "/home";
+}
+QString ScopedEnvironment::DataHome() const
+{
+    return m_root + "/home/.local/share";
+}
+QString ScopedEnvironment::ConfigHome() const
+{
+    return m_root + "/home/.config";
+}
+QString ScopedEnvironment::RuntimeDir() const
+{
+    return m_root + "/runtime";
+}
 
 QString MakeTempFolder(const QString &hint)
 {
-    const QString path = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/../") + hint + QLatin1Char('-')
-                         + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString path = QFile::decodeName(qgetenv("HOME")) + QStringLiteral("/../") + hint + QLatin1Char('-') +
+                         QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(path);
     return QDir::cleanPath(path);
 }

@@ -13,10 +13,10 @@
 #include "shared/ExeInfo.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
-#include "shared/zqSync.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
+#include "shared/zqSync.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,9 +145,9 @@ void TfmMain::FormCreate()
     }
     svThumb->SetDatabaseFile(catalogue);
     // The copy history's check stays off in the importer: nothing turns it on.
-    svThumb->SetOptions((opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime |
-                         opDeleteUnsupported) &
-                        ~opUseCopyHistory);
+    svThumb->SetOptions(
+        (opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime | opDeleteUnsupported) &
+        ~opUseCopyHistory);
     svThumb->SetBigMargin(8);
     setMinimumSize(640, 400);
 }
@@ -156,7 +156,8 @@ void TfmMain::AfterConstruction()
 {
     // The history makes its own table when the prepared file is missing, so
     // a missing "Import.dat" costs the new marks, never the start.
-    m_importHistory = std::make_unique<TImporterDBHelper>(SpecialFolders::CommonFolder(), SpecialFolders::ProgramFolder());
+    m_importHistory =
+        std::make_unique<TImporterDBHelper>(SpecialFolders::CommonFolder(), SpecialFolders::ProgramFolder());
     if (!m_importHistory->IsOpen())
         qWarning("importer: import history: %s", qPrintable(m_importHistory->ErrorMessage()));
 
@@ -312,13 +313,20 @@ void TfmMain::Localize()
     gbtnOpen->setText(Text(QStringLiteral("IMP_REOPEN_FOLDER")));
     gbtnOpen->setToolTip(Text(QStringLiteral("IMP_REOPEN_FOLDER_HINT")));
     const std::pair<QAction *, const char *> captions[] = {
-        {acFileView, "IMP_FILE_VIEW"},           {acFileInfo, "ALS_FILE_INFO"},
-        {acEditIPTC, "IMP_AC_EDIT_EXTRA"},       {acRenameFile, "menu_rename_file"},
-        {acDeleteImageFile, "IMP_DELETE_FILE"},  {acSelectAll, "ALS_NAVPANEL_CHECK_ALL"},
-        {acUnselectAll, "menu_clear_selection"}, {acInvertSelected, "menu_invert_selection"},
-        {acMarkAll, "IMP_MARK_ALL"},             {acMarkNew, "IMP_MARK_NEWFILES"},
-        {acMarkSelected, "IMP_MARK_SELECT"},     {acUnmarkAll, "IMP_UNMARK_ALL"},
-        {acUnMarkSelected, "IMP_UNMARK_SELECT"}, {acRotateCntr, "IMP_AC_ROTATE90C"},
+        {acFileView, "IMP_FILE_VIEW"},
+        {acFileInfo, "ALS_FILE_INFO"},
+        {acEditIPTC, "IMP_AC_EDIT_EXTRA"},
+        {acRenameFile, "menu_rename_file"},
+        {acDeleteImageFile, "IMP_DELETE_FILE"},
+        {acSelectAll, "ALS_NAVPANEL_CHECK_ALL"},
+        {acUnselectAll, "menu_clear_selection"},
+        {acInvertSelected, "menu_invert_selection"},
+        {acMarkAll, "IMP_MARK_ALL"},
+        {acMarkNew, "IMP_MARK_NEWFILES"},
+        {acMarkSelected, "IMP_MARK_SELECT"},
+        {acUnmarkAll, "IMP_UNMARK_ALL"},
+        {acUnMarkSelected, "IMP_UNMARK_SELECT"},
+        {acRotateCntr, "IMP_AC_ROTATE90C"},
         {acRotateClock, "IMP_AC_ROTATE90"},
     };
     for (const auto &[action, key] : captions)
@@ -374,8 +382,8 @@ void TfmMain::AdvToolBar1Resize()
     AdvDockPanel1->setGeometry(0, 0, width(), bar.height() + 2);
     Slider->move(AdvToolBar1->geometry().right() + 3, AdvToolBar1->y() + 8);
     const QSize caption = lblSliderCaption->sizeHint();
-    lblSliderCaption->setGeometry(Slider->x() + (Slider->width() - caption.width()) / 2, Slider->geometry().bottom() + 2,
-                                  caption.width(), caption.height());
+    lblSliderCaption->setGeometry(Slider->x() + (Slider->width() - caption.width()) / 2,
+                                  Slider->geometry().bottom() + 2, caption.width(), caption.height());
     btnCopy->setGeometry(width() - k_CopyButtonWidth - 1, AdvToolBar1->y(), k_CopyButtonWidth, bar.height());
 
     const int rowTop = AdvDockPanel1->geometry().bottom() + 2;
@@ -476,13 +484,13 @@ void TfmMain::gbtnStopClick()
 
 void TfmMain::SetRunning(bool running)
 {
-    for (QAction *action : {acMarkAll, acUnmarkAll, acMarkNew, acMarkSelected, acUnMarkSelected, acRotateClock,
-                            acRotateCntr, acReload, acOptions, acCopyFiles, acRenameFile, acDeleteImageFile,
-                            acEditIPTC})
+    for (QAction *action :
+         {acMarkAll, acUnmarkAll, acMarkNew, acMarkSelected, acUnMarkSelected, acRotateClock, acRotateCntr, acReload,
+          acOptions, acCopyFiles, acRenameFile, acDeleteImageFile, acEditIPTC})
         action->setEnabled(!running);
-    for (QWidget *widget : {static_cast<QWidget *>(gbtnOpen), static_cast<QWidget *>(gbtnSort),
-                            static_cast<QWidget *>(btnCopy), static_cast<QWidget *>(cmbSubFolders),
-                            static_cast<QWidget *>(Slider)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(gbtnOpen), static_cast<QWidget *>(gbtnSort), static_cast<QWidget *>(btnCopy),
+          static_cast<QWidget *>(cmbSubFolders), static_cast<QWidget *>(Slider)})
         widget->setEnabled(!running);
     gbtnStop->setVisible(running);
     gbtnStop->setEnabled(true);

@@ -288,17 +288,11 @@ bool UserCommentBytes(const Exiv2::ExifData &data, QByteArray &value)
 
 } // namespace
 
-TExifData::TExifData()
-    : m_impl(std::make_unique<TImpl>())
-{
-}
+TExifData::TExifData() : m_impl(std::make_unique<TImpl>()) {}
 
 TExifData::~TExifData() = default;
 
-TExifData::TExifData(const TExifData &other)
-    : m_impl(std::make_unique<TImpl>(*other.m_impl))
-{
-}
+TExifData::TExifData(const TExifData &other) : m_impl(std::make_unique<TImpl>(*other.m_impl)) {}
 
 TExifData &TExifData::operator=(const TExifData &other)
 {
@@ -454,9 +448,8 @@ QStringList TExifData::Describe() const
                 QByteArray comment;
                 if (!UserCommentBytes(data, comment) || comment.isEmpty())
                     continue;
-                text = row.Mode == TRowMode::UserCommentSize
-                           ? QString::number(comment.size())
-                           : MetadataLibrary::DecodeText(comment.toStdString());
+                text = row.Mode == TRowMode::UserCommentSize ? QString::number(comment.size())
+                                                             : MetadataLibrary::DecodeText(comment.toStdString());
                 break;
             }
             }

@@ -20,15 +20,80 @@ namespace korvane {
 namespace {
 
 const char *const k_FormatNames[] = {
-    "BMP_Compressed", "BMP_FieldMapped", "BMP_Uncompressed", "DCX", "JPG", "JPG_Progressive",
-    "PCD", "PBM", "PCX", "PGM", "PMP", "PNG", "PNG_Interlaced", "PPM", "SFW", "SGI",
-    "TGA_Uncompressed", "TGA_Compressed", "TIFF_Uncompressed", "TIFF_CCITTRLE",
-    "TIFF_CCITTFAX3", "TIFF_CCITTFAX4", "TIFF_CCITTRLEW", "TIFF_JPEG", "TIFF_LZW", "TIFF_NEXT",
-    "TIFF_Old_JPEG", "TIFF_PACKBITS", "TIFF_THUNDERSCAN", "WMF", "unknown", "PSD", "SUN", "PICT",
-    "FPX", "IFF", "CALS", "BROOK_TROUT", "LASERVIEW", "WINFAX", "PSP", "WBMP", "ICO", "XBM",
-    "XPM", "XWD", "QV10", "NEF", "DCS", "AWD", "MBM_Uncompressed", "MBM_Compressed", "CRW",
-    "KPDC", "TIFF_ZIP", "MRW", "JP2", "ORF", "RAF", "RAW", "FOV", "PEF", "WTHDB", "SRF", "LEICA",
-    "PDMC", "GIF", "GIF_Interlaced", "RAF5", "RAF7", "DNG", "RAF20", "KDC", "RAD",
+    "BMP_Compressed",
+    "BMP_FieldMapped",
+    "BMP_Uncompressed",
+    "DCX",
+    "JPG",
+    "JPG_Progressive",
+    "PCD",
+    "PBM",
+    "PCX",
+    "PGM",
+    "PMP",
+    "PNG",
+    "PNG_Interlaced",
+    "PPM",
+    "SFW",
+    "SGI",
+    "TGA_Uncompressed",
+    "TGA_Compressed",
+    "TIFF_Uncompressed",
+    "TIFF_CCITTRLE",
+    "TIFF_CCITTFAX3",
+    "TIFF_CCITTFAX4",
+    "TIFF_CCITTRLEW",
+    "TIFF_JPEG",
+    "TIFF_LZW",
+    "TIFF_NEXT",
+    "TIFF_Old_JPEG",
+    "TIFF_PACKBITS",
+    "TIFF_THUNDERSCAN",
+    "WMF",
+    "unknown",
+    "PSD",
+    "SUN",
+    "PICT",
+    "FPX",
+    "IFF",
+    "CALS",
+    "BROOK_TROUT",
+    "LASERVIEW",
+    "WINFAX",
+    "PSP",
+    "WBMP",
+    "ICO",
+    "XBM",
+    "XPM",
+    "XWD",
+    "QV10",
+    "NEF",
+    "DCS",
+    "AWD",
+    "MBM_Uncompressed",
+    "MBM_Compressed",
+    "CRW",
+    "KPDC",
+    "TIFF_ZIP",
+    "MRW",
+    "JP2",
+    "ORF",
+    "RAF",
+    "RAW",
+    "FOV",
+    "PEF",
+    "WTHDB",
+    "SRF",
+    "LEICA",
+    "PDMC",
+    "GIF",
+    "GIF_Interlaced",
+    "RAF5",
+    "RAF7",
+    "DNG",
+    "RAF20",
+    "KDC",
+    "RAD",
 };
 static_assert(sizeof(k_FormatNames) / sizeof(k_FormatNames[0]) == 74);
 
@@ -37,10 +102,7 @@ static_assert(sizeof(k_FormatNames) / sizeof(k_FormatNames[0]) == 74);
 class TReader
 {
 public:
-    explicit TReader(QIODevice &device)
-        : m_device(device)
-    {
-    }
+    explicit TReader(QIODevice &device) : m_device(device) {}
 
     bool Seek(qint64 pos) { return pos >= 0 && pos <= m_device.size() && m_device.seek(pos); }
     qint64 Pos() const { return m_device.pos(); }
@@ -138,17 +200,28 @@ bool ProbePng(TReader &r, TImageFileInfo &info)
     quint32 length = 0, type = 0, width = 0, height = 0, depth = 0, colour = 0, skip = 0, interlace = 0;
     if (!r.Seek(8) || !r.U32(length, true) || !r.U32(type, true) || type != 0x49484452 || length < 13)
         return false;
-    if (!r.U32(width, true) || !r.U32(height, true) || !r.U8(depth) || !r.U8(colour) || !r.U8(skip)
-        || !r.U8(skip) || !r.U8(interlace))
+    if (!r.U32(width, true) || !r.U32(height, true) || !r.U8(depth) || !r.U8(colour) || !r.U8(skip) || !r.U8(skip) ||
+        !r.U8(interlace))
         return false;
     int channels = 0;
     switch (colour) {
-    case 0: channels = 1; break;
-    case 2: channels = 3; break;
-    case 3: channels = 1; break;
-    case 4: channels = 2; break;
-    case 6: channels = 4; break;
-    default: return false;
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 3:
+        channels = 1;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return false;
     }
     info.Format = interlace ? ifPNG_Interlaced : ifPNG;
     info.Width = width;
@@ -195,8 +268,8 @@ bool ProbeGif(TReader &r, TImageFileInfo &info)
                 break;
         } else if (introducer == 0x2C) {
             quint32 field = 0, imagePacked = 0;
-            if (!r.U16(field, false) || !r.U16(field, false) || !r.U16(field, false) || !r.U16(field, false)
-                || !r.U8(imagePacked))
+            if (!r.U16(field, false) || !r.U16(field, false) || !r.U16(field, false) || !r.U16(field, false) ||
+                !r.U8(imagePacked))
                 break;
             if (frames == 0 && (imagePacked & 0x40))
                 info.Format = ifGIF_Interlaced;
@@ -225,8 +298,8 @@ bool ProbeBmp(TReader &r, TImageFileInfo &info)
         if (!r.U16(width, false) || !r.U16(height, false) || !r.U16(planes, false) || !r.U16(bits, false))
             return false;
     } else if (header >= 40) {
-        if (!r.U32(width, false) || !r.U32(height, false) || !r.U16(planes, false) || !r.U16(bits, false)
-            || !r.U32(compression, false))
+        if (!r.U32(width, false) || !r.U32(height, false) || !r.U16(planes, false) || !r.U16(bits, false) ||
+            !r.U32(compression, false))
             return false;
         // A negative height marks a top-down bitmap.
         height = static_cast<quint32>(std::abs(static_cast<qint64>(static_cast<qint32>(height))));
@@ -235,7 +308,9 @@ bool ProbeBmp(TReader &r, TImageFileInfo &info)
     } else {
         return false;
     }
-    info.Format = compression == 0 ? ifBMP_Uncompressed : (compression == 3 || compression == 6) ? ifBMP_FieldMapped : ifBMP_Compressed;
+    info.Format = compression == 0                         ? ifBMP_Uncompressed
+                  : (compression == 3 || compression == 6) ? ifBMP_FieldMapped
+                                                           : ifBMP_Compressed;
     info.Width = width;
     info.Height = height;
     info.BitsPerPixel = ClampBits(bits);
@@ -248,8 +323,8 @@ bool ProbeBmp(TReader &r, TImageFileInfo &info)
 bool ProbePsd(TReader &r, TImageFileInfo &info)
 {
     quint32 version = 0, channels = 0, height = 0, width = 0, depth = 0;
-    if (!r.Seek(4) || !r.U16(version, true) || (version != 1 && version != 2) || !r.Skip(6)
-        || !r.U16(channels, true) || !r.U32(height, true) || !r.U32(width, true) || !r.U16(depth, true))
+    if (!r.Seek(4) || !r.U16(version, true) || (version != 1 && version != 2) || !r.Skip(6) || !r.U16(channels, true) ||
+        !r.U32(height, true) || !r.U32(width, true) || !r.U16(depth, true))
         return false;
     if (channels == 0 || channels > 56)
         return false;
@@ -266,9 +341,9 @@ bool ProbePsd(TReader &r, TImageFileInfo &info)
 bool ProbeJ2kCodestream(TReader &r, qint64 start, TImageFileInfo &info)
 {
     quint32 soc = 0, siz = 0, length = 0, caps = 0, xs = 0, ys = 0, xo = 0, yo = 0, skip = 0, components = 0, ssiz = 0;
-    if (!r.Seek(start) || !r.U16(soc, true) || soc != 0xFF4F || !r.U16(siz, true) || siz != 0xFF51
-        || !r.U16(length, true) || !r.U16(caps, true) || !r.U32(xs, true) || !r.U32(ys, true)
-        || !r.U32(xo, true) || !r.U32(yo, true) || !r.Skip(16) || !r.U16(components, true) || !r.U8(ssiz))
+    if (!r.Seek(start) || !r.U16(soc, true) || soc != 0xFF4F || !r.U16(siz, true) || siz != 0xFF51 ||
+        !r.U16(length, true) || !r.U16(caps, true) || !r.U32(xs, true) || !r.U32(ys, true) || !r.U32(xo, true) ||
+        !r.U32(yo, true) || !r.Skip(16) || !r.U16(components, true) || !r.U8(ssiz))
         return false;
     Q_UNUSED(skip);
     if (xs <= xo || ys <= yo || components == 0)
@@ -369,26 +444,36 @@ int TiffMap(thandle_t, void **, toff_t *)
     return 0;
 }
 
-void TiffUnmap(thandle_t, void *, toff_t)
-{
-}
+void TiffUnmap(thandle_t, void *, toff_t) {}
 
 quint8 TiffFormat(uint16_t compression, QString &text)
 {
     switch (compression) {
-    case COMPRESSION_NONE: return ifTIFF_Uncompressed;
-    case COMPRESSION_CCITTRLE: return ifTIFF_CCITTRLE;
-    case COMPRESSION_CCITTFAX3: return ifTIFF_CCITTFAX3;
-    case COMPRESSION_CCITTFAX4: return ifTIFF_CCITTFAX4;
-    case COMPRESSION_CCITTRLEW: return ifTIFF_CCITTRLEW;
-    case COMPRESSION_JPEG: return ifTIFF_JPEG;
-    case COMPRESSION_LZW: return ifTIFF_LZW;
-    case COMPRESSION_NEXT: return ifTIFF_NEXT;
-    case COMPRESSION_OJPEG: return ifTIFF_Old_JPEG;
-    case COMPRESSION_PACKBITS: return ifTIFF_PACKBITS;
-    case COMPRESSION_THUNDERSCAN: return ifTIFF_THUNDERSCAN;
+    case COMPRESSION_NONE:
+        return ifTIFF_Uncompressed;
+    case COMPRESSION_CCITTRLE:
+        return ifTIFF_CCITTRLE;
+    case COMPRESSION_CCITTFAX3:
+        return ifTIFF_CCITTFAX3;
+    case COMPRESSION_CCITTFAX4:
+        return ifTIFF_CCITTFAX4;
+    case COMPRESSION_CCITTRLEW:
+        return ifTIFF_CCITTRLEW;
+    case COMPRESSION_JPEG:
+        return ifTIFF_JPEG;
+    case COMPRESSION_LZW:
+        return ifTIFF_LZW;
+    case COMPRESSION_NEXT:
+        return ifTIFF_NEXT;
+    case COMPRESSION_OJPEG:
+        return ifTIFF_Old_JPEG;
+    case COMPRESSION_PACKBITS:
+        return ifTIFF_PACKBITS;
+    case COMPRESSION_THUNDERSCAN:
+        return ifTIFF_THUNDERSCAN;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return ifTIFF_ZIP;
+    case COMPRESSION_DEFLATE:
+        return ifTIFF_ZIP;
     default:
         // Compressions the format codes do not name (ZSTD, WebP, LZMA...).
         text = QStringLiteral("compression %1").arg(compression);
@@ -406,8 +491,8 @@ bool ProbeTiff(QIODevice &device, TImageFileInfo &info)
     TIFFOpenOptionsSetErrorHandlerExtR(options, SilentTiffHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, SilentTiffHandler, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, 64 << 20);
-    TIFF *tiff = TIFFClientOpenExt("image", "rm", &device, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                                   TiffMap, TiffUnmap, options);
+    TIFF *tiff = TIFFClientOpenExt("image", "rm", &device, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                   TiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return false;
@@ -436,8 +521,9 @@ struct TQtFormat
 };
 
 const TQtFormat k_QtFormats[] = {
-    {"pbm", ifPBM}, {"pgm", ifPGM}, {"ppm", ifPPM}, {"pcx", ifPCX}, {"tga", ifTGA_Uncompressed},
-    {"ico", ifICO}, {"xbm", ifXBM}, {"xpm", ifXPM}, {"wbmp", ifWBMP}, {"sgi", ifSGI}, {"rgb", ifSGI},
+    {"pbm", ifPBM}, {"pgm", ifPGM}, {"ppm", ifPPM}, {"pcx", ifPCX},   {"tga", ifTGA_Uncompressed},
+    {"ico", ifICO}, {"xbm", ifXBM}, {"xpm", ifXPM}, {"wbmp", ifWBMP}, {"sgi", ifSGI},
+    {"rgb", ifSGI},
 };
 
 bool ProbeWithQt(QIODevice &device, const QString &extension, TImageFileInfo &info)
@@ -456,7 +542,8 @@ bool ProbeWithQt(QIODevice &device, const QString &extension, TImageFileInfo &in
         info.Width = static_cast<quint32>(size.width());
         info.Height = static_cast<quint32>(size.height());
         const QImage::Format format = reader.imageFormat();
-        info.BitsPerPixel = format == QImage::Format_Invalid ? 24 : ClampBits(QImage::toPixelFormat(format).bitsPerPixel());
+        info.BitsPerPixel =
+            format == QImage::Format_Invalid ? 24 : ClampBits(QImage::toPixelFormat(format).bitsPerPixel());
         info.PageCount = std::max(reader.imageCount(), 1);
         return true;
     }
@@ -472,10 +559,9 @@ struct TRawFormat
 };
 
 const TRawFormat k_RawFormats[] = {
-    {"dng", ifDNG}, {"crw", ifCRW}, {"cr2", ifCRW}, {"erf", ifRAW}, {"x3f", ifFOV}, {"raf", ifRAF},
-    {"dcr", ifKDC}, {"kdc", ifKDC}, {"kpdc", ifKPDC}, {"mrw", ifMRW}, {"nef", ifNEF}, {"orf", ifORF},
-    {"raw", ifRAW}, {"rw2", ifRAW}, {"pef", ifPEF}, {"srf", ifSRF}, {"sr2", ifSRF}, {"arw", ifSRF},
-    {"pmp", ifRAW}, {"mos", ifRAW},
+    {"dng", ifDNG}, {"crw", ifCRW},   {"cr2", ifCRW}, {"erf", ifRAW}, {"x3f", ifFOV}, {"raf", ifRAF}, {"dcr", ifKDC},
+    {"kdc", ifKDC}, {"kpdc", ifKPDC}, {"mrw", ifMRW}, {"nef", ifNEF}, {"orf", ifORF}, {"raw", ifRAW}, {"rw2", ifRAW},
+    {"pef", ifPEF}, {"srf", ifSRF},   {"sr2", ifSRF}, {"arw", ifSRF}, {"pmp", ifRAW}, {"mos", ifRAW},
 };
 
 bool ProbeRaw(const QString &path, const QString &extension, TImageFileInfo &info)
@@ -511,8 +597,7 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
 {
     try {
         const auto lock = MetadataLibrary::Lock();
-        const MetadataLibrary::TImagePtr image =
-            MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
+        const MetadataLibrary::TImagePtr image = MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
         if (!image.get())
             return;
         image->readMetadata();
@@ -602,8 +687,8 @@ bool ProbeImageHeader(QIODevice &device, const QString &extension, TImageFileInf
         ok = ProbeBmp(r, info);
     else if (std::memcmp(head, "8BPS", 4) == 0)
         ok = ProbePsd(r, info);
-    else if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
-             || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
+    else if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
+             (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42))
         ok = ProbeTiff(device, info);
     else if (got >= 12 && std::memcmp(head, "\0\0\0\x0CjP  \r\n\x87\n", 12) == 0)
         ok = ProbeJp2Boxes(r, 0, device.size(), info, 0);
@@ -636,8 +721,7 @@ bool GetImageICCProfileInfo(const QString &path, QString &description, QByteArra
     QByteArray profile;
     try {
         const auto lock = MetadataLibrary::Lock();
-        const MetadataLibrary::TImagePtr image =
-            MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
+        const MetadataLibrary::TImagePtr image = MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
         if (!image.get())
             return false;
         image->readMetadata();
@@ -662,7 +746,8 @@ bool GetImageICCProfileInfo(const QString &path, QString &description, QByteArra
     if (!context)
         return false;
     cmsSetLogErrorHandlerTHR(context, [](cmsContext, cmsUInt32Number, const char *) {});
-    cmsHPROFILE handle = cmsOpenProfileFromMemTHR(context, profile.constData(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE handle =
+        cmsOpenProfileFromMemTHR(context, profile.constData(), static_cast<cmsUInt32Number>(profile.size()));
     if (handle) {
         const cmsUInt32Number bytes = cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", nullptr, 0);
         if (bytes > 0) {

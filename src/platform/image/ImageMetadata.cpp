@@ -168,8 +168,7 @@ void TakeBlocks(Exiv2::Image &image, std::unique_ptr<TExifData> &exif, std::uniq
 
 } // namespace
 
-bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif,
-                          std::unique_ptr<TIptcData> &iptc)
+bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif, std::unique_ptr<TIptcData> &iptc)
 {
     exif.reset();
     iptc.reset();
@@ -185,8 +184,7 @@ bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif,
     }
 }
 
-bool GetImageBufferMetadata(const QByteArray &bytes, std::unique_ptr<TExifData> &exif,
-                            std::unique_ptr<TIptcData> &iptc)
+bool GetImageBufferMetadata(const QByteArray &bytes, std::unique_ptr<TExifData> &exif, std::unique_ptr<TIptcData> &iptc)
 {
     exif.reset();
     iptc.reset();
@@ -250,8 +248,8 @@ bool Fail(QString *error, const QString &text)
 
 } // namespace
 
-bool MergeMetadata(const QString &source, const QString &target, const TExifData *exif,
-                   const TIptcData *iptc, QString *error)
+bool MergeMetadata(const QString &source, const QString &target, const TExifData *exif, const TIptcData *iptc,
+                   QString *error)
 {
     // A link is followed, so that the file it names gets the metadata and the
     // link stays a link.
@@ -264,7 +262,9 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
         return Fail(error, QStringLiteral("%1 is read-only").arg(realTarget));
 
     mode_t mode = 0644;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(LocalPath(realInfo.exists() ? realTarget : source).c_str(), &st) == 0)
         mode = st.st_mode & 07777;
 
@@ -304,9 +304,13 @@ bool MergeMetadata(const QString &source, const QString &target, const TExifData
             return Fail(error, QStringLiteral("cannot replace %1: %2").arg(realTarget, temp.ErrorString()));
         return true;
     } catch (const Exiv2::AnyError &e) {
-        return Fail(error, QStringLiteral("cannot write metadata into %1: %2").arg(realTarget, QString::fromStdString(e.what())));
+        return Fail(
+            error,
+            QStringLiteral("cannot write metadata into %1: %2").arg(realTarget, QString::fromStdString(e.what())));
     } catch (const std::exception &e) {
-        return Fail(error, QStringLiteral("cannot write metadata into %1: %2").arg(realTarget, QString::fromStdString(e.what())));
+        return Fail(
+            error,
+            QStringLiteral("cannot write metadata into %1: %2").arg(realTarget, QString::fromStdString(e.what())));
     } catch (...) {
         return Fail(error, QStringLiteral("cannot write metadata into %1").arg(realTarget));
     }

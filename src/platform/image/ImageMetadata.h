@@ -17,8 +17,7 @@ namespace korvane {
 // Reads the EXIF and IPTC blocks of a file. True when the file could be read
 // as an image that carries metadata; a block the file does not have is left
 // null.
-bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif,
-                          std::unique_ptr<TIptcData> &iptc);
+bool GetImageFileMetadata(const QString &path, std::unique_ptr<TExifData> &exif, std::unique_ptr<TIptcData> &iptc);
 // The same from bytes in memory.
 bool GetImageBufferMetadata(const QByteArray &bytes, std::unique_ptr<TExifData> &exif,
                             std::unique_ptr<TIptcData> &iptc);
@@ -28,8 +27,8 @@ bool GetImageBufferMetadata(const QByteArray &bytes, std::unique_ptr<TExifData> 
 // result is built in a temporary file in the target's folder, flushed to disk
 // and then renamed over the target, so a failure leaves the target as it was.
 // Camera raw files are never written. On failure, error (when given) says why.
-bool MergeMetadata(const QString &source, const QString &target, const TExifData *exif,
-                   const TIptcData *iptc, QString *error = nullptr);
+bool MergeMetadata(const QString &source, const QString &target, const TExifData *exif, const TIptcData *iptc,
+                   QString *error = nullptr);
 
 // True when the file's content is a camera raw (CR2, CRW, MRW, ORF, RAF, RW2,
 // or a TIFF that declares a DNG version).

@@ -76,7 +76,7 @@ bool TImageSession::DecodeFile(const QString &fileName, const QSize &box, TDecod
         return false;
     const QByteArray head = file.peek(k_HeadSize);
     const TDecoderFormat format = DetectImageFormat(reinterpret_cast<const uint8_t *>(head.constData()),
-                                                  size_t(head.size()), QFileInfo(fileName).suffix());
+                                                    size_t(head.size()), QFileInfo(fileName).suffix());
     if (format == TDecoderFormat::Unknown)
         return false;
     if (format == TDecoderFormat::Raw) {

@@ -41,7 +41,8 @@ const TFieldInfo k_Fields[] = {
     {"Province_State", "Iptc.Application2.ProvinceState", F::Province_State, K::Text},
     {"Country_Primary_LocationCode", "Iptc.Application2.CountryCode", F::Country_Primary_LocationCode, K::Text},
     {"Country_Primary_LocationName", "Iptc.Application2.CountryName", F::Country_Primary_LocationName, K::Text},
-    {"OriginalTransmissionReference", "Iptc.Application2.TransmissionReference", F::OriginalTransmissionReference, K::Text},
+    {"OriginalTransmissionReference", "Iptc.Application2.TransmissionReference", F::OriginalTransmissionReference,
+     K::Text},
     {"Headline", "Iptc.Application2.Headline", F::Headline, K::Text},
     {"Credit", "Iptc.Application2.Credit", F::Credit, K::Text},
     {"Source", "Iptc.Application2.Source", F::Source, K::Text},
@@ -142,17 +143,11 @@ std::string Utf8Bytes(const QString &text)
 
 } // namespace
 
-TIptcData::TIptcData()
-    : m_impl(std::make_unique<TImpl>())
-{
-}
+TIptcData::TIptcData() : m_impl(std::make_unique<TImpl>()) {}
 
 TIptcData::~TIptcData() = default;
 
-TIptcData::TIptcData(const TIptcData &other)
-    : m_impl(std::make_unique<TImpl>(*other.m_impl))
-{
-}
+TIptcData::TIptcData(const TIptcData &other) : m_impl(std::make_unique<TImpl>(*other.m_impl)) {}
 
 TIptcData &TIptcData::operator=(const TIptcData &other)
 {

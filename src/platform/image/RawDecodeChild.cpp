@@ -354,7 +354,7 @@ void TRawDecodeChild::Report(TFault fault, int status)
     static const char *const k_Faults[] = {"took too long", "answered too little", "answered too much",
                                            "answered a malformed frame", "failed"};
     qCWarning(lcImage).noquote() << "raw decoding helper" << k_Faults[int(fault)]
-                                     << "(" + Describe(status) + "):" << m_program << m_args.join(QLatin1Char(' '));
+                                 << "(" + Describe(status) + "):" << m_program << m_args.join(QLatin1Char(' '));
 }
 
 void TRawDecodeChild::Kill()

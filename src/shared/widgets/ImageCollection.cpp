@@ -11,16 +11,16 @@ namespace {
 
 struct TPictureName
 {
-    int number;
     const char *theme;
+    int number;
     TImageCollection::TGlyph glyph;
 };
 
 // The numbers the windows ask for, with the theme names that mean the same.
 const TPictureName k_Pictures[] = {
-    {1, "dialog-cancel", TImageCollection::glCancel}, {4, "dialog-ok", TImageCollection::glOk},
-    {5, "document-save", TImageCollection::glSave},   {15, "go-next", TImageCollection::glNext},
-    {16, "process-stop", TImageCollection::glStop},   {26, "edit-delete", TImageCollection::glDelete},
+    {"dialog-cancel", 1, TImageCollection::glCancel}, {"dialog-ok", 4, TImageCollection::glOk},
+    {"document-save", 5, TImageCollection::glSave},   {"go-next", 15, TImageCollection::glNext},
+    {"process-stop", 16, TImageCollection::glStop},   {"edit-delete", 26, TImageCollection::glDelete},
 };
 
 } // namespace

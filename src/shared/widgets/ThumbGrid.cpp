@@ -7,6 +7,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 
@@ -16,9 +17,7 @@ constexpr int k_BandThickness = 6;
 
 } // namespace
 
-TThumbGrid::TThumbGrid(QWidget *parent) : TThumbGrid(std::make_unique<TThumbGridModel>(), parent)
-{
-}
+TThumbGrid::TThumbGrid(QWidget *parent) : TThumbGrid(std::make_unique<TThumbGridModel>(), parent) {}
 
 TThumbGrid::TThumbGrid(std::unique_ptr<TThumbGridModel> model, QWidget *parent)
     : QAbstractScrollArea(parent), m_model(std::move(model))
@@ -311,8 +310,8 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
                 return;
             info.Picture = QRect(info.Cell.left() + m_itemBorder, info.Cell.top() + m_itemBorder,
                                  cellWidth - 2 * m_itemBorder, cellHeight - 2 * m_itemBorder);
-            info.Text = QRect(info.Cell.left() + 2, info.Cell.top() + cellHeight - m_itemBorder + 3, cellWidth - 4,
-                              textHeight);
+            info.Text =
+                QRect(info.Cell.left() + 2, info.Cell.top() + cellHeight - m_itemBorder + 3, cellWidth - 4, textHeight);
             info.Selected = item->Selected();
             info.Hot = item == hot;
             info.Focused = item == focused;
@@ -383,7 +382,7 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
         }
     }
     if (!item->Caption().isEmpty()) {
-        painter.setPen(pal.color(info.Selected && info.Active ? QPalette::Text : QPalette::Text));
+        painter.setPen(pal.color(QPalette::Text));
         const QString text = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());
         painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, text);
     }
@@ -400,15 +399,14 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
     }
 }
 
-
 QRect TThumbGrid::FitRect(const QSize &picture, const QRect &room)
 {
     if (picture.isEmpty() || room.isEmpty())
         return QRect(room.center(), QSize(0, 0));
     const double scale = std::min({1.0, static_cast<double>(room.width()) / picture.width(),
                                    static_cast<double>(room.height()) / picture.height()});
-    const int w = std::max(1, static_cast<int>(picture.width() * scale + 0.5));
-    const int h = std::max(1, static_cast<int>(picture.height() * scale + 0.5));
+    const int w = std::max(1, static_cast<int>(std::lround(picture.width() * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(picture.height() * scale)));
     return QRect(room.left() + (room.width() - w) / 2, room.top() + (room.height() - h) / 2, w, h);
 }
 

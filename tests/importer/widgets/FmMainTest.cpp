@@ -208,8 +208,8 @@ TEST_F(FmMainStart, RunningDisablesEveryStripCommandButStop)
     window.show();
     QApplication::processEvents();
     window.SetRunning(true);
-    for (QAction *action : {window.acMarkAll, window.acUnmarkAll, window.acMarkNew, window.acReload,
-                            window.acOptions, window.acCopyFiles, window.acDeleteImageFile, window.acRenameFile})
+    for (QAction *action : {window.acMarkAll, window.acUnmarkAll, window.acMarkNew, window.acReload, window.acOptions,
+                            window.acCopyFiles, window.acDeleteImageFile, window.acRenameFile})
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_FALSE(window.gbtnOpen->isEnabled());
     EXPECT_FALSE(window.btnCopy->isEnabled());
