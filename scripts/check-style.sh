@@ -13,9 +13,17 @@ fi
 echo "check-style: clang-format clean (${#files[@]} files)"
 
 log="$build/clang-tidy.log"
-if ! run-clang-tidy -p "$build" -j "$(nproc)" -quiet -warnings-as-errors='*' "$PWD/(src|fuzz|bench)/.*\.cpp$" >"$log" 2>&1; then
-  grep -E -A4 "(warning|error):" "$log" | grep -v "warnings generated" | head -n 200 >&2
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet "$PWD/(src|fuzz|bench)/.*\.cpp$" >"$log" 2>&1 || true
+# Findings are any warning or error the checks report (the Qt and system
+# headers' own are not ours to mend and clang-tidy leaves them out).
+findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E "^[^ ]+:[0-9]+:[0-9]+: (warning|error):" || true)
+if [ -n "$findings" ]; then
+  echo "$findings" | sort -u | head -n 200 >&2
   echo "check-style: clang-tidy found the problems above (whole log: $log)" >&2
+  exit 1
+fi
+if ! grep -q "$PWD/src/" "$log"; then
+  echo "check-style: clang-tidy did not run" >&2
   exit 1
 fi
 echo "check-style: clang-tidy clean"
