@@ -125,6 +125,14 @@ qint64 TImportCopier::MarkedSize(const TStripModel &model)
     return total;
 }
 
+int TImportCopier::MarkedCount(const TStripModel &model)
+{
+    int count = 0;
+    for (const TStripItemDataObj *item : model.Items())
+        count += model.IsChecked(item) ? 1 : 0;
+    return count;
+}
+
 qint64 TImportCopier::AvailableSpace(const QString &folder)
 {
     // The target folder is often made by the copy itself: ask its nearest
@@ -172,11 +180,12 @@ TImportCopyResult TImportCopier::Run()
     if (!sub.isEmpty())
         m_result.TargetBase += sub + QLatin1Char('/');
 
-    const qint64 needed = MarkedSize(m_model);
-    if (needed == 0) {
+    // Counted, not summed: a checked empty file is still a picture to copy.
+    if (MarkedCount(m_model) == 0) {
         m_result.NothingMarked = true;
         return m_result;
     }
+    const qint64 needed = MarkedSize(m_model);
     const qint64 available = m_options.FreeSpace(m_result.TargetBase);
     if (available >= 0 && needed > available && !m_ui.ConfirmLowSpace(needed, available)) {
         m_result.LowSpaceRefused = true;
@@ -189,9 +198,7 @@ TImportCopyResult TImportCopier::Run()
             [&] { return m_options.Catalogue->Connection()->ExecuteScript(CatalogueSchema::CopyHistoryTable()); });
 
     const std::vector<TStripItemDataObj *> items = m_model.Items();
-    int checkedTotal = 0;
-    for (const TStripItemDataObj *item : items)
-        checkedTotal += m_model.IsChecked(item) ? 1 : 0;
+    const int checkedTotal = MarkedCount(m_model);
     int done = 0;
     for (TStripItemDataObj *item : items) {
         item->CopyState = 0;
@@ -243,7 +250,7 @@ TImportCopyResult TImportCopier::Run()
                     Fail(path + QStringLiteral(": cannot be deleted"));
             }
         }
-    } else if (m_options.DeleteSources && !m_result.Targets.isEmpty()) {
+    } else if (!m_result.Targets.isEmpty() && m_ui.DeleteSourcesWanted(m_options.DeleteSources)) {
         DeleteSources();
     }
     m_result.Stopped = m_stop;
@@ -296,6 +303,7 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
                 continue;
             }
             case TFileExistsAnswer::Stop:
+            case TFileExistsAnswer::Closed:
                 m_stop = true;
                 return TPlace::Stop;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/FileExistsAnswer.h"
 #include "importer/StripItemData.h"
 
 #include <QElapsedTimer>
@@ -34,9 +35,6 @@ constexpr const char *k_DeletingSources = "IMP_DEL_SRC_FILES_CAP";
 constexpr const char *k_RenameCaption = "menu_rename_file";
 constexpr const char *k_RenamePrompt = "IMP_INPUT_NEW_FILE_NAME";
 } // namespace ImportCopyText
-
-// The answers of the file-exists question.
-enum class TFileExistsAnswer { Skip, SkipAll, Replace, ReplaceAll, Rename, Stop };
 
 struct TFileExistsReply
 {
@@ -81,6 +79,9 @@ public:
         (void)created;
         return false;
     }
+    // After the copies: whether the sources go now. The progress window's
+    // box may have been changed during the run; preset is the option.
+    virtual bool DeleteSourcesWanted(bool preset) { return preset; }
     // Deleting the sources: done of total.
     virtual void DeleteProgress(int done, int total) { (void)done, (void)total; }
 };
@@ -136,6 +137,7 @@ public:
 
     // The 64-bit sum of the sizes of the checked items.
     static qint64 MarkedSize(const TStripModel &model);
+    static int MarkedCount(const TStripModel &model);
     // The bytes available to the caller on the file system of folder, or of
     // its nearest existing parent; -1 when that cannot be told.
     static qint64 AvailableSpace(const QString &folder);

@@ -215,6 +215,38 @@ TEST(ImportCopier, NothingMarkedDoesNothing)
     EXPECT_EQ(ui.Shown, 0);
 }
 
+TEST(ImportCopier, AnEmptyCheckedFileIsCopied)
+{
+    TCard card;
+    card.Add(QStringLiteral("EMPTY.JPG"), QByteArray());
+    TScriptUi ui;
+    const TImportCopyResult result = TImportCopier(card.Model, ui, card.Options()).Run();
+    EXPECT_FALSE(result.NothingMarked);
+    EXPECT_FALSE(result.Failed);
+    ASSERT_EQ(result.Targets.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(result.Targets.first()));
+    EXPECT_EQ(QFileInfo(result.Targets.first()).size(), 0);
+}
+
+// The progress window's box may be cleared while the copies run: its state
+// at the end decides, not the option the run started with.
+TEST(ImportCopier, TheDeleteBoxAtTheEndDecides)
+{
+    struct TKeepUi : TScriptUi
+    {
+        bool DeleteSourcesWanted(bool) override { return false; }
+    };
+    TCard card;
+    const QString source = card.Add(QStringLiteral("A.JPG"), Jpeg(1))->Path;
+    TKeepUi ui;
+    TImportCopyOptions options = card.Options();
+    options.DeleteSources = true;
+    const TImportCopyResult result = TImportCopier(card.Model, ui, options).Run();
+    EXPECT_EQ(result.Targets.size(), 1);
+    EXPECT_TRUE(result.DeletedSources.isEmpty());
+    EXPECT_TRUE(QFile::exists(source));
+}
+
 // Whatever was answered for the same picture, another picture of the same
 // name is numbered and the file there is left alone.
 TEST(ImportCopier, SamePictureFollowsTheAnswerAndAnotherPictureIsNumbered)

@@ -3,9 +3,18 @@
 #include "importer/FolderScan.h"
 #include "importer/ImporterDBHelper.h"
 #include "importer/ImporterInstance.h"
+#include "importer/LangText.h"
+#include "importer/Log.h"
 #include "importer/SourceRemoval.h"
+#include "importer/TargetFolderList.h"
+#include "importer/widgets/CopyRunDialogs.h"
+#include "importer/widgets/FormCopyProgress.h"
+#include "importer/widgets/FrmOptions.h"
 #include "importer/widgets/StripView.h"
+#include "importer/widgets/ufCloseImport.h"
+#include "importer/widgets/ufMessageCopy.h"
 #include "importer/widgets/ufSelectDrive.h"
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
@@ -16,18 +25,24 @@
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
+#include "shared/widgets/vqz_messages.h"
 #include "shared/zqSync.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -42,8 +57,51 @@ constexpr int k_ThumbCellWidth = 130;
 
 QString Text(const QString &key)
 {
-    return MultiLangObj ? MultiLangObj->GetText(key) : key;
+    return LangText(key);
 }
+
+// Characters a folder name may not hold; typed into the sub-folder box they
+// are swallowed.
+bool IsRefusedFolderCharacter(const QString &text)
+{
+    static const QString k_Refused = QStringLiteral("*/:<>?|\"");
+    return text.size() == 1 && k_Refused.contains(text.at(0));
+}
+
+// A click on a label that acts as a button.
+class TClickFilter : public QObject
+{
+public:
+    TClickFilter(QObject *parent, std::function<void()> onClick) : QObject(parent), m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_onClick();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+class TSubFolderKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && IsRefusedFolderCharacter(static_cast<QKeyEvent *>(event)->text()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Major and minor version of the program, as the caption shows it.
 QString VersionText()
@@ -216,6 +274,8 @@ void TfmMain::CreateActions()
     acUnselectAll = make("acUnselectAll");
     acInvertSelected = make("acInvertSelected");
     connect(acReload, &QAction::triggered, this, [this] { acReloadExecute(true); });
+    connect(acCopyFiles, &QAction::triggered, this, &TfmMain::acCopyFilesExecute);
+    connect(acOptions, &QAction::triggered, this, &TfmMain::acOptionsExecute);
 }
 
 void TfmMain::CreateToolBar()
@@ -272,6 +332,9 @@ void TfmMain::CreateStatusRow()
     cmbSubFolders->setObjectName(QStringLiteral("cmbSubFolders"));
     cmbSubFolders->setEditable(true);
     cmbSubFolders->setMinimumWidth(160);
+    cmbSubFolders->setInsertPolicy(QComboBox::NoInsert);
+    cmbSubFolders->lineEdit()->installEventFilter(new TSubFolderKeyFilter(cmbSubFolders));
+    lblPath->installEventFilter(new TClickFilter(lblPath, [this] { acOptions->trigger(); }));
 }
 
 void TfmMain::showEvent(QShowEvent *event)
@@ -535,19 +598,288 @@ void TfmMain::ScanSource(const QString &folder)
     SetRunning(false);
     QApplication::restoreOverrideCursor();
     svThumb->ModelChanged();
+    const bool closeNow = m_scheduler.RunFinished();
     UpdateStatus();
-    if (m_scheduler.RunFinished())
+    if (closeNow)
         close();
+    else
+        AskToCopy();
 }
 
 void TfmMain::UpdateStatus()
 {
-    int checked = 0;
+    if (m_marksBusy)
+        return;
     const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
-    for (const TStripItemDataObj *item : items)
-        checked += svThumb->Model().IsChecked(item) ? 1 : 0;
-    lblStateStripView->setText(items.empty() ? QString() : QStringLiteral("%1 / %2").arg(checked).arg(items.size()));
+    int checked = 0;
+    qint64 markedSize = 0;
+    bool anyNew = false;
+    for (const TStripItemDataObj *item : items) {
+        if (svThumb->Model().IsChecked(item)) {
+            ++checked;
+            markedSize += item->Size;
+        }
+        anyNew = anyNew || item->IsNew;
+    }
+    acMarkNew->setEnabled(anyNew);
+    if (items.empty()) {
+        lblStateStripView->clear();
+        lblEndCaption->clear();
+        lblPath->clear();
+    } else {
+        constexpr qint64 k_Mebibyte = 1048576;
+        lblStateStripView->setText(
+            FormatLangText(QStringLiteral("IMP_STRIPVIEW_CAPTION"), {checked, markedSize / k_Mebibyte}) +
+            QStringLiteral(" '"));
+        lblEndCaption->setText(QStringLiteral("'"));
+        lblPath->setText(ShortenedTarget(TargetFolder()));
+        lblPath->setToolTip(TargetFolder());
+    }
+    const bool shown = !lblStateStripView->text().isEmpty();
+    for (QWidget *widget : {static_cast<QWidget *>(cmbSubFolders), static_cast<QWidget *>(lblEndCaption),
+                            static_cast<QWidget *>(lblPath)})
+        widget->setVisible(shown);
+
+    if (!m_scheduler.Running()) {
+        const bool any = !items.empty();
+        const int selected = svThumb->SelectedCount();
+        acMarkAll->setEnabled(any);
+        acReload->setEnabled(any);
+        gbtnSort->setEnabled(any);
+        Slider->setEnabled(any);
+        acUnmarkAll->setEnabled(any && markedSize > 0);
+        acSelectAll->setEnabled(selected < static_cast<int>(items.size()));
+        for (QAction *action : {acUnselectAll, acMarkSelected, acUnMarkSelected})
+            action->setEnabled(selected > 0);
+    }
     AdvToolBar1Resize();
+}
+
+QString TfmMain::ShortenedTarget(const QString &target) const
+{
+    // What the row leaves for the target: its other parts and a margin.
+    const int available = width() - lblStateStripView->sizeHint().width() - cmbSubFolders->sizeHint().width() -
+                          lblEndCaption->sizeHint().width() - 13;
+    const QFontMetrics metrics(lblPath->font());
+    QString shown = target + QLatin1Char('/');
+    QString cut = target;
+    qsizetype drop = 3;
+    while (!cut.isEmpty() && metrics.horizontalAdvance(QStringLiteral(" '") + shown) > available) {
+        cut.chop(drop);
+        drop = 1;
+        shown = cut + QStringLiteral(".../");
+    }
+    return shown;
+}
+
+QString TfmMain::TargetFolder() const
+{
+    TTargetFolderList folders;
+    folders.Fill(m_options.ImportFolders, GetSpecialFolders());
+    return folders.First();
+}
+
+QString TfmMain::SubFolderText() const
+{
+    return cmbSubFolders->currentText().trimmed();
+}
+
+int TfmMain::Message(const QString &key, const QString &captionKey, int kind, int buttonSet)
+{
+    if (AnswerMessage)
+        return AnswerMessage(key);
+    return ShowMessageDlg(Text(key), Text(captionKey), kind, nullptr, 0, 1, buttonSet, this);
+}
+
+void TfmMain::acCopyFilesExecute()
+{
+    if (m_scheduler.Running())
+        return;
+    if (TImportCopier::MarkedCount(svThumb->Model()) == 0) {
+        Message(QString::fromLatin1(ImportCopyText::k_NothingMarked),
+                QString::fromLatin1(ImportCopyText::k_NothingMarkedCaption), 1, 1);
+        return;
+    }
+    RememberSubFolder();
+    ImportMarkedFiles(m_options.DeleteAfterCopy);
+    SaveSubFolders();
+}
+
+void TfmMain::RememberSubFolder()
+{
+    const QString text = SubFolderText();
+    if (text.isEmpty())
+        return;
+    const QSignalBlocker block(cmbSubFolders);
+    int index = cmbSubFolders->findText(text);
+    if (index < 0) {
+        cmbSubFolders->insertItem(0, text);
+        index = 0;
+    }
+    cmbSubFolders->setCurrentIndex(index);
+    cmbSubFolders->setEditText(text);
+}
+
+void TfmMain::SaveSubFolders()
+{
+    const QString path = TImporterOptions::CommonIniPath();
+    if (path.isEmpty())
+        return;
+    // Today's expansion of the folder pattern is offered anew at every start;
+    // only texts the user chose are kept.
+    const QString suggestion = m_options.SubFolderSuggestion(DateTime::Now());
+    QStringList list;
+    for (int i = 0; i < cmbSubFolders->count(); ++i)
+        if (cmbSubFolders->itemText(i) != suggestion)
+            list << cmbSubFolders->itemText(i);
+    TIniFile ini(path);
+    if (!WriteIniList(ini, QStringLiteral("IMPORT_SUBFOLDERS"), list, QString()))
+        qCWarning(lcImporter, "cannot save the sub-folder list to %s", qPrintable(path));
+    m_options.SubFolders = list;
+}
+
+void TfmMain::FillSubFolders()
+{
+    const QSignalBlocker block(cmbSubFolders);
+    cmbSubFolders->clear();
+    cmbSubFolders->addItems(m_options.SubFolders);
+    cmbSubFolders->insertItem(0, m_options.SubFolderSuggestion(DateTime::Now()));
+    cmbSubFolders->setCurrentIndex(0);
+}
+
+TImportCopyResult TfmMain::ImportMarkedFiles(bool deleteSources)
+{
+    if (!m_copyProgress) {
+        m_copyProgress = std::make_unique<TfmCopyProgress>(this);
+        m_copyProgress->SetRunMainCallback([this] { CopyProgressRunMain(); });
+    }
+    TfmCopyProgress &progress = *m_copyProgress;
+    progress.Placeholder = svThumb->PlaceholderPicture().toImage();
+    progress.cbDelete->setChecked(deleteSources);
+    progress.lbSrc->clear();
+    progress.lbDest->clear();
+    progress.pbProc->setValue(0);
+    progress.pbFile->setValue(0);
+    progress.Stopped = false;
+    progress.Localize();
+    progress.show();
+
+    const TStripViewOptions before = svThumb->Options();
+    svThumb->SetOptions(before & ~(opSpyUpdate | opSpyDelete));
+    m_scheduler.RunStarted();
+    SetRunning(true);
+    svThumb->SetWorkEnabled(false);
+
+    TCopyRunDialogs dialogs(progress, this, [this](const TStripItemDataObj &item) {
+        const std::optional<QByteArray> jpeg = svThumb->GetCachedPreview(&item);
+        return jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
+    });
+    dialogs.ExternalStop = [this] { return m_scheduler.StopRequested(); };
+    dialogs.AnswerMessage = AnswerMessage;
+    if (OnCopyRun)
+        OnCopyRun(dialogs);
+    TImportCopyOptions options;
+    options.TargetFolder = TargetFolder();
+    options.SubFolder = SubFolderText();
+    options.DeleteSources = deleteSources;
+    options.History = m_importHistory && m_importHistory->IsOpen() ? m_importHistory.get() : nullptr;
+    const TImportCopyResult result = TImportCopier(svThumb->Model(), dialogs, options).Run();
+
+    svThumb->SetWorkEnabled(true);
+    if (!result.Targets.isEmpty())
+        m_lastTargetFolder = result.TargetBase;
+    svThumb->ModelChanged();
+    svThumb->SetOptions(before | opSpyUpdate | opSpyDelete);
+    svThumb->RemoveFailedItems();
+    progress.hide();
+    SetRunning(false);
+    m_scheduler.ClearStop();
+    const bool closeNow = m_scheduler.RunFinished();
+    UpdateStatus();
+    if (closeNow)
+        close();
+    else
+        FinishCopyRun(result);
+    return result;
+}
+
+void TfmMain::FinishCopyRun(const TImportCopyResult &result)
+{
+    for (const QString &failure : result.Failures)
+        qCWarning(lcImporter, "copy: %s", qPrintable(failure));
+    if (result.NothingMarked || result.LowSpaceRefused)
+        return;
+    if (result.Failed) {
+        svThumb->ClearItems();
+        UpdateStatus();
+        gbtnOpenClick();
+        return;
+    }
+    if (result.Stopped)
+        return;
+    bool runMain = m_options.RunSafe;
+    bool stay = false;
+    if (CloseImportQuestion) {
+        stay = CloseImportQuestion(static_cast<int>(result.Targets.size()), result.TargetBase, runMain);
+    } else {
+        if (!m_closeImport)
+            m_closeImport = std::make_unique<TfrmCloseImport>(this);
+        stay = m_closeImport->Execute(static_cast<int>(result.Targets.size()), result.TargetBase, runMain);
+    }
+    m_options.RunSafe = runMain;
+    if (stay) {
+        if (svThumb->Model().ItemCount() == 0)
+            gbtnOpenClick();
+        return;
+    }
+    if (runMain)
+        RunMainProgram();
+    m_scheduler.ClearReload();
+    m_scheduler.SetClosePending();
+    m_scheduler.EnableTimer();
+    Timer1->start();
+}
+
+void TfmMain::CopyProgressRunMain()
+{
+    RunMainProgram();
+}
+
+void TfmMain::AskToCopy()
+{
+    if (!acMarkNew->isEnabled() || !m_options.AutoCopyMess)
+        return;
+    if (!m_messageCopy)
+        m_messageCopy = std::make_unique<TfrmMessageCopy>(this);
+    TfrmMessageCopy &question = *m_messageCopy;
+    question.setWindowTitle(Text(QStringLiteral("IMP_HINT_IMPORT")));
+    question.lblText->setText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
+                              lblEndCaption->text());
+    question.CheckBox->setChecked(!m_options.AutoCopyMess);
+    btnCopy->setEnabled(false);
+    const int result = ImportQuestion ? ImportQuestion(question) : question.exec();
+    btnCopy->setEnabled(true);
+    m_options.AutoCopyMess = !question.CheckBox->isChecked();
+    if (result == 1)
+        btnCopy->click();
+}
+
+void TfmMain::acOptionsExecute()
+{
+    if (m_scheduler.Running())
+        return;
+    if (!m_optionsDialog)
+        m_optionsDialog = std::make_unique<TfrmOptions>(m_options, this);
+    TfrmOptions &dialog = *m_optionsDialog;
+    dialog.ClearRegroup();
+    dialog.LoadSettings(false);
+    const int result = OptionsQuestion ? OptionsQuestion(dialog) : dialog.exec();
+    if (result == 1 && dialog.RegroupNeeded()) {
+        m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+        acReloadExecute(true);
+    }
+    LoadSettings();
+    UpdateStatus();
 }
 
 void TfmMain::LoadSettings()
@@ -561,6 +893,7 @@ void TfmMain::LoadSettings()
     m_grouping.Settings.MinClustersCount = m_options.MinClustersCount;
     m_grouping.Settings.ClusterMul = m_options.ClusterMul;
     m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+    FillSubFolders();
 }
 
 void TfmMain::SaveSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importer/ImportCopier.h"
 #include "importer/ImporterOptions.h"
 #include "importer/ImporterScheduler.h"
 #include "importer/MainProgramStart.h"
@@ -23,6 +24,7 @@ class QToolButton;
 
 namespace korvane {
 
+class TCopyRunDialogs;
 class TImageCollection;
 class TImporterDBHelper;
 class TMessagePort;
@@ -31,6 +33,10 @@ class TMultiLangObj;
 class TSlideBar;
 class TStripView;
 class TSyncObj;
+class TfmCopyProgress;
+class TfrmCloseImport;
+class TfrmMessageCopy;
+class TfrmOptions;
 struct TMountChange;
 struct TPortMessage;
 
@@ -95,6 +101,16 @@ public:
     // The drive chooser and folder browser: answers the chosen source, or
     // nothing when the user cancelled.
     std::function<QString()> SourceChooser;
+    // Seams for tests of the copy run: the run's questions (set them on the
+    // dialogs handed over), the closing dialog (true returns to the
+    // importer), the question after a scan (its modal result) and the
+    // window's own message boxes (their modal result).
+    std::function<void(TCopyRunDialogs &)> OnCopyRun;
+    std::function<bool(int count, const QString &folder, bool &runMain)> CloseImportQuestion;
+    std::function<int(TfrmMessageCopy &)> ImportQuestion;
+    std::function<int(const QString &key)> AnswerMessage;
+    std::function<int(TfrmOptions &)> OptionsQuestion;
+
     // "importer.ini": read at the first activation, written before a scan
     // and at the close.
     void LoadSettings();
@@ -110,6 +126,16 @@ public:
     void ScanSource(const QString &folder);
     bool ScanInProgress() const { return m_scheduler.Running(); }
     void UpdateStatus();
+    // The copy command: checks, remembers the sub-folder text, runs the copy
+    // and saves the sub-folder list.
+    void acCopyFilesExecute();
+    // The copy run with its progress window, then the closing dialog.
+    TImportCopyResult ImportMarkedFiles(bool deleteSources);
+    void acOptionsExecute();
+    // The copy-progress window's button: the main program now.
+    void CopyProgressRunMain();
+    TfmCopyProgress *CopyProgressWindow() const { return m_copyProgress.get(); }
+    QString SubFolderText() const;
     void ApplyColorScheme();
     MainProgramStart::TRunResult RunMainProgram();
     // 0x391F: a second start asks this importer to come forward.
@@ -142,6 +168,14 @@ private:
     void ScanProgress(bool &stop);
     qint64 PortMessage(const TPortMessage &message);
     QString ChooseSourceFolder();
+    int Message(const QString &key, const QString &captionKey, int kind, int buttonSet);
+    void FillSubFolders();
+    void RememberSubFolder();
+    void SaveSubFolders();
+    QString TargetFolder() const;
+    QString ShortenedTarget(const QString &target) const;
+    void AskToCopy();
+    void FinishCopyRun(const TImportCopyResult &result);
 
     // Made before every component and freed after them.
     std::unique_ptr<TSyncObj> m_sync;
@@ -150,6 +184,10 @@ private:
     std::unique_ptr<TImporterDBHelper> m_importHistory;
     std::unique_ptr<TMessagePort> m_port;
     std::unique_ptr<TMountWatcher> m_mountWatcher;
+    std::unique_ptr<TfmCopyProgress> m_copyProgress;
+    std::unique_ptr<TfrmCloseImport> m_closeImport;
+    std::unique_ptr<TfrmMessageCopy> m_messageCopy;
+    std::unique_ptr<TfrmOptions> m_optionsDialog;
     TImporterScheduler m_scheduler;
     TSeriesGrouping m_grouping;
     TImporterOptions m_options;
@@ -157,6 +195,7 @@ private:
     bool m_sortUp = false;
     bool m_debug = false;
     bool m_firstActivationDone = false;
+    bool m_marksBusy = false;
 };
 
 } // namespace korvane

@@ -130,6 +130,8 @@ public:
     // The shooting date of a picture, 0 when it has none.
     static TDateTime GetImageDate(const QString &path);
     const TStripThumbsCache &Cache() const { return m_cache; }
+    // Drawn for an item whose thumbnail is not there yet.
+    const QPixmap &PlaceholderPicture() const { return m_placeholder; }
 
     // A loader result arrived on the main thread; one for a strip that was
     // cleared since it was asked for is dropped.

@@ -4,7 +4,10 @@
 #include "importer/widgets/FmMain.h"
 
 #include "importer/ImporterInstance.h"
+#include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/StripView.h"
+#include "importer/widgets/ufMessageCopy.h"
+#include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
@@ -13,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -43,6 +48,12 @@ bool PumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
         QThread::msleep(2);
     }
     return true;
+}
+
+// The question after a scan, answered "only mark them".
+int MarkOnly(TfrmMessageCopy &)
+{
+    return 2;
 }
 
 void WritePicture(const QString &path, int seed)
@@ -98,6 +109,7 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
 {
     const QString card = MakeCard(3);
     TfmMain window({card});
+    window.ImportQuestion = MarkOnly;
     int chooserCalls = 0;
     window.SourceChooser = [&] {
         ++chooserCalls;
@@ -109,13 +121,16 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.gbtnStop->isVisible());
     EXPECT_TRUE(window.acCopyFiles->isEnabled());
-    EXPECT_EQ(window.lblStateStripView->text(), "3 / 3");
+    EXPECT_EQ(window.lblStateStripView->text(), "3 pictures marked (0 MB), to be copied to '");
+    EXPECT_TRUE(window.lblPath->isVisible());
+    EXPECT_TRUE(window.cmbSubFolders->isVisible());
     EXPECT_FALSE(window.Scheduler().TimerEnabled());
 }
 
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 {
     TfmMain window({test::MakeTempFolder("x") + "/missing", "DEBUG"});
+    window.ImportQuestion = MarkOnly;
     window.SourceChooser = [] { return QString(); };
     window.show();
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
@@ -125,6 +140,7 @@ TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 {
     TfmMain window({});
+    window.ImportQuestion = MarkOnly;
     int chooserCalls = 0;
     window.SourceChooser = [&] {
         ++chooserCalls;
@@ -148,6 +164,7 @@ TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 TEST_F(FmMainStart, SecondStartsRestoreMessageIsAnsweredOne)
 {
     TfmMain window({});
+    window.ImportQuestion = MarkOnly;
     window.SourceChooser = [] { return QString(); };
     window.show();
     window.showMinimized();
@@ -172,6 +189,8 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
     WriteTable(m_mountInfo, base + cardLine + stickLine);
 
     TfmMain window({card});
+
+    window.ImportQuestion = MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
 
@@ -192,6 +211,7 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
     const QByteArray base = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     WriteTable(m_mountInfo, base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
     TfmMain window({card + "/DCIM"});
+    window.ImportQuestion = MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
     WriteTable(m_mountInfo, base);
@@ -204,6 +224,7 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
 TEST_F(FmMainStart, RunningDisablesEveryStripCommandButStop)
 {
     TfmMain window({});
+    window.ImportQuestion = MarkOnly;
     window.SourceChooser = [] { return QString(); };
     window.show();
     QApplication::processEvents();
@@ -229,6 +250,7 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
     TImporterRegestrySettings().SetColorScheme(GetParam());
     const QString card = MakeCard(6);
     TfmMain window({card});
+    window.ImportQuestion = MarkOnly;
     window.resize(980, 560);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 6 && !window.ScanInProgress(); }));
@@ -257,9 +279,146 @@ TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
         test::WriteTestFile(m_env->DataHome() + "/Korvane/Common/importer.ini",
                             keepFolders ? "[MAIN]\nCHECKBOX1=1\n" : "[MAIN]\nCHECKBOX1=0\n");
         TfmMain window({card});
+        window.ImportQuestion = MarkOnly;
         window.show();
         ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 4 && !window.ScanInProgress(); }));
         EXPECT_EQ(window.Options().KeepFolders, keepFolders);
         EXPECT_EQ(window.Strip().GroupCount(), keepFolders ? 2 : 1);
     }
+}
+
+namespace {
+
+// Every file below folder, as paths relative to it.
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+class FmMainCopy : public FmMainStart
+{
+protected:
+    void SetUp() override
+    {
+        FmMainStart::SetUp();
+        m_target = test::MakeTempFolder("PHOTOS");
+        WriteSettings(m_target);
+    }
+    void WriteSettings(const QString &target)
+    {
+        test::WriteTestFile(m_env->DataHome() + "/Korvane/Common/importer.ini",
+                            "[MAIN]\nCHECKBOX1=1\n[COPY]\nDeleteAfterCopy=0\nRunSafe=0\n"
+                            "[FILE_PATTERN]\nCOUNT=1\nVALUE0=[name]\n"
+                            "[FOLDER_PATTERN]\nCOUNT=1\nVALUE0=[date]\n"
+                            "[IMPORT_FOLDERS]\nCOUNT=1\nVALUE0=" +
+                                QFile::encodeName(target) + "\n");
+    }
+    QString m_target;
+};
+
+} // namespace
+
+// The question after the scan answered Copy: the pictures land below the
+// target and the typed sub-folder, the history knows them, the sub-folder is
+// kept for the next time, and Exit in the closing dialog closes the window.
+TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
+{
+    const QString card = MakeCard(3);
+    TfmMain window({card});
+    int asked = 0;
+    window.ImportQuestion = [&](TfrmMessageCopy &question) {
+        ++asked;
+        EXPECT_TRUE(question.lblText->text().contains(m_target)) << question.lblText->text().toStdString();
+        window.cmbSubFolders->setEditText(QStringLiteral("  Holiday  "));
+        return 1;
+    };
+    int closing = 0;
+    window.CloseImportQuestion = [&](int count, const QString &folder, bool &runMain) {
+        ++closing;
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(folder, m_target + "/Holiday/");
+        runMain = false;
+        return false;
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(FilesBelow(m_target),
+              QStringList({"Holiday/DCIM/100TEST/IMG_1000.jpg", "Holiday/DCIM/100TEST/IMG_1001.jpg",
+                           "Holiday/DCIM/100TEST/IMG_1002.jpg"}));
+    EXPECT_EQ(window.LastTargetFolder(), m_target + "/Holiday/");
+    EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 3); // nothing deleted: the option is off
+
+    const TIniFile ini(m_env->DataHome() + "/Korvane/Common/importer.ini");
+    EXPECT_EQ(ini.ReadString("IMPORT_SUBFOLDERS", "COUNT"), "1");
+    EXPECT_EQ(ini.ReadString("IMPORT_SUBFOLDERS", "VALUE0"), "Holiday");
+
+    // A second start on the same card finds nothing new to copy.
+    TfmMain again({card});
+    again.ImportQuestion = [&](TfrmMessageCopy &) {
+        ADD_FAILURE() << "nothing is new";
+        return 2;
+    };
+    again.show();
+    ASSERT_TRUE(PumpUntil([&] { return again.Strip().ItemCount() == 3 && !again.ScanInProgress(); }));
+    EXPECT_FALSE(again.acMarkNew->isEnabled());
+}
+
+TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
+{
+    const QString card = MakeCard(2);
+    TfmMain window({card});
+    window.ImportQuestion = MarkOnly;
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 1;
+    };
+    window.OnCopyRun = [](TCopyRunDialogs &) { ADD_FAILURE() << "no run without a mark"; };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 2 && !window.ScanInProgress(); }));
+    window.svThumb->CheckAll(false);
+    window.btnCopy->click();
+    EXPECT_EQ(messages, QStringList{"IMP_MES_NOT_MARK_FILE_TO_IMPORT"});
+    EXPECT_TRUE(FilesBelow(m_target).isEmpty());
+}
+
+// A copy that cannot be written stops the run with a message; the strip is
+// cleared and the chooser offered, and every source is still there.
+TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
+{
+    const QString blocked = test::MakeTempFolder("blocked") + "/file";
+    test::WriteTestFile(blocked, "not a folder");
+    WriteSettings(blocked);
+    const QString card = MakeCard(2);
+    TfmMain window({card});
+    window.ImportQuestion = MarkOnly;
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 7; // No: keep whatever was made
+    };
+    int chooser = 0;
+    window.SourceChooser = [&] {
+        ++chooser;
+        return QString();
+    };
+    window.CloseImportQuestion = [](int, const QString &, bool &) {
+        ADD_FAILURE() << "no closing dialog after a failure";
+        return true;
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 2 && !window.ScanInProgress(); }));
+    window.btnCopy->click();
+    EXPECT_TRUE(messages.contains("MESS_COPY_OR_MOVE_FILE_ERR"));
+    EXPECT_EQ(window.Strip().ItemCount(), 0);
+    EXPECT_EQ(chooser, 1);
+    EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 2);
+    EXPECT_EQ(test::ReadTestFile(blocked), "not a folder");
 }
