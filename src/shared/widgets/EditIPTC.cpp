@@ -93,7 +93,15 @@ TfmEditIPTC::TfmEditIPTC(QWidget *parent) : TfmParent(parent)
     ShowPresets(efCreator);
 }
 
-TfmEditIPTC::~TfmEditIPTC() = default;
+TfmEditIPTC::~TfmEditIPTC()
+{
+    // The base class frees the controls after this object's members are gone,
+    // and a control losing focus then would run a handler on them.
+    for (QObject *child : findChildren<QObject *>()) {
+        child->removeEventFilter(this);
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 QLineEdit *TfmEditIPTC::MakeEdit(const char *name)
 {

@@ -246,3 +246,21 @@ TEST(EditIPTC, ClosingStoresTheHistoryOfTheFieldBeingEdited)
     EXPECT_EQ(dialog.result(), mrCancel);
     EXPECT_EQ(TIniFile(history).ReadString("Caption", "Item1"), "Sunset");
 }
+
+TEST(EditIPTC, FreeingTheDialogWithAFieldInFocusRunsNoHandler)
+{
+    const QString history = MakeTempFolder("edit-iptc-free") + "/InfoRecs.ini";
+    for (int focused = 0; focused < 3; ++focused) {
+        auto *dialog = new TfmEditIPTC;
+        dialog->SetHistoryKey(history);
+        dialog->show();
+        QApplication::processEvents();
+        QWidget *targets[] = {dialog->cbTitle, dialog->memKeywords, dialog->Grid};
+        targets[focused]->setFocus();
+        dialog->cbTitle->setText("typed");
+        dialog->memKeywords->setPlainText("typed");
+        QApplication::processEvents();
+        delete dialog; // the sanitizer build catches a handler touching freed members
+    }
+    EXPECT_FALSE(TIniFile(history).SectionExists("Title"));
+}
