@@ -1,5 +1,5 @@
-#include "platform/IniFile.h"
 #include "shared/IptcHistory.h"
+#include "platform/IniFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

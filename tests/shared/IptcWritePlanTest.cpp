@@ -1,5 +1,5 @@
-#include "shared/ImageInfo.h"
 #include "shared/IptcWritePlan.h"
+#include "shared/ImageInfo.h"
 #include "shared/IptcWriteResult.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -77,8 +77,7 @@ TEST(IptcWritePlan, OneFileGetsExactlyTheDialogsValues)
 TEST(IptcWritePlan, UneditedCreatorKeepsItsEntriesAcrossRepeatedOks)
 {
     const QString dir = MakeTempFolder("iptc-plan-repeat");
-    const QString file =
-        MakeTagged(dir + "/byline.jpg", Fields("\"Ruiz, Ana\",\"Vava Ruvu\",Bo", "c", "t", {"k"}));
+    const QString file = MakeTagged(dir + "/byline.jpg", Fields("\"Ruiz, Ana\",\"Vava Ruvu\",Bo", "c", "t", {"k"}));
     const QStringList entries{"Ruiz, Ana", "Vava Ruvu", "Bo"};
     ASSERT_EQ(TextToByLine(Read(file).Creator), entries);
     for (int ok = 0; ok < 3; ++ok) {
@@ -173,18 +172,13 @@ TEST(IptcWritePlan, ImporterMergesIntoWhatEachFileHas)
         TIptcEditFields dialog;
         TIptcEditFields tagged, bare;
     } cases[] = {
-        {"empty fields keep the file's values",
-         Fields("", "", "", {"beach", "Sun", "  "}),
-         Fields("Ana", "Old caption", "Old title", {"Beach", "Sun"}),
-         Fields("", "", "", {"beach", "Sun"})},
-        {"texts replace, creator set",
-         Fields("Vava Ruvu", "New caption", "New title", {}),
+        {"empty fields keep the file's values", Fields("", "", "", {"beach", "Sun", "  "}),
+         Fields("Ana", "Old caption", "Old title", {"Beach", "Sun"}), Fields("", "", "", {"beach", "Sun"})},
+        {"texts replace, creator set", Fields("Vava Ruvu", "New caption", "New title", {}),
          Fields("\"Vava Ruvu\"", "New caption", "New title", {"Beach"}),
          Fields("\"Vava Ruvu\"", "New caption", "New title", {})},
-        {"blank creator keeps the file's",
-         Fields("   ", "", "", {}),
-         Fields("Ana", "Old caption", "Old title", {"Beach"}),
-         Fields("\"   \"", "", "", {})},
+        {"blank creator keeps the file's", Fields("   ", "", "", {}),
+         Fields("Ana", "Old caption", "Old title", {"Beach"}), Fields("\"   \"", "", "", {})},
     };
     for (const auto &c : cases) {
         const QString a = dir + "/a.jpg", b = dir + "/b.jpg";
@@ -230,7 +224,8 @@ TEST(IptcWriteResult, FailureTextListsTheFilesInOneMessage)
     result.AddWritten("/p/ok.jpg");
     for (int i = 1; i <= 4; ++i)
         result.AddFailed(QString("/p/%1.jpg").arg(i), "why");
-    EXPECT_EQ(result.FailureText("Not written:", "and %d more", 10), "Not written:\n/p/1.jpg\n/p/2.jpg\n/p/3.jpg\n/p/4.jpg");
+    EXPECT_EQ(result.FailureText("Not written:", "and %d more", 10),
+              "Not written:\n/p/1.jpg\n/p/2.jpg\n/p/3.jpg\n/p/4.jpg");
     EXPECT_EQ(result.FailureText("Not written:", "and %d more", 2), "Not written:\n/p/1.jpg\n/p/2.jpg\nand 2 more");
     // A translation whose placeholder does not fit still gives the number.
     EXPECT_EQ(result.FailureText("H", "and %s%s more", 3), "H\n/p/1.jpg\n/p/2.jpg\n/p/3.jpg\n... (+1)");

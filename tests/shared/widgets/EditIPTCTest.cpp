@@ -1,6 +1,6 @@
+#include "shared/widgets/EditIPTC.h"
 #include "platform/IniFile.h"
 #include "shared/ImageInfo.h"
-#include "shared/widgets/EditIPTC.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
