@@ -332,7 +332,24 @@ void TfmEditIPTC::cbCreatorAccept(QLineEdit *edit)
         FillGrid(m_history.Presets(field));
 }
 
-void TfmEditIPTC::memKeywordsKeyDown()
+bool TfmEditIPTC::cbCreatorKeyPress(const QKeyEvent &key)
+{
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    // Enter walks through the fields instead of closing the dialog.
+    focusNextChild();
+    return true;
+}
+
+bool TfmEditIPTC::memKeywordsKeyDown(const QKeyEvent &key)
+{
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || !key.modifiers().testFlag(Qt::AltModifier))
+        return false;
+    ReplaceKeywordLine();
+    return true;
+}
+
+void TfmEditIPTC::ReplaceKeywordLine()
 {
     const QTableWidgetItem *item = Grid->currentItem();
     if (!item)
@@ -351,7 +368,7 @@ void TfmEditIPTC::memKeywordsExit()
         FillGrid(m_history.Presets(efKeywords));
 }
 
-void TfmEditIPTC::GridClickCell(int row)
+void TfmEditIPTC::ApplyPreset(int row)
 {
     const QTableWidgetItem *item = Grid->item(row, 0);
     if (!item)
@@ -367,7 +384,7 @@ void TfmEditIPTC::GridClickCell(int row)
         memKeywords->setPlainText(result.join(QLatin1Char('\n')));
 }
 
-void TfmEditIPTC::GridExit()
+void TfmEditIPTC::SavePresets()
 {
     m_history.SetPresets(static_cast<TIptcEditField>(m_presetField), GridRows());
 }
@@ -389,17 +406,11 @@ bool TfmEditIPTC::eventFilter(QObject *watched, QEvent *event)
             GridExit();
         break;
     case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && edit) {
-            // Enter walks through the fields instead of closing the dialog.
-            focusNextChild();
+        const auto &key = static_cast<const QKeyEvent &>(*event);
+        if (edit && cbCreatorKeyPress(key))
             return true;
-        }
-        if (enter && watched == memKeywords && key->modifiers().testFlag(Qt::AltModifier)) {
-            memKeywordsKeyDown();
+        if (watched == memKeywords && memKeywordsKeyDown(key))
             return true;
-        }
         break;
     }
     default:
@@ -456,6 +467,12 @@ void TfmEditIPTC::ReportWriteFailures()
 
 void TfmEditIPTC::done(int result)
 {
+    FormClose();
+    TfmParent::done(result);
+}
+
+void TfmEditIPTC::FormClose()
+{
     // The field being edited stores its history as it is left, also when the
     // dialog closes from within it.
     QWidget *focused = focusWidget();
@@ -466,7 +483,6 @@ void TfmEditIPTC::done(int result)
     else if (focused == Grid)
         GridExit();
     BtnOk->setFocus();
-    TfmParent::done(result);
 }
 
 void TfmEditIPTC::reject()

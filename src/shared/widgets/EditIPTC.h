@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QCompleter;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -89,11 +90,14 @@ public:
     void cbCreatorChange(QLineEdit *edit);
     void memKeywordsChange();
     void cbCreatorAccept(QLineEdit *edit);
-    void memKeywordsKeyDown();
+    // Key handlers answer true for a key they used up.
+    bool cbCreatorKeyPress(const QKeyEvent &key);
+    bool memKeywordsKeyDown(const QKeyEvent &key);
     void memKeywordsExit();
-    void GridClickCell(int row);
-    void GridExit();
+    void GridClickCell(int row) { ApplyPreset(row); }
+    void GridExit() { SavePresets(); }
     void BtnOkClick();
+    void FormClose();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +109,9 @@ private:
     TIptcEditField FieldOf(const QLineEdit *edit) const;
     QLabel *LabelOf(TIptcEditField field) const;
     void ShowPresets(TIptcEditField field);
+    void ApplyPreset(int row);
+    void SavePresets();
+    void ReplaceKeywordLine();
     void FillGrid(const QStringList &rows);
     QStringList GridRows() const;
     void UpdateCompleter(TIptcEditField field);
