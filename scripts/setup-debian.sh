@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-tools time
   exiv2
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

@@ -453,17 +453,19 @@ void TfmMain::AdvToolBar1Resize()
     const int rowHeight = cmbSubFolders->sizeHint().height();
     gbtnStop->setGeometry(3, rowTop, gbtnStop->sizeHint().width(), rowHeight);
     int x = gbtnStop->isVisible() ? gbtnStop->geometry().right() + 5 : gbtnStop->x();
-    auto place = [&](QWidget *widget, int w) {
+    // The row reads as one sentence: count, then the quoted target path
+    // with the sub-folder box inside the quotes.
+    auto place = [&](QWidget *widget, int w, int gap) {
         const int h = widget->sizeHint().height();
         widget->setGeometry(x, rowTop + (rowHeight - h) / 2, w, h);
-        x += w + 4;
+        x += w + gap;
     };
-    place(lblStateStripView, lblStateStripView->sizeHint().width());
-    if (lblPath->isVisible())
-        place(lblPath, lblPath->sizeHint().width());
-    if (cmbSubFolders->isVisible())
-        place(cmbSubFolders, cmbSubFolders->sizeHint().width());
-    place(lblEndCaption, lblEndCaption->sizeHint().width());
+    place(lblStateStripView, lblStateStripView->sizeHint().width(), 0);
+    if (!lblPath->isHidden())
+        place(lblPath, lblPath->sizeHint().width(), 3);
+    if (!cmbSubFolders->isHidden())
+        place(cmbSubFolders, cmbSubFolders->sizeHint().width(), 2);
+    place(lblEndCaption, lblEndCaption->sizeHint().width(), 0);
     const int stripTop = rowTop + rowHeight + 5;
     svThumb->setGeometry(1, stripTop, width() - 2, height() - 2 - stripTop);
     setMinimumWidth(Slider->geometry().right() + k_CopyButtonWidth + 20);
