@@ -917,7 +917,7 @@ void TThumbGridModel::ToggleFocused(Qt::KeyboardModifiers modifiers)
     NoteChange();
 }
 
-TGridItem *TThumbGridModel::MoveFocus(int key, Qt::KeyboardModifiers modifiers)
+bool TThumbGridModel::IsNavigationKey(int key)
 {
     switch (key) {
     case Qt::Key_Left:
@@ -928,10 +928,16 @@ TGridItem *TThumbGridModel::MoveFocus(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_End:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        break;
+        return true;
     default:
-        return nullptr;
+        return false;
     }
+}
+
+TGridItem *TThumbGridModel::MoveFocus(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!IsNavigationKey(key))
+        return nullptr;
     TGridItem *target = Step(m_focused, key);
     if (!target)
         return nullptr;

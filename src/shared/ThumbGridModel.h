@@ -177,6 +177,7 @@ public:
     // focused item, selected alone, or as a range with Shift, or unchanged
     // with Ctrl; none when the grid shows nothing. Other keys answer none.
     TGridItem *MoveFocus(int key, Qt::KeyboardModifiers modifiers);
+    static bool IsNavigationKey(int key);
     // The item a navigation key leads to from another (from none or a hidden
     // one: the first shown item).
     TGridItem *Step(TGridItem *from, int key);

@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -105,6 +106,13 @@ QByteArray ReadTestFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString PictureFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
+    QDir().mkpath(folder);
+    return QDir(folder).absolutePath();
 }
 
 } // namespace korvane::test

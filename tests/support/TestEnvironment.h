@@ -37,6 +37,10 @@ private:
 // whole environment at the end of the run.
 QString MakeTempFolder(const QString &hint = QStringLiteral("tmp"));
 
+// <build>/pictures, where picture tests leave their PNGs for people to look
+// at; made when missing.
+QString PictureFolder();
+
 // Writes a fixture file, making its folders; a failure fails the current test.
 void WriteTestFile(const QString &path, const QByteArray &bytes);
 // The file's bytes, or "<missing>" when it cannot be read, so that a missing

@@ -514,17 +514,7 @@ void TThumbGrid::keyPressEvent(QKeyEvent *event)
         m_model->ToggleFocused(mods);
         return;
     }
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        break;
-    default:
+    if (!TThumbGridModel::IsNavigationKey(key)) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

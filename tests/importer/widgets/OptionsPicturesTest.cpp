@@ -2,9 +2,8 @@
 // <build>/pictures, so that anyone can look at them.
 #include "importer/widgets/FrmOptions.h"
 
+#include "importer/widgets/ImporterPictureTest.h"
 #include "platform/IniFile.h"
-#include "shared/MultiLang.h"
-#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/img_collection.h"
 #include "support/TestEnvironment.h"
 
@@ -19,38 +18,10 @@ using namespace korvane::test;
 
 namespace {
 
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
-class OptionsPictures : public ::testing::TestWithParam<int>
+class OptionsPictures : public test::TImporterPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        ImageCollection = &m_store;
-        // The shipped texts, so the pictures show what users read.
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        SetDesignVariant(dvImporter);
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        SetDesignVariant(dvMain);
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
     ScopedEnvironment m_env;
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
 };
 
 } // namespace

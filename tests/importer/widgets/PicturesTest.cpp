@@ -4,12 +4,11 @@
 #include "importer/widgets/FormGlobalProgress.h"
 #include "importer/widgets/FormRewrite.h"
 #include "importer/widgets/FormSelectAlgo.h"
+#include "importer/widgets/ImporterPictureTest.h"
 #include "importer/widgets/ufCloseImport.h"
 #include "importer/widgets/ufMessageCopy.h"
 #include "importer/widgets/ufRename.h"
 #include "importer/widgets/ufSelectDrive.h"
-#include "shared/MultiLang.h"
-#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
 #include "support/TestEnvironment.h"
@@ -30,13 +29,6 @@ using namespace korvane;
 
 namespace {
 
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
 QImage Landscape(QSize size, int hue)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -51,38 +43,18 @@ QImage Landscape(QSize size, int hue)
     return picture;
 }
 
-class ImporterPictures : public ::testing::TestWithParam<int>
+class ImporterPictures : public test::TImporterPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        SetDesignVariant(dvImporter);
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        SetDesignVariant(dvMain);
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
     bool Save(QWidget &widget, const QString &name) const
     {
         QApplication::processEvents();
         const QString scheme = GetParam() == csBlue ? QStringLiteral("blue") : QStringLiteral("silver");
-        const QString path =
-            PictureFolder() + QStringLiteral("/importer_") + name + QLatin1Char('_') + scheme + QStringLiteral(".png");
+        const QString path = test::PictureFolder() + QStringLiteral("/importer_") + name + QLatin1Char('_') + scheme +
+                             QStringLiteral(".png");
         const QPixmap shot = widget.grab();
         return !shot.isNull() && shot.save(path);
     }
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
 };
 
 } // namespace

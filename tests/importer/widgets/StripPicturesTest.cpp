@@ -5,8 +5,6 @@
 
 #include "database/CatalogueTestSupport.h"
 #include "importer/StripTestSupport.h"
-#include "shared/MultiLang.h"
-#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/img_collection.h"
 
 #include <QDir>
@@ -14,19 +12,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "importer/widgets/ImporterPictureTest.h"
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
 
 // A landscape or portrait photo with a sky, a sun and a hill.
 QByteArray Photo(int seed)
@@ -47,30 +41,10 @@ QByteArray Photo(int seed)
     return TJpegCodec::Encode(picture, 90);
 }
 
-class StripPictures : public ::testing::TestWithParam<int>
+class StripPictures : public test::TImporterPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        SetDesignVariant(dvImporter);
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        SetDesignVariant(dvMain);
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
     TScopedSyncObj m_sync;
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
 };
 
 } // namespace

@@ -23,13 +23,6 @@ using namespace korvane::test;
 
 namespace {
 
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
 const char *SchemeName(int scheme)
 {
     static const char *names[] = {"classic", "blue", "silver", "olive"};

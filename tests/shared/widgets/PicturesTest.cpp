@@ -16,18 +16,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
 
 namespace {
-
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
 
 const char *SchemeName(int scheme)
 {
@@ -51,7 +46,7 @@ QPixmap Thumbnail(int seed)
 
 bool Save(QWidget &widget, const QString &name)
 {
-    const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
     const QPixmap shot = widget.grab();
     return !shot.isNull() && shot.save(path);
 }
