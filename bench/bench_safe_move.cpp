@@ -38,18 +38,17 @@ bool CatalogueFolder(TDbConnection &connection, const QStringList &files, int &s
 {
     TDataBaseHelper helper(&connection);
     std::mt19937 random(7);
-    QByteArray thumbnail(24 * 1024, '\0');
+    QByteArray thumbnail(qsizetype{24} * 1024, '\0');
     for (char &c : thumbnail)
         c = static_cast<char>(random());
     for (const QString &path : files) {
         QByteArray fingerprint;
         if (!FileFingerprint(path, 0, fingerprint))
             return false;
-        const qint64 image =
-            helper.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
-                             {{":H", TDbValue::Text(fingerprint)},
-                              {":I", TDbValue::Blob(thumbnail.left(4096))},
-                              {":T", TDbValue::Blob(thumbnail)}});
+        const qint64 image = helper.InsertRow("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL) VALUES (:H, :I, :T)",
+                                              {{":H", TDbValue::Text(fingerprint)},
+                                               {":I", TDbValue::Blob(thumbnail.left(4096))},
+                                               {":T", TDbValue::Blob(thumbnail)}});
         const QString folder = IncludeTrailingSlash(WideExtractDir(path));
         const int folderId = helper.GetOrAddFolder(folder);
         if (image < 0 || folderId < 0 ||
@@ -99,8 +98,7 @@ double TimeOurs(const QStringList &photos, const QString &work)
         return -1;
     TOpenSafeList safes;
     safes.Add(safeId, k_Password, 2, false);
-    const TItemStructArr items =
-        TDataBaseHelper(&connection).GetFolderTreeItems(work + QStringLiteral("/ours/"));
+    const TItemStructArr items = TDataBaseHelper(&connection).GetFolderTreeItems(work + QStringLiteral("/ours/"));
 
     const auto start = Clock::now();
     TSafeMover mover(&connection, &safes);

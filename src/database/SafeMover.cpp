@@ -192,8 +192,9 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
             continue;
         ++result.Done;
         if (m_hooks.Progress)
-            m_hooks.Progress(caption, QStringLiteral("%1 %2 %3").arg(result.Total - index - 1).arg(Text("ALS_OF")).arg(
-                                          result.Total));
+            m_hooks.Progress(
+                caption,
+                QStringLiteral("%1 %2 %3").arg(result.Total - index - 1).arg(Text("ALS_OF")).arg(result.Total));
     }
     return result;
 }
@@ -211,7 +212,8 @@ TSafeMover::TOutcome TSafeMover::EncryptEntry(TDataBaseHelper &helper, TItemStru
 
     TEncHelper enc(m_ops);
     const QString plainFile = item.FullPath;
-    const QString safeFile = enc.EncryptFile(plainFile, safe.EncryptType, password.Get(), safe.Email, safe.WithRecovery);
+    const QString safeFile =
+        enc.EncryptFile(plainFile, safe.EncryptType, password.Get(), safe.Email, safe.WithRecovery);
     if (safeFile.isEmpty()) {
         qCWarning(lcCatalogue) << "not encrypted:" << plainFile << "-" << enc.LastError();
         return Skip(result, plainFile, TSkipReason::EncryptFailed);
@@ -221,8 +223,7 @@ TSafeMover::TOutcome TSafeMover::EncryptEntry(TDataBaseHelper &helper, TItemStru
     if (fingerprint.isEmpty() || !helper.MoveItemToSafe(item, password.Get(), true, fingerprint)) {
         // The photo is in its safe; only its row lags behind until the
         // scanner finds the safe file.
-        qCWarning(lcCatalogue) << "encrypted, but the catalogue row was not updated:" << safeFile
-                               << helper.LastError();
+        qCWarning(lcCatalogue) << "encrypted, but the catalogue row was not updated:" << safeFile << helper.LastError();
         return Skip(result, safeFile, TSkipReason::CatalogueNotUpdated);
     }
     return TOutcome::Done;

@@ -47,8 +47,8 @@ struct TSkippedFile
 // The outcome of one run of a loop.
 struct TSafeMoveResult
 {
-    int Total = 0;    // entries given
-    int Done = 0;     // entries carried out, catalogue included
+    int Total = 0;        // entries given
+    int Done = 0;         // entries carried out, catalogue included
     bool Stopped = false; // the user stopped the run before its end
     bool Refused = false; // nothing was started: no open safe selected
     QList<TSkippedFile> Skipped;

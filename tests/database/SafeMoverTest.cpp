@@ -125,7 +125,8 @@ public:
             EXPECT_EQ(item.Rating, index % 5 + 1);
             EXPECT_EQ(helper.IsItemInVirtualFolder(m_category, row), index % 2 == 0);
             // The large thumbnail reads back as it was, deciphered for a safe file.
-            EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, item.SafeId).value_or("none"), "thumb-" + it.key().toLatin1())
+            EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 1, item.SafeId).value_or("none"),
+                      "thumb-" + it.key().toLatin1())
                 << item.FullPath.toStdString();
         }
     }
@@ -594,8 +595,8 @@ TEST(SafeMover, AReadOnlyFolderReportsEveryPictureAndKeepsThemAll)
     // Below /tmp, so that an unprivileged child can reach it.
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/kv-safemove-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                          QFile::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     TCatalogueFixture db;
     const QString folder = dir.path() + QStringLiteral("/pictures");
     TPictureFolder pictures(db, folder, 3);

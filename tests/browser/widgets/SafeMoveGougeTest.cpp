@@ -1,8 +1,8 @@
 // The gauge window of a move into a safe, driven by a real run on a
 // temporary catalogue: stopping through its Cancel button, the questions it
 // asks, and the catalogue lock it holds only while it is shown.
-#include "browser/widgets/GougeForm.h"
 #include "browser/widgets/SafeMoveGouge.h"
+#include "browser/widgets/GougeForm.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
