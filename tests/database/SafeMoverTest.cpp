@@ -627,3 +627,35 @@ TEST(SafeMover, AReadOnlyFolderReportsEveryPictureAndKeepsThemAll)
         EXPECT_FALSE(HasSafeExtension(item.FileName));
     }
 }
+
+// When the catalogue refuses the change after the file went into its safe,
+// the file stays safe (never back in the clear), the run says so for that
+// file and goes on, and the row keeps its old thumbnail.
+TEST(SafeMover, ACatalogueThatRefusesTheChangeIsReportedAndTheFileStaysSafe)
+{
+    TCatalogueFixture db;
+    TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+    TOpenSafeList safes;
+    const int safe = AddSafe(db, safes, 2, false, k_Password);
+    const TItemStructArr items = pictures.Items();
+    ASSERT_TRUE(db.Connection().ExecuteScript(QStringLiteral("CREATE TRIGGER KeepRow BEFORE UPDATE ON ARCHIV "
+                                                             "WHEN OLD.ID = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
+                                                  .arg(items[1].Id)
+                                                  .toUtf8()
+                                                  .constData()));
+
+    TSafeMover mover(&db.Connection(), &safes);
+    mover.SetItems(items);
+    mover.SelectSafe(safe);
+    const TSafeMoveResult result = mover.EncryptItems(false);
+
+    EXPECT_EQ(result.Done, 2);
+    ASSERT_EQ(result.Skipped.size(), 1);
+    EXPECT_EQ(result.Skipped[0].Reason, TSkipReason::CatalogueNotUpdated);
+    EXPECT_EQ(result.Skipped[0].FileName, items[1].FullPath + QStringLiteral(".enc"));
+    pictures.ExpectEachPictureOnce(k_Password);
+    EXPECT_FALSE(QFileInfo::exists(items[1].FullPath));
+    const TItemStruct kept = db.Helper().GetItem(QString(), items[1].Id, -1);
+    EXPECT_EQ(kept.FullPath, items[1].FullPath);
+    EXPECT_EQ(kept.ImageId, items[1].ImageId);
+}
