@@ -152,9 +152,11 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
     const TWatcherPause pause(m_watcher);
     TSafeMoveResult result;
     result.Total = static_cast<int>(byNames ? m_fileNames.size() : m_items.size());
-    // The window's end steps run however the loop ends.
+    // The window's end steps run however the loop ends, an exception from a
+    // hook included.
+    bool finished = false;
     const auto finish = qScopeGuard([&] {
-        if (m_hooks.Finish)
+        if (!finished && m_hooks.Finish)
             m_hooks.Finish(result);
     });
     if (m_hooks.Start)
@@ -196,6 +198,11 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
                 caption,
                 QStringLiteral("%1 %2 %3").arg(result.Total - index - 1).arg(Text("ALS_OF")).arg(result.Total));
     }
+    // Told here rather than by the guard, which may see the result only
+    // after it has been moved out.
+    finished = true;
+    if (m_hooks.Finish)
+        m_hooks.Finish(result);
     return result;
 }
 

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -562,6 +563,28 @@ TEST(SafeMover, HoldsTheCatalogueLockFromConstructionToDestruction)
         EXPECT_FALSE(otherThreadCanLock());
     }
     EXPECT_TRUE(otherThreadCanLock());
+
+    // An error out of the window's hooks still ends the run properly.
+    TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+    const int safe = AddSafe(db, safes, 2, false, k_Password);
+    TFileSystemWatcher watcher;
+    bool finished = false;
+    {
+        TSafeMover mover(&db.Connection(), &safes);
+        mover.SetWatcher(&watcher);
+        mover.SetItems(pictures.Items());
+        mover.SelectSafe(safe);
+        TSafeMoveHooks hooks;
+        hooks.Progress = [](const QString &, const QString &) { throw std::runtime_error("window gone"); };
+        hooks.Finish = [&](const TSafeMoveResult &) { finished = true; };
+        mover.SetHooks(hooks);
+        EXPECT_THROW(mover.EncryptItems(false), std::runtime_error);
+        EXPECT_FALSE(watcher.Paused);
+        EXPECT_TRUE(finished);
+    }
+    EXPECT_TRUE(otherThreadCanLock());
+    pictures.ExpectEachPictureOnce(k_Password);
+    pictures.ExpectRowsMatchDisk(safe, safes);
 }
 
 // Encrypts the pictures of a read-only folder as an ordinary user (the
