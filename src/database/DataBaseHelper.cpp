@@ -357,7 +357,7 @@ bool TDataBaseHelper::UpdateSafeItem(int itemId, int imageId, const QString &ful
          {":ID", itemId}});
 }
 
-void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
+bool TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
                                      const QByteArray &newFingerprint)
 {
     // Thumbnails of files in a safe are kept enciphered whatever the safe's
@@ -365,7 +365,7 @@ void TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     const int safeId = intoSafe ? item.SafeId : 0;
     // One transaction: the old thumbnail goes only when the row has taken
     // the new one.
-    Write([&] {
+    return Write([&] {
         const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint, safeId);
         return newImageId != -1 && DeleteImageIfUnused(item.ImageId) &&
                UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);

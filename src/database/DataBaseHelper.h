@@ -152,8 +152,9 @@ public:
     // After the item's file went into its safe (intoSafe, item.SafeId set) or
     // came out of it: the row gets the safe file's name, the safe and a
     // thumbnail row enciphered (or deciphered) with the password. All or
-    // nothing: a row that cannot be changed keeps its old thumbnail.
-    void MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
+    // nothing: a row that cannot be changed keeps its old thumbnail, and the
+    // answer is false.
+    bool MoveItemToSafe(const TItemStruct &item, const QString &password, bool intoSafe,
                         const QByteArray &newFingerprint);
     // After the item's file changed on disk: its thumbnail row goes under the
     // new fingerprint, copied first when another row shares it; when that

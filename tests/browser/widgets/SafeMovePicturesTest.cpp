@@ -1,0 +1,47 @@
+// Renders the gauge window of a move into a safe, as the user sees it half
+// way through, to <build>/pictures/safe_move_gouge.png.
+#include "browser/widgets/GougeForm.h"
+#include "database/SafeMover.h"
+#include "shared/MultiLang.h"
+#include "shared/widgets/ImageCollection.h"
+#include "shared/zqSync.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+TEST(SafeMovePictures, GaugeHalfWay)
+{
+    TImageCollection store;
+    ImageCollection = &store;
+    TMultiLangObj lang;
+    lang.LoadLanguages(DefaultLanguageFolder());
+    lang.SetLanguage(QStringLiteral("English"));
+    MultiLangObj = &lang;
+    TSyncObj sync;
+    SyncObj = &sync;
+    {
+        auto *gouge = new TfmGouge;
+        gouge->SetMax(20);
+        gouge->show();
+        for (int i = 0; i < 8; ++i)
+            gouge->GaugeProgress->setValue(gouge->GaugeProgress->value() + 1);
+        gouge->setWindowTitle(lang.GetText(QStringLiteral("menu_encrypting_images")));
+        gouge->lbCaption->setText(QStringLiteral("12 %1 20").arg(lang.GetText(QStringLiteral("ALS_OF"))));
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
+        QDir().mkpath(folder);
+        const QPixmap shot = gouge->grab();
+        EXPECT_TRUE(!shot.isNull() && shot.save(folder + QStringLiteral("/safe_move_gouge.png")));
+        EXPECT_EQ(gouge->BtnCancel->text(), QStringLiteral("Cancel"));
+        delete gouge;
+    }
+    SyncObj = nullptr;
+    MultiLangObj = nullptr;
+    ImageCollection = nullptr;
+}
