@@ -16,6 +16,11 @@ TSafeActions::TSafeActions(TDbConnection *connection, TOpenSafeList *openSafes)
 {
 }
 
+bool TSafeActions::IsSafeOpen(int id) const
+{
+    return m_openSafes && m_openSafes->IsSafeOpen(id);
+}
+
 int TSafeActions::OpenSafeByPassword(const QString &password)
 {
     TSafeInfo safe;

@@ -24,6 +24,8 @@ public:
     TSafeActions();
     TSafeActions(TDbConnection *connection, TOpenSafeList *openSafes);
 
+    bool IsSafeOpen(int id) const;
+
     // Opens whichever safe has this password, hidden or not; its id, or -1
     // when no safe has it.
     int OpenSafeByPassword(const QString &password);
