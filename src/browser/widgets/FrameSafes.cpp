@@ -240,7 +240,6 @@ void TFrSafes::SetManageMode(bool manage)
     const int *widths = manage ? k_ManageWidths : k_NavigatorWidths;
     for (int column = 0; column < k_ColumnCount; ++column)
         VSTSafes->setColumnWidth(column, widths[column]);
-    VSTSafes->setMinimumWidth(widths[0] + widths[1] + widths[2] + widths[3] + 4);
     btnClose->setVisible(manage);
     LayoutBottom();
     for (int i = 0; i < VSTSafes->topLevelItemCount(); ++i)
