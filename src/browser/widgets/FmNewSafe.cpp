@@ -101,6 +101,8 @@ TfmNewSafe::TfmNewSafe(QWidget *parent) : TfmParent(parent)
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     SetMode(nmCreate);
+    // The texts are in place before the dialog first takes its size.
+    Localize();
 }
 
 TfmNewSafe::~TfmNewSafe()

@@ -112,6 +112,9 @@ TFrSafes::TFrSafes(QWidget *parent, TSafesHost *host) : TFrParent(parent), m_hos
             dialog->done(mrOk);
     });
     SetManageMode(false);
+    // A frame is not translated when shown; its owner's language changes reach
+    // it through the form list.
+    Localize();
 }
 
 TFrSafes::~TFrSafes() = default;
@@ -160,14 +163,17 @@ void TFrSafes::FillSafes(bool keepSelection)
 
 void TFrSafes::AddRow(const TSafeRow &row)
 {
-    auto *item = new QTreeWidgetItem(VSTSafes);
+    // Filled before it joins the tree, which takes the row height of all rows
+    // from the first one. A hint needs a width to count; the columns set it.
+    auto *item = new QTreeWidgetItem;
     item->setData(colName, k_IdRole, row.Info.Id);
-    item->setSizeHint(colName, QSize(-1, k_RowHeight));
+    item->setSizeHint(colName, QSize(0, k_RowHeight));
     item->setText(colName, row.Info.Name);
     QFont bold = VSTSafes->font();
     bold.setBold(true);
     item->setFont(colName, bold);
     UpdateRowTexts(item);
+    VSTSafes->addTopLevelItem(item);
 }
 
 void TFrSafes::UpdateRowTexts(QTreeWidgetItem *item)

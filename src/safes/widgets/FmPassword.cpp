@@ -67,6 +67,8 @@ TfmPassword::TfmPassword(QWidget *parent) : TfmParent(parent)
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
+    // The texts are in place before the dialog first takes its size.
+    Localize();
 }
 
 TfmPassword::~TfmPassword()
