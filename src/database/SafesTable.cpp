@@ -7,10 +7,7 @@
 
 namespace korvane {
 
-TSafesTable::TSafesTable()
-    : TSafesTable(DM ? DM->ArchDatabase() : nullptr, DM ? DM->OpenSafes() : nullptr)
-{
-}
+TSafesTable::TSafesTable() : TSafesTable(DM ? DM->ArchDatabase() : nullptr, DM ? DM->OpenSafes() : nullptr) {}
 
 TSafesTable::TSafesTable(TDbConnection *connection, const TOpenSafeList *openSafes)
     : m_connection(connection), m_openSafes(openSafes)

@@ -102,7 +102,7 @@ TfmNewSafe::TfmNewSafe(QWidget *parent) : TfmParent(parent)
         child->installEventFilter(this);
     SetMode(nmCreate);
     // The texts are in place before the dialog first takes its size.
-    Localize();
+    TfmNewSafe::Localize();
 }
 
 TfmNewSafe::~TfmNewSafe()

@@ -114,7 +114,7 @@ TFrSafes::TFrSafes(QWidget *parent, TSafesHost *host) : TFrParent(parent), m_hos
     SetManageMode(false);
     // A frame is not translated when shown; its owner's language changes reach
     // it through the form list.
-    Localize();
+    TFrSafes::Localize();
 }
 
 TFrSafes::~TFrSafes() = default;
@@ -122,7 +122,7 @@ TFrSafes::~TFrSafes() = default;
 void TFrSafes::Localize()
 {
     const std::pair<QAction *, const char *> items[] = {
-        {miOpen, "open_safe"}, {miClose, "close_safe"}, {miCreate, "create_safe"},
+        {miOpen, "open_safe"}, {miClose, "close_safe"},   {miCreate, "create_safe"},
         {miEdit, "edit_safe"}, {miDelete, "delete_safe"},
     };
     for (const auto &[item, key] : items) {
@@ -130,7 +130,9 @@ void TFrSafes::Localize()
         item->setToolTip(GetDesignText(QStringLiteral("hint_") + QLatin1String(key)));
     }
     const std::pair<QPushButton *, const char *> buttons[] = {
-        {btnOpenSafe, "open_safe"}, {btnCloseSafe, "close_safe"}, {btnCreateSafe, "create_safe"},
+        {btnOpenSafe, "open_safe"},
+        {btnCloseSafe, "close_safe"},
+        {btnCreateSafe, "create_safe"},
         {btnShowSafe, "show_safe"},
     };
     for (const auto &[button, key] : buttons) {
@@ -265,8 +267,7 @@ void TFrSafes::LayoutBottom()
     layout->addWidget(btnClose);
 }
 
-int TFrSafes::RunPrompt(void (TFrSafes::*check)(int &), const QString &captionLabel, bool showFoundText,
-                        bool autoClose)
+int TFrSafes::RunPrompt(void (TFrSafes::*check)(int &), const QString &captionLabel, bool showFoundText, bool autoClose)
 {
     // On the heap and watched: the prompt may outlive a frame that a refill
     // of the panels replaces, and the frame may go first.

@@ -8,8 +8,8 @@ namespace korvane {
 
 namespace {
 
-const char *const k_ThemeNames[] = {"changes-prevent", "changes-allow", "document-open", "window-close",
-                                    "document-properties", "edit-delete", "list-add"};
+const char *const k_ThemeNames[] = {"changes-prevent",     "changes-allow", "document-open", "window-close",
+                                    "document-properties", "edit-delete",   "list-add"};
 
 void DrawPadlock(QPainter &p, int size, bool open, const QColor &body)
 {

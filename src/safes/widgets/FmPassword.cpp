@@ -68,7 +68,7 @@ TfmPassword::TfmPassword(QWidget *parent) : TfmParent(parent)
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
     // The texts are in place before the dialog first takes its size.
-    Localize();
+    TfmPassword::Localize();
 }
 
 TfmPassword::~TfmPassword()

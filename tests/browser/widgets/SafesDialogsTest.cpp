@@ -249,7 +249,8 @@ TEST_F(SafesDialogs, DeletingAsksThePasswordOfAClosedSafeAndRefusesOneWithFiles)
 
     // A safe that still has catalogue rows is kept, with the error shown.
     TDataBaseHelper db;
-    TDbQuery(*DM->ArchDatabase(), "INSERT INTO ARCHIV (FILENAME, SAFEID) VALUES ('a.jpg.enc', :ID)").ExecSQL({{":ID", id}});
+    TDbQuery(*DM->ArchDatabase(), "INSERT INTO ARCHIV (FILENAME, SAFEID) VALUES ('a.jpg.enc', :ID)")
+        .ExecSQL({{":ID", id}});
     QString error;
     WhenOpen<TZdMessage>([&error](TZdMessage *box) {
         WhenOpen<TfmPassword>([&error](TfmPassword *prompt) {
@@ -327,7 +328,8 @@ TEST_F(SafesDialogs, TheFoundFilePromptOpensTheSafeNamedInTheFile)
 
 TEST_F(SafesDialogs, ModesPopupAndSelectionNotices)
 {
-    TFrSafes frame;
+    TRecordingHost host;
+    TFrSafes frame(nullptr, &host);
     frame.FillSafes(false);
     frame.pmSafesPopup();
     EXPECT_TRUE(frame.miCreate->isVisible());
@@ -346,6 +348,8 @@ TEST_F(SafesDialogs, ModesPopupAndSelectionNotices)
     frame.pmSafesPopup();
     EXPECT_TRUE(frame.miDelete->isVisible());
     EXPECT_TRUE(frame.btnShowSafe->isVisibleTo(&frame));
+    frame.btnShowSafe->click();
+    EXPECT_EQ(host.Shown, first);
     frame.SelectSafe(second);
     EXPECT_FALSE(frame.btnShowSafe->isVisibleTo(&frame));
 
