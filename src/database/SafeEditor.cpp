@@ -41,7 +41,7 @@ QStringList TSafeEditor::CheckNewSafe(const TNewSafeInput &input) const
     if (input.WithRecovery && input.Email.trimmed().isEmpty())
         errors << QStringLiteral("mess_write_safe_e_mail");
     TSafeInfo existing;
-    if (!noPassword && TDataBaseHelper(m_connection).GetSafeByPassword(input.Password, existing))
+    if (!noPassword && m_connection && TDataBaseHelper(m_connection).GetSafeByPassword(input.Password, existing))
         errors << QStringLiteral("mess_safe_pass_exists");
     return errors;
 }
