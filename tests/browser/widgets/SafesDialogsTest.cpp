@@ -15,9 +15,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -44,6 +46,19 @@ protected:
             if (frame.VSTSafes->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id)
                 return frame.VSTSafes->topLevelItem(i);
         return nullptr;
+    }
+    void ClickCell(const TFrSafes &frame, int id, int column, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTreeWidgetItem *item = Row(frame, id);
+        ASSERT_NE(item, nullptr);
+        const QPoint at(frame.VSTSafes->header()->sectionViewportPosition(column) + 4,
+                        frame.VSTSafes->visualItemRect(item).center().y());
+        QWidget *viewport = frame.VSTSafes->viewport();
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
     }
     TSafeInfo Stored(int id)
     {
@@ -193,9 +208,15 @@ TEST_F(SafesDialogs, AHiddenSafeIsListedOnlyWhileOpenAndOnlyItsCloseColumnCloses
     EXPECT_EQ(host.Refills, 1);
     EXPECT_EQ(host.ListReloads, 1);
 
-    frame.VSTSafesColumnClick(Row(frame, hidden), TFrSafes::colName); // an open safe's name only selects
+    // Clicks as the user makes them: the right button does nothing, an open
+    // safe's name only selects it, its open-or-close cell closes it.
+    frame.resize(400, 300);
+    frame.show();
+    ClickCell(frame, hidden, TFrSafes::colOpenClose, Qt::RightButton);
     EXPECT_TRUE(Open().IsSafeOpen(hidden));
-    frame.VSTSafesColumnClick(Row(frame, hidden), TFrSafes::colOpenClose);
+    ClickCell(frame, hidden, TFrSafes::colName);
+    EXPECT_TRUE(Open().IsSafeOpen(hidden));
+    ClickCell(frame, hidden, TFrSafes::colOpenClose);
     EXPECT_FALSE(Open().IsSafeOpen(hidden));
     EXPECT_EQ(ListedIds(frame), QList<int>({shown}));
     EXPECT_EQ(host.Refills, 2);
