@@ -20,6 +20,17 @@ bool TOpenSafeList::Remove(int safeId)
     return true;
 }
 
+int TOpenSafeList::RemoveAll(int safeId)
+{
+    std::lock_guard guard(m_lock);
+    int removed = 0;
+    for (int index = m_list.IndexOfId(safeId); index >= 0; index = m_list.IndexOfId(safeId)) {
+        m_list.Delete(index);
+        ++removed;
+    }
+    return removed;
+}
+
 void TOpenSafeList::Clear()
 {
     std::lock_guard guard(m_lock);

@@ -32,6 +32,8 @@ public:
     void Add(int safeId, const QString &password, int method, bool withRecovery);
     // Removes the first entry of the safe; false when it was not open.
     bool Remove(int safeId);
+    // Removes every entry of the safe (a deleted safe); how many there were.
+    int RemoveAll(int safeId);
     void Clear();
     int Count() const;
 

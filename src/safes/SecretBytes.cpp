@@ -14,6 +14,15 @@ void WipeSecret(void *data, size_t size)
         OPENSSL_cleanse(data, size);
 }
 
+void WipeText(QString &text)
+{
+    // In place and only when unshared: writing through data() would detach,
+    // wiping a fresh copy and leaving the characters behind.
+    if (text.isDetached())
+        WipeSecret(const_cast<QChar *>(text.constData()), static_cast<size_t>(text.size()) * sizeof(QChar));
+    text = QString();
+}
+
 TSecretBytes::TSecretBytes(qsizetype size) : m_bytes(size, '\0') {}
 
 TSecretBytes::TSecretBytes(QByteArray &&bytes) : m_bytes(std::move(bytes)) {}

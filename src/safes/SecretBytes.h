@@ -11,6 +11,11 @@ namespace korvane {
 // Overwrites key material in a way the compiler cannot leave out.
 void WipeSecret(void *data, size_t size);
 
+// Empties a text that held a password. Its characters are overwritten first
+// when this text is their only holder; a text still shared (a copy that an
+// edit box or a list keeps) is only let go, and is wiped by its last holder.
+void WipeText(QString &text);
+
 // Key material: the bytes of a password, a passphrase digest, a cipher key.
 // Wiped when it goes out of scope, whichever way that happens, so that no
 // secret outlives the piece of work that needed it. Moved, never copied.

@@ -95,3 +95,15 @@ TEST(OpenSafeList, ScannerReadsWhileTheMainThreadChanges)
     EXPECT_EQ(misses, 0);
     EXPECT_EQ(list.Count(), 1);
 }
+
+TEST(OpenSafeList, RemoveAllForgetsEveryOpeningOfOneSafe)
+{
+    TOpenSafeList list;
+    list.Add(3, QStringLiteral("a"), 0, false);
+    list.Add(4, QStringLiteral("b"), 0, false);
+    list.Add(3, QStringLiteral("a"), 0, false);
+    EXPECT_EQ(list.RemoveAll(3), 2);
+    EXPECT_FALSE(list.IsSafeOpen(3));
+    EXPECT_TRUE(list.IsSafeOpen(4));
+    EXPECT_EQ(list.RemoveAll(3), 0);
+}

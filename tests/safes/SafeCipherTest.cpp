@@ -64,3 +64,21 @@ TEST(SecretBytes, KeyMaterialIsWipedEvenInCopiesHandedOut)
     target.Wipe();
     EXPECT_TRUE(target.IsEmpty());
 }
+
+TEST(SecretBytes, WipingATextLeavesOtherHoldersIntact)
+{
+    // A copy still held elsewhere (an edit box, the list of open safes) must
+    // keep its password; the text wiped is emptied either way.
+    QString typed = QString::fromUtf8("p\xC3\xA4ssword");
+    const QString held = typed;
+    WipeText(typed);
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(held, QString::fromUtf8("p\xC3\xA4ssword"));
+
+    QString alone = held + QStringLiteral("!");
+    WipeText(alone);
+    EXPECT_TRUE(alone.isEmpty());
+    QString literal = QStringLiteral("static text");
+    WipeText(literal); // read-only data is let go, not written
+    EXPECT_TRUE(literal.isEmpty());
+}
