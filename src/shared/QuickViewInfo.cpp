@@ -83,7 +83,7 @@ QString TQuickViewInfo::ShutterText(double exposureTime)
 QString TQuickViewInfo::InfoCaption(const TQuickViewFacts &facts)
 {
     const double megapixels = double(facts.Width) * double(facts.Height) / 1000000.0;
-    const double megabytes = std::round(double(facts.FileSize) / 1048576.0 * 10) / 10;
+    const double megabytes = std::nearbyint(double(facts.FileSize) / 1048576.0 * 10) / 10;
     QString a = OneDecimal(megapixels) + Text("ALS_MEGAPIXELS") + QLatin1Char(' ') + QString::number(facts.Width) +
                 QLatin1Char('x') + QString::number(facts.Height) + QStringLiteral("; ") + OneDecimal(megabytes) +
                 QStringLiteral("M ") + facts.Extension + QStringLiteral("; ") +
@@ -99,8 +99,9 @@ QString TQuickViewInfo::InfoCaption(const TQuickViewFacts &facts)
 
 QRect TQuickViewInfo::ShrunkWorkArea(const QRect &workArea)
 {
-    const int dx = static_cast<int>(std::lround(workArea.width() * 0.1));
-    const int dy = static_cast<int>(std::lround(workArea.height() * 0.1));
+    // Halves round to even, as every layout rounding of the programs does.
+    const int dx = static_cast<int>(std::nearbyint(workArea.width() * 0.1));
+    const int dy = static_cast<int>(std::nearbyint(workArea.height() * 0.1));
     return QRect(workArea.x() + dx, workArea.y() + dy, workArea.width() - 2 * dx, workArea.height() - 2 * dy);
 }
 
