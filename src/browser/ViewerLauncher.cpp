@@ -243,6 +243,12 @@ bool TViewerLauncher::ReencryptViewedFile(const TWorkingCopy &copy, const TEncRe
     return true;
 }
 
+bool TViewerLauncher::ViewerExists() const
+{
+    const QFileInfo viewer(ViewerProgram());
+    return viewer.isFile() && viewer.isExecutable();
+}
+
 bool TViewerLauncher::OpenWithoutViewer(const QString &file)
 {
     // The desktop's viewer knows nothing of safes: their files stay with us.
@@ -267,7 +273,7 @@ bool TViewerLauncher::HandOver(const QStringList &files, const QString &folder, 
 
 bool TViewerLauncher::ViewImages(const QString &file)
 {
-    if (!QFileInfo(ViewerProgram()).isExecutable())
+    if (!ViewerExists())
         return OpenWithoutViewer(file);
     std::vector<TWorkingCopy> copies;
     QString path = file;
@@ -279,7 +285,7 @@ bool TViewerLauncher::ViewImages(const QString &file)
 
 bool TViewerLauncher::ViewFiles(const QStringList &files, const QString &current)
 {
-    if (!QFileInfo(ViewerProgram()).isExecutable())
+    if (!ViewerExists())
         return OpenWithoutViewer(current);
     std::vector<TWorkingCopy> copies;
     QStringList listed;

@@ -49,6 +49,8 @@ public:
     // beside the program) unless set.
     void SetViewerProgram(const QString &program) { m_viewerProgram = program; }
     QString ViewerProgram() const;
+    // True when the viewer program is an executable file.
+    bool ViewerExists() const;
     // The setting "ViewerPath" below the program's settings key.
     static QString ViewerPathSetting();
 
