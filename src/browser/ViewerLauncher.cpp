@@ -58,9 +58,8 @@ QString ReencryptTempName(const QString &safeFile)
 {
     const QFileInfo info(safeFile);
     for (;;) {
-        const QString name = info.path() + QStringLiteral("/.") + info.fileName() +
-                             QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                           QLatin1Char('0'));
+        QString name = info.path() + QStringLiteral("/.") + info.fileName() +
+                       QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(name))
             return name;
     }
@@ -87,7 +86,7 @@ TViewerLauncher::TViewerLauncher(TLauncherCatalogue &catalogue, TWorkingCopyKeep
 
 QString TViewerLauncher::ViewerPathSetting()
 {
-    const QString fallback = SpecialFolders::ProgramFolder() + QStringLiteral("/KorvaneViewer");
+    QString fallback = SpecialFolders::ProgramFolder() + QStringLiteral("/KorvaneViewer");
     try {
         TRegistry registry;
         if (!registry.OpenKeyReadOnly(TRegestrySettings::SettingsKey() + QStringLiteral("\\ViewerPath")))
@@ -106,7 +105,7 @@ QString TViewerLauncher::ViewerProgram() const
 
 QString TViewerLauncher::GetViewerSessionFolder()
 {
-    const QString folder = SpecialFolders::CommonFolder() + QStringLiteral("/QRTW_sessions");
+    QString folder = SpecialFolders::CommonFolder() + QStringLiteral("/QRTW_sessions");
     QDir().mkpath(folder);
     return folder;
 }

@@ -106,7 +106,7 @@ QString TWorkingCopy::CopiesFolder()
     const QString runtime = SpecialFolders::RuntimeFolder();
     if (runtime.isEmpty())
         return QString();
-    const QString folder = runtime + QLatin1Char('/') + k_CopiesFolderName;
+    QString folder = runtime + QLatin1Char('/') + k_CopiesFolderName;
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
@@ -131,7 +131,8 @@ bool TWorkingCopy::Create(const QString &safeFile, const QString &password)
         return Fail(QStringLiteral("no private folder for working copies"));
     QByteArray pattern = QFile::encodeName(copies + QStringLiteral("/copy-XXXXXX"));
     if (!::mkdtemp(pattern.data())) // mode 0700
-        return Fail(QStringLiteral("cannot create a folder in %1: %2").arg(copies, QString::fromLocal8Bit(strerror(errno))));
+        return Fail(
+            QStringLiteral("cannot create a folder in %1: %2").arg(copies, QString::fromLocal8Bit(strerror(errno))));
     m_folder = QFile::decodeName(pattern);
     // The note comes first, so that a crash at any later point leaves a
     // folder that the next start knows to be an orphan.

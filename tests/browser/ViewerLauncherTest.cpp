@@ -129,7 +129,8 @@ TEST_F(ViewerLauncherTest, SessionForAFolder)
     const QString ini = TViewerLauncher::SessionFileName();
     EXPECT_EQ(ini, SpecialFolders::CommonFolder() + QStringLiteral("/QRTW_sessions/safe.ini"));
     ASSERT_TRUE(WriteFile(ini, "[ChangedFiles]\nFile1=/old.jpg\n[FileList]\nFileCount=1\nFile1=/old.jpg\n"));
-    ASSERT_TRUE(m_launcher.WriteViewerSession({}, QStringLiteral("/photos/2026"), QStringLiteral("/photos/2026/a.jpg")));
+    ASSERT_TRUE(
+        m_launcher.WriteViewerSession({}, QStringLiteral("/photos/2026"), QStringLiteral("/photos/2026/a.jpg")));
 
     const TIniFile session(ini);
     const struct
@@ -151,8 +152,9 @@ TEST_F(ViewerLauncherTest, SessionForAFolder)
         {"AppData", "Closed", "0"},
     };
     for (const auto &e : expected)
-        EXPECT_EQ(session.ReadString(QString::fromLatin1(e.Section), QString::fromLatin1(e.Key), QStringLiteral("<none>")),
-                  QString::fromLatin1(e.Value))
+        EXPECT_EQ(
+            session.ReadString(QString::fromLatin1(e.Section), QString::fromLatin1(e.Key), QStringLiteral("<none>")),
+            QString::fromLatin1(e.Value))
             << e.Section << "/" << e.Key;
     EXPECT_FALSE(session.SectionExists(QStringLiteral("FileList")));
     EXPECT_FALSE(session.SectionExists(QStringLiteral("ChangedFiles")));
@@ -176,7 +178,8 @@ TEST_F(ViewerLauncherTest, ValuesWithLineBreaksAreRefusedAndNothingIsWritten)
     const QByteArray before = ReadFile(TViewerLauncher::SessionFileName());
     const QString sneaky = QStringLiteral("/photos/x.jpg\n[Params]\nSessionBufferLength=99999");
     EXPECT_FALSE(m_launcher.WriteViewerSession({}, QStringLiteral("/photos"), sneaky));
-    EXPECT_FALSE(m_launcher.WriteViewerSession({QStringLiteral("/a.jpg"), QStringLiteral("/b\r.jpg")}, QString(), QString()));
+    EXPECT_FALSE(
+        m_launcher.WriteViewerSession({QStringLiteral("/a.jpg"), QStringLiteral("/b\r.jpg")}, QString(), QString()));
     EXPECT_FALSE(m_launcher.WriteViewerSession({}, QStringLiteral("/photos\n"), QString()));
     EXPECT_EQ(ReadFile(TViewerLauncher::SessionFileName()), before);
 
@@ -248,7 +251,9 @@ TEST_F(ViewerLauncherTest, CopyGoesAtOnceWhenTheViewerCannotBeHandedIt)
 
     // The viewer is no program that can run.
     const QString broken = MakeTempFolder() + QStringLiteral("/KorvaneViewer");
-    ASSERT_TRUE(WriteFile(broken, QByteArray("\x7f" "ELF not really", 15)));
+    ASSERT_TRUE(WriteFile(broken, QByteArray("\x7f"
+                                             "ELF not really",
+                                             15)));
     QFile::setPermissions(broken, QFile::ReadOwner | QFile::ExeOwner);
     m_launcher.SetViewerProgram(broken);
     EXPECT_FALSE(m_launcher.ViewImages(safe));
@@ -408,7 +413,8 @@ TEST_F(ViewerLauncherTest, FilterProductGetsTheAbsolutePathAsItsOneArgument)
     TIniFile settings(SpecialFolders::DataHome() + QStringLiteral("/Korvane/Frostvale/4/zt.ini"));
     QDir().mkpath(QFileInfo(settings.FileName()).path());
     ASSERT_TRUE(settings.WriteString(QStringLiteral("QBPluginPath"), QStringLiteral("FilterFolder"), productFolder));
-    ASSERT_TRUE(settings.WriteString(QStringLiteral("QBPluginPath"), QStringLiteral("NameFilterApp"), QStringLiteral("zt")));
+    ASSERT_TRUE(
+        settings.WriteString(QStringLiteral("QBPluginPath"), QStringLiteral("NameFilterApp"), QStringLiteral("zt")));
 
     const QString folder = MakeTempFolder();
     ASSERT_TRUE(WriteFile(folder + QStringLiteral("/-rf a.jpg"), "jpeg"));

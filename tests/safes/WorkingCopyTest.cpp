@@ -1,9 +1,9 @@
 #include "safes/WorkingCopy.h"
+#include "platform/ProcessStart.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
 #include "safes/SafePicture.h"
 #include "safes/WorkingCopyKeeper.h"
-#include "platform/ProcessStart.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -73,7 +73,10 @@ bool WaitUntilEnded(const QString &note)
 struct TOtherProcess
 {
     qint64 Pid = 0;
-    TOtherProcess() { EXPECT_TRUE(ProcessStart::StartDetached(QStringLiteral("sleep"), {QStringLiteral("300")}, {}, &Pid)); }
+    TOtherProcess()
+    {
+        EXPECT_TRUE(ProcessStart::StartDetached(QStringLiteral("sleep"), {QStringLiteral("300")}, {}, &Pid));
+    }
     ~TOtherProcess() { Stop(); }
     void Stop()
     {
@@ -263,13 +266,13 @@ TEST_P(SafePictureTest, PictureReadsAndLeavesNothingBehind)
     EXPECT_TRUE(CopyFolders().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, SafePictureTest,
-                         ::testing::Values(TPictureCase{"p0.jpg", 0, true, "Rename"}, TPictureCase{"p1.jpg", 1, true, "Xor"},
-                                           TPictureCase{"p2.png", 2, true, "Aes"},
-                                           // the archive is read by name, and a raw's reader needs its extension
-                                           TPictureCase{"p3.jpg", 3, false, "Zip"},
-                                           TPictureCase{"p4.nef", 2, false, "Raw"}),
-                         [](const ::testing::TestParamInfo<TPictureCase> &info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(
+    Methods, SafePictureTest,
+    ::testing::Values(TPictureCase{"p0.jpg", 0, true, "Rename"}, TPictureCase{"p1.jpg", 1, true, "Xor"},
+                      TPictureCase{"p2.png", 2, true, "Aes"},
+                      // the archive is read by name, and a raw's reader needs its extension
+                      TPictureCase{"p3.jpg", 3, false, "Zip"}, TPictureCase{"p4.nef", 2, false, "Raw"}),
+    [](const ::testing::TestParamInfo<TPictureCase> &info) { return std::string(info.param.Label); });
 
 TEST_F(WorkingCopyTest, PictureOfAClosedSafeIsNotOpened)
 {

@@ -59,9 +59,20 @@ TEST(QuickViewInfo, ShutterSpeedTexts)
         double Exposure;
         const char *Text;
     } cases[] = {
-        {0.004, "1/250"},  {0.7, "1/2"},   {1.0 / 200, "1/180"}, {0.5, "1/2"},       {1.0 / 8000, "1/5000"},
-        {1.0 / 1000, "1/1000"}, {0.99, "1/2"}, {1.0, "1"},       {2.5, "2.5"},       {30, "30"},
-        {1.333333, "1.3"}, {0, ""},        {-1, ""},             {std::numeric_limits<double>::quiet_NaN(), ""},
+        {0.004, "1/250"},
+        {0.7, "1/2"},
+        {1.0 / 200, "1/180"},
+        {0.5, "1/2"},
+        {1.0 / 8000, "1/5000"},
+        {1.0 / 1000, "1/1000"},
+        {0.99, "1/2"},
+        {1.0, "1"},
+        {2.5, "2.5"},
+        {30, "30"},
+        {1.333333, "1.3"},
+        {0, ""},
+        {-1, ""},
+        {std::numeric_limits<double>::quiet_NaN(), ""},
         {std::numeric_limits<double>::infinity(), ""},
     };
     for (const auto &c : cases)
@@ -117,7 +128,8 @@ TEST(QuickViewInfo, FactsOfARealPicture)
 
 TEST(QuickViewInfo, FactsOfAMissingFileAreEmpty)
 {
-    const TQuickViewFacts facts = TQuickViewInfo::ReadFacts(QStringLiteral("/nonexistent/a.jpg"), QStringLiteral("a.jpg"));
+    const TQuickViewFacts facts =
+        TQuickViewInfo::ReadFacts(QStringLiteral("/nonexistent/a.jpg"), QStringLiteral("a.jpg"));
     EXPECT_EQ(facts.Width, 0);
     EXPECT_EQ(facts.ISOSpeed, 0);
     EXPECT_EQ(TQuickViewInfo::InfoCaption(facts),
@@ -151,9 +163,8 @@ TEST(QuickViewInfo, CursorIsBroughtInsideAndCloseOnlyWhenFarOutsideWithoutButton
         bool Held;
         bool Closes;
     } cases[] = {
-        {{300, 200}, false, false}, {{92, 200}, false, false}, {{91, 200}, false, true},
-        {{508, 408}, false, false}, {{509, 200}, false, true}, {{300, 409}, false, true},
-        {{1000, 1000}, true, false},
+        {{300, 200}, false, false}, {{92, 200}, false, false}, {{91, 200}, false, true},    {{508, 408}, false, false},
+        {{509, 200}, false, true},  {{300, 409}, false, true}, {{1000, 1000}, true, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TQuickViewInfo::ShouldClose(client, c.Cursor, c.Held), c.Closes)

@@ -32,12 +32,17 @@ TfmQuickView::TfmQuickView(QWidget *parent) : TfmParent(parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TfmQuickView::Timer1Timer);
-    Localize();
+    SetCaption();
 }
 
 TfmQuickView::~TfmQuickView() = default;
 
 void TfmQuickView::Localize()
+{
+    SetCaption();
+}
+
+void TfmQuickView::SetCaption()
 {
     const QString caption =
         MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("cap_quick_view")) : QStringLiteral("cap_quick_view");
@@ -77,8 +82,8 @@ void TfmQuickView::ShowImage(const QString &name)
             plainName = safePicture->PlainName();
         }
     }
-    m_captionInfo = QStringLiteral(": ") + QFileInfo(name).fileName() + QLatin1Char(' ') +
-                    GetInfoCaption(readName, plainName);
+    m_captionInfo =
+        QStringLiteral(": ") + QFileInfo(name).fileName() + QLatin1Char(' ') + GetInfoCaption(readName, plainName);
     Localize();
 
     TPolyDib dib;

@@ -49,6 +49,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The language's caption and the shown file's facts.
+    void SetCaption();
     void FormShow();
     void Timer1Timer();
     QRect WorkArea() const;

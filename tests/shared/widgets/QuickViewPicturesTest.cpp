@@ -124,9 +124,10 @@ TEST(QuickViewPictures, DuskAtTheHarbour)
         p.drawPixmap(0, bar, client);
     }
     EXPECT_TRUE(shot.save(PictureFolder() + QStringLiteral("/quick_view.png")));
-    EXPECT_EQ(view->windowTitle(), QStringLiteral("Quick view: IMG_2048.JPG (6.0MP 3000x2000; ") +
-                                       QString::number(std::nearbyint(QFileInfo(path).size() / 1048576.0 * 10) / 10, 'f', 1) +
-                                       QStringLiteral("M JPG; 8 bits per channel). EXIF: ISO 200; 1/125 s;"));
+    EXPECT_EQ(view->windowTitle(),
+              QStringLiteral("Quick view: IMG_2048.JPG (6.0MP 3000x2000; ") +
+                  QString::number(std::nearbyint(QFileInfo(path).size() / 1048576.0 * 10) / 10, 'f', 1) +
+                  QStringLiteral("M JPG; 8 bits per channel). EXIF: ISO 200; 1/125 s;"));
     delete view;
     MultiLangObj = nullptr;
 }

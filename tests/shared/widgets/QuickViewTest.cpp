@@ -1,13 +1,13 @@
-#include "shared/MultiLang.h"
 #include "shared/widgets/QuickView.h"
+#include "shared/MultiLang.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
