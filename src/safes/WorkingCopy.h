@@ -59,8 +59,9 @@ public:
     static QString CopiesFolder();
 
     // Removes every copy whose owning process has ended (or whose note is
-    // missing or unreadable). Run once at the start of the program, before
-    // any copy of its own exists. Answers how many copies were removed.
+    // missing or unreadable); copies of running processes stay, so it may run
+    // at any time. The keeper runs it at the start of the program. Answers
+    // how many copies were removed.
     static int Sweep();
 
     // True while the process of the note is running: the same process id and

@@ -6,6 +6,7 @@ namespace korvane {
 
 TWorkingCopyKeeper::TWorkingCopyKeeper(int checkIntervalMs)
 {
+    TWorkingCopy::Sweep();
     m_timer.setInterval(checkIntervalMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Check(); });
 }

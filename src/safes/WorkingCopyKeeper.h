@@ -9,8 +9,10 @@
 namespace korvane {
 
 // Keeps the working copies handed to other programs (the viewer) until those
-// programs end, then removes them. The main window owns one; it checks on
-// the programs from the main thread's event loop.
+// programs end, then removes them. The main window owns one from the start of
+// the program; it checks on the programs from the main thread's event loop.
+// Created, it sweeps away the copies that an earlier run left behind (see
+// TWorkingCopy::Sweep), which never touches a copy whose owner still runs.
 //
 // When the program ends first, the copies of programs that still run stay
 // (their owner note names those programs), so that a viewer never loses the

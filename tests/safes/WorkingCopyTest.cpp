@@ -161,6 +161,15 @@ TEST_F(WorkingCopyTest, CopyOfACrashedProgramIsSweptAtTheNextStart)
     EXPECT_TRUE(QFileInfo::exists(ours.Path()));
 }
 
+TEST_F(WorkingCopyTest, TheKeeperSweepsWhenTheProgramStarts)
+{
+    const TSafe safe = MakeSafe(QStringLiteral("h.jpg"), 1);
+    ASSERT_EQ(RunChild(QStringLiteral("CopyThenCrash"), {safe.File}), 42);
+    ASSERT_EQ(CopyFolders().size(), 1);
+    const TWorkingCopyKeeper keeper;
+    EXPECT_TRUE(CopyFolders().isEmpty());
+}
+
 TEST_F(WorkingCopyTest, SweepRemovesFoldersWithoutAReadableNote)
 {
     const QString copies = TWorkingCopy::CopiesFolder();
