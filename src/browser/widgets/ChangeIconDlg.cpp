@@ -41,8 +41,10 @@ TChangeIcon::TChangeIcon(QWidget *parent) : TfmParent(parent)
     EdPath->setGeometry(12, 34, 186, 26);
     btnSelectFolder = new QPushButton(QStringLiteral("..."), Panel1);
     btnSelectFolder->setObjectName(QStringLiteral("btnSelectFolder"));
-    btnSelectFolder->setGeometry(202, 34, 26, 26);
+    btnSelectFolder->setGeometry(202, 34, 28, 26);
     btnSelectFolder->setAutoDefault(false);
+    // The design's padding is meant for captions; three dots need the room.
+    btnSelectFolder->setStyleSheet(QStringLiteral("padding: 0px;"));
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(239, 12, k_PreviewSize, k_PreviewSize);
@@ -62,6 +64,7 @@ TChangeIcon::TChangeIcon(QWidget *parent) : TfmParent(parent)
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
+    Localize();
 }
 
 void TChangeIcon::Localize()

@@ -222,6 +222,9 @@ void TFrVirtualFolders::SyncTree()
 {
     const bool wasSyncing = m_syncing;
     m_syncing = true;
+    // Pictures the model took on since the list was made.
+    if (m_largeImages.size() != TCategoryTree::k_FirstIconIndex + m_tree.IconImages().size())
+        BuildImages();
     VST->clear();
     QTreeWidgetItem *root = MakeItem(m_tree.Root());
     VST->addTopLevelItem(root);
@@ -444,9 +447,7 @@ void TFrVirtualFolders::miEditIconClick()
         return;
     if (!m_tree.ChangeCategoryIcon(fileName))
         return;
-    BuildImages();
-    if (QTreeWidgetItem *item = ItemOf(m_tree.Current()))
-        item->setIcon(0, LargeImage(m_tree.Current()->ImageIndex));
+    SyncTree();
 }
 
 // --- drag and drop ------------------------------------------------------------
