@@ -135,8 +135,8 @@ TCategoryNode *TCategoryTree::FindById(int id) const
     return nullptr;
 }
 
-std::unique_ptr<TCategoryNode> TCategoryTree::MakeChild(TCategoryNode *parent, int id, int iconId,
-                                                        const QString &name, bool hasChildren) const
+std::unique_ptr<TCategoryNode> TCategoryTree::MakeChild(TCategoryNode *parent, int id, int iconId, const QString &name,
+                                                        bool hasChildren) const
 {
     auto child = std::make_unique<TCategoryNode>();
     child->ID = id;
@@ -168,8 +168,7 @@ void TCategoryTree::Expand(TCategoryNode *node)
             rows.push_back({q->AsInteger("ID"), q->AsInteger("ICON_ID"), q->AsString("NAME")});
     }
     for (const TRow &row : rows)
-        node->Children.push_back(
-            MakeChild(node, row.Id, row.IconId, row.Name, helper.HasVirtualSubfolders(row.Id)));
+        node->Children.push_back(MakeChild(node, row.Id, row.IconId, row.Name, helper.HasVirtualSubfolders(row.Id)));
     node->HasChildren = !node->Children.empty();
     node->Expanded = true;
 }

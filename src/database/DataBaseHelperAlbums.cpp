@@ -132,8 +132,9 @@ QStringList TDataBaseHelper::GetVirtualFolderChildPaths(int id) const
 bool TDataBaseHelper::MoveVirtualFolder(int id, int newParentId, const QString &newFullPath)
 {
     const QString path = WithoutTrailingSeparator(newFullPath);
-    return WriteSql("UPDATE VIRTUALFOLDERS SET PARENT_ID = :PARENT_ID, FULLPATH = :FULLPATH, NAME = :NAME WHERE ID = :ID",
-             {{":PARENT_ID", newParentId}, {":FULLPATH", path}, {":NAME", LastComponent(path)}, {":ID", id}});
+    return WriteSql(
+        "UPDATE VIRTUALFOLDERS SET PARENT_ID = :PARENT_ID, FULLPATH = :FULLPATH, NAME = :NAME WHERE ID = :ID",
+        {{":PARENT_ID", newParentId}, {":FULLPATH", path}, {":NAME", LastComponent(path)}, {":ID", id}});
 }
 
 void TDataBaseHelper::RenameVirtualFolder(int id, const QString &oldFullPath, const QString &newName)

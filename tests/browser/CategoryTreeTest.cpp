@@ -134,9 +134,14 @@ TEST_F(CategoryTreeTest, RefusedNamesWriteNothingAndSayWhy)
         const char *Key; // "" for a silent refusal
     };
     const std::vector<TCase> cases = {
-        {"", ""},        {"   ", ""}, {".", "mess_category_name_invalid"}, {"..", "mess_category_name_invalid"},
-        {"../../etc", "mess_category_name_invalid"},  {"a\nb", "mess_category_name_invalid"},
-        {"Sea", "mess_category_name_exists"},         {" Mountains", "mess_category_name_exists"},
+        {"", ""},
+        {"   ", ""},
+        {".", "mess_category_name_invalid"},
+        {"..", "mess_category_name_invalid"},
+        {"../../etc", "mess_category_name_invalid"},
+        {"a\nb", "mess_category_name_invalid"},
+        {"Sea", "mess_category_name_exists"},
+        {" Mountains", "mess_category_name_exists"},
     };
     TCategoryTree tree(&db.Connection());
     tree.SetCurrent(tree.FindById(trips));
@@ -226,9 +231,9 @@ TEST_F(CategoryTreeTest, ACategoryIsNeverDroppedOntoItselfOrBelowItself)
         bool Allowed;
     };
     const std::vector<TCase> cases = {
-        {sea, sea, false},      {sea, sea2008, false}, {sea, deep, false},     {trips, deep, false},
-        {sea, best, true},      {sea, mountains, true}, {sea, 0, true},        {sea2008, trips, true},
-        {deep, sea, true},      {0, best, false},      {sea, 9999, true}, // an unknown target is no descendant
+        {sea, sea, false}, {sea, sea2008, false},  {sea, deep, false}, {trips, deep, false},
+        {sea, best, true}, {sea, mountains, true}, {sea, 0, true},     {sea2008, trips, true},
+        {deep, sea, true}, {0, best, false},       {sea, 9999, true}, // an unknown target is no descendant
     };
     TCategoryTree tree(&db.Connection());
     for (const TCase &c : cases)

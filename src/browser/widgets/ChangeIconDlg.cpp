@@ -64,7 +64,7 @@ TChangeIcon::TChangeIcon(QWidget *parent) : TfmParent(parent)
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnSelectFolder, &QPushButton::clicked, this, [this] { btnSelectFolderClick(); });
-    Localize();
+    TChangeIcon::Localize();
 }
 
 void TChangeIcon::Localize()
@@ -144,8 +144,8 @@ void TChangeIcon::DrawThumb()
         return;
     if (!IsSupportedImageFile(fileName)) {
         Image1->clear();
-        ShowMessageDlg(QStringLiteral("mess_file_not_supported"), QGuiApplication::applicationDisplayName(), 3,
-                       nullptr, 0, 1, 1, this);
+        ShowMessageDlg(QStringLiteral("mess_file_not_supported"), QGuiApplication::applicationDisplayName(), 3, nullptr,
+                       0, 1, 1, this);
         return;
     }
     const QImage preview = MakePreview(fileName, k_PreviewSize, palette().color(QPalette::Window));

@@ -66,7 +66,7 @@ TfmSetCategory::TfmSetCategory(QWidget *parent, TDbConnection *connection) : Tfm
     connect(btnAddCategory, &QPushButton::clicked, this, [this] { btnAddCategoryClick(); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
-    Localize();
+    TfmSetCategory::Localize();
     UpdateOkButton();
 }
 

@@ -89,8 +89,7 @@ QString AppTitle()
 
 } // namespace
 
-TFrVirtualFolders::TFrVirtualFolders(QWidget *parent, TDbConnection *connection)
-    : TFrParent(parent), m_tree(connection)
+TFrVirtualFolders::TFrVirtualFolders(QWidget *parent, TDbConnection *connection) : TFrParent(parent), m_tree(connection)
 {
     setObjectName(QString());
     setFrameShape(QFrame::NoFrame);
@@ -107,8 +106,8 @@ TFrVirtualFolders::TFrVirtualFolders(QWidget *parent, TDbConnection *connection)
     VST->setContextMenuPolicy(Qt::CustomContextMenu);
     VST->setSelectionMode(QAbstractItemView::SingleSelection);
     const QColor background = ColorFromTColor(k_TreeColor);
-    VST->setStyleSheet(QStringLiteral("QTreeWidget#VST { background: %1; color: black; border: none; }")
-                           .arg(background.name()));
+    VST->setStyleSheet(
+        QStringLiteral("QTreeWidget#VST { background: %1; color: black; border: none; }").arg(background.name()));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(VST);
@@ -141,7 +140,7 @@ TFrVirtualFolders::TFrVirtualFolders(QWidget *parent, TDbConnection *connection)
     VST->viewport()->installEventFilter(this);
 
     BuildImages();
-    Localize();
+    TFrVirtualFolders::Localize();
     SyncTree();
 }
 
@@ -159,9 +158,9 @@ void TFrVirtualFolders::Localize()
 
 // --- the tree control over the model ---------------------------------------
 
-TCategoryNode *TFrVirtualFolders::NodeOf(const QTreeWidgetItem *item)
+TCategoryNode *TFrVirtualFolders::NodeOf(const QTreeWidgetItem *item) const
 {
-    return item ? reinterpret_cast<TCategoryNode *>(item->data(0, k_NodeRole).value<quintptr>()) : nullptr;
+    return item ? m_tree.FindById(item->data(0, k_NodeRole).toInt()) : nullptr;
 }
 
 QTreeWidgetItem *TFrVirtualFolders::ItemOf(const TCategoryNode *node) const
@@ -169,7 +168,7 @@ QTreeWidgetItem *TFrVirtualFolders::ItemOf(const TCategoryNode *node) const
     if (!node)
         return nullptr;
     for (QTreeWidgetItemIterator it(VST); *it; ++it)
-        if (NodeOf(*it) == node)
+        if ((*it)->data(0, k_NodeRole).toInt() == node->ID)
             return *it;
     return nullptr;
 }
@@ -191,7 +190,7 @@ void TFrVirtualFolders::BuildImages()
 QTreeWidgetItem *TFrVirtualFolders::MakeItem(TCategoryNode *node)
 {
     auto *item = new QTreeWidgetItem;
-    item->setData(0, k_NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setData(0, k_NodeRole, node->ID);
     item->setText(0, node->IsRoot() ? GetDesignText(node->Name) : node->Name);
     item->setIcon(0, LargeImage(node->ImageIndex));
     item->setChildIndicatorPolicy(node->HasChildren || !node->Children.empty()
@@ -466,10 +465,9 @@ void TFrVirtualFolders::VSTDragOver(QDragMoveEvent *event, QTreeWidgetItem *targ
 {
     const TCategoryNode *node = NodeOf(target);
     const QObject *source = event->source();
-    const bool refused =
-        !node || (source && source->objectName() == QLatin1String(k_RatingTreeName)) ||
-        // A node of a tree onto the current node of this one: onto itself.
-        (qobject_cast<const QTreeWidget *>(source) && target == VST->currentItem());
+    const bool refused = !node || (source && source->objectName() == QLatin1String(k_RatingTreeName)) ||
+                         // A node of a tree onto the current node of this one: onto itself.
+                         (qobject_cast<const QTreeWidget *>(source) && target == VST->currentItem());
     if (refused) {
         event->ignore();
         return;

@@ -62,7 +62,7 @@ public:
     void SetDropHandler(TDropHandler handler) { m_dropHandler = std::move(handler); }
 
     QTreeWidgetItem *ItemOf(const TCategoryNode *node) const;
-    static TCategoryNode *NodeOf(const QTreeWidgetItem *item);
+    TCategoryNode *NodeOf(const QTreeWidgetItem *item) const;
     QIcon LargeImage(int index) const;
 
     TCategoryTreeWidget *VST;

@@ -1,7 +1,7 @@
+#include "browser/widgets/VirtualFolders.h"
 #include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/ChangeIconDlg.h"
 #include "browser/widgets/SetCategory.h"
-#include "browser/widgets/VirtualFolders.h"
 #include "database/ScannerTestSupport.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/EditBoxes.h"
@@ -95,8 +95,8 @@ protected:
 TEST_F(CategoryWindows, TheTreeShowsTheRootOpenAndReadsChildrenWhenANodeOpens)
 {
     TFrVirtualFolders frame(nullptr, &db.Connection());
-    EXPECT_EQ(ItemTexts(frame.VST), (QStringList{QStringLiteral("My albums"), QStringLiteral("Trips"),
-                                                 QStringLiteral("Best")}));
+    EXPECT_EQ(ItemTexts(frame.VST),
+              (QStringList{QStringLiteral("My albums"), QStringLiteral("Trips"), QStringLiteral("Best")}));
     QTreeWidgetItem *tripsItem = frame.ItemOf(frame.Tree().FindById(trips));
     ASSERT_NE(tripsItem, nullptr);
     EXPECT_EQ(tripsItem->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
