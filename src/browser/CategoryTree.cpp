@@ -277,6 +277,9 @@ bool TCategoryTree::NodeChanged(TCategoryNode *node)
 {
     if (!node)
         return false;
+    // The node is current even when its report is dropped: the commands act
+    // on the node the user sees chosen.
+    m_current = node;
     // Only the root's path is its name; a category that happens to be called
     // like the root's key is still announced.
     if (node->IsRoot() && m_currentPath == node->Name) {
@@ -284,7 +287,6 @@ bool TCategoryTree::NodeChanged(TCategoryNode *node)
         return false;
     }
     m_currentPath = GetNodePath(node);
-    m_current = node;
     return true;
 }
 

@@ -315,8 +315,10 @@ TEST_F(CategoryTreeTest, SelectPathOpensTheWayAndChangeReportsTheRootOnceInARow)
     EXPECT_TRUE(tree.NodeChanged(node));
     EXPECT_TRUE(tree.NodeChanged(tree.Root()));
     EXPECT_EQ(tree.CurrentPath(), QStringLiteral("cap_my_albums"));
+    tree.SetCurrent(node); // moved without a report, as a reload may
     EXPECT_FALSE(tree.NodeChanged(tree.Root()));
     EXPECT_TRUE(tree.CurrentPath().isEmpty());
+    EXPECT_EQ(tree.Current(), tree.Root()); // not announced, but chosen
     EXPECT_TRUE(tree.NodeChanged(tree.Root()));
     // A category named like the root's key is still reported after the root.
     tree.SetCurrent(tree.Root());
