@@ -253,3 +253,35 @@ TEST(ChangeIcon, TheFilterListsEveryImageTypeAndThePreviewIsFramed)
     EXPECT_EQ(preview.pixelColor(50, y), QColor(0x89, 0xC0, 0xED));
     EXPECT_TRUE(TChangeIcon::MakePreview(file + QStringLiteral(".missing"), 105, Qt::gray).isNull());
 }
+
+TEST_F(CategoryWindows, EveryTextTheCategoryWindowsShowIsInTheShippedLanguage)
+{
+    const char *keys[] = {
+        "cap_my_albums",
+        "cap_add_category",
+        "ALS_DELETE",
+        "cap_changeicon",
+        "ALS_EDIT",
+        "cap_create_category",
+        "cap_edit_category",
+        "mess_delete_root_category",
+        "mess_delete_virtual_folder_err",
+        "mess_delete_question",
+        "mess_category_name_invalid",
+        "mess_category_name_exists",
+        "mess_category_into_itself",
+        "cap_pathtoimage",
+        "hint_select_folder",
+        "hint_path",
+        "hint_cancel",
+        "cap_virt_folders",
+        "ALS_FRM_CLOSE",
+        "ALS_OK",
+        "ALS_FRM_CANCEL",
+        "mess_file_not_supported",
+        "ALS_ALL_SUPPORTED",
+        "ALS_ALL_FILES",
+    };
+    for (const char *key : keys)
+        EXPECT_NE(m_lang.GetTextW(QString::fromLatin1(key)), QString::fromLatin1(key)) << key;
+}
