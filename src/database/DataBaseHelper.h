@@ -219,8 +219,13 @@ public:
     TVirtualFolderRef GetVirtualFolderByPath(const QString &fullPath) const;
     TNameStruct GetVirtualFolderName(int id) const;
     QString GetVirtualFolderPath(int id) const;
+    // The category's parent (0 for a first-level category), -1 when there is
+    // no such category.
+    int GetVirtualFolderParent(int id) const;
     QStringList GetVirtualFolderChildPaths(int id) const;
-    void MoveVirtualFolder(int id, int newParentId, const QString &newFullPath);
+    // Gives the category that row only a new parent and path (its name is the
+    // path's last component); false when the row could not be written.
+    bool MoveVirtualFolder(int id, int newParentId, const QString &newFullPath);
     // Renames the category and carries the new name into the paths of its
     // whole subtree.
     void RenameVirtualFolder(int id, const QString &oldFullPath, const QString &newName);

@@ -114,6 +114,11 @@ QString TDataBaseHelper::GetVirtualFolderPath(int id) const
     return ScalarText("SELECT FULLPATH FROM VIRTUALFOLDERS WHERE ID = :ID", {{":ID", id}});
 }
 
+int TDataBaseHelper::GetVirtualFolderParent(int id) const
+{
+    return static_cast<int>(ScalarInt("SELECT PARENT_ID FROM VIRTUALFOLDERS WHERE ID = :ID", {{":ID", id}}));
+}
+
 QStringList TDataBaseHelper::GetVirtualFolderChildPaths(int id) const
 {
     QStringList paths;
@@ -124,11 +129,12 @@ QStringList TDataBaseHelper::GetVirtualFolderChildPaths(int id) const
     return paths;
 }
 
-void TDataBaseHelper::MoveVirtualFolder(int id, int newParentId, const QString &newFullPath)
+bool TDataBaseHelper::MoveVirtualFolder(int id, int newParentId, const QString &newFullPath)
 {
     const QString path = WithoutTrailingSeparator(newFullPath);
-    WriteSql("UPDATE VIRTUALFOLDERS SET PARENT_ID = :PARENT_ID, FULLPATH = :FULLPATH, NAME = :NAME WHERE ID = :ID",
-             {{":PARENT_ID", newParentId}, {":FULLPATH", path}, {":NAME", LastComponent(path)}, {":ID", id}});
+    return WriteSql(
+        "UPDATE VIRTUALFOLDERS SET PARENT_ID = :PARENT_ID, FULLPATH = :FULLPATH, NAME = :NAME WHERE ID = :ID",
+        {{":PARENT_ID", newParentId}, {":FULLPATH", path}, {":NAME", LastComponent(path)}, {":ID", id}});
 }
 
 void TDataBaseHelper::RenameVirtualFolder(int id, const QString &oldFullPath, const QString &newName)
