@@ -74,8 +74,7 @@ void Click(const QString &window, int x, int y)
 
 void Screenshot(const QString &name)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../pictures";
-    QDir().mkpath(folder);
+    const QString folder = test::PictureFolder();
     QProcess shot;
     shot.start(QStringLiteral("import"), {"-window", "root", folder + "/" + name});
     shot.waitForFinished(20000);

@@ -17,19 +17,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
 using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
-
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
 
 const char *SchemeName(int scheme)
 {
@@ -39,7 +34,7 @@ const char *SchemeName(int scheme)
 
 bool Save(QWidget &widget, const QString &name)
 {
-    const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
     const QPixmap shot = widget.grab();
     return !shot.isNull() && shot.save(path);
 }

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -34,8 +36,7 @@ TEST(SafeMovePictures, GaugeHalfWay)
             gouge->GaugeProgress->setValue(gouge->GaugeProgress->value() + 1);
         gouge->setWindowTitle(lang.GetText(QStringLiteral("menu_encrypting_images")));
         gouge->lbCaption->setText(QStringLiteral("12 %1 20").arg(lang.GetText(QStringLiteral("ALS_OF"))));
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-        QDir().mkpath(folder);
+        const QString folder = korvane::test::PictureFolder();
         const QPixmap shot = gouge->grab();
         EXPECT_TRUE(!shot.isNull() && shot.save(folder + QStringLiteral("/safe_move_gouge.png")));
         EXPECT_EQ(gouge->BtnCancel->text(), QStringLiteral("Cancel"));

@@ -21,13 +21,6 @@ using namespace korvane::test;
 
 namespace {
 
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
 bool Save(QWidget &widget, const QString &name)
 {
     const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");

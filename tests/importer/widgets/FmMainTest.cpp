@@ -259,8 +259,7 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
     QObject::connect(window.svThumb, &TStripView::ItemLoadedNotify, [&] { ++loaded; });
     PumpUntil([&] { return loaded >= 6; }, 5000);
     QApplication::processEvents();
-    const QString folder = QCoreApplication::applicationDirPath() + "/../pictures";
-    QDir().mkpath(folder);
+    const QString folder = test::PictureFolder();
     const char *names[] = {"classic", "blue", "silver", "olive"};
     const QString path = folder + QStringLiteral("/importer_main_%1.png").arg(names[GetParam() & 3]);
     EXPECT_TRUE(window.grab().save(path));

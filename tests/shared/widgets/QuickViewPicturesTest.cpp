@@ -24,13 +24,6 @@ using namespace korvane::test;
 
 namespace {
 
-QString PictureFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../pictures");
-    QDir().mkpath(folder);
-    return QDir(folder).absolutePath();
-}
-
 // A harbour at dusk: sky, sun, hills, water with the sun's reflection and a
 // boat, as a camera would frame it.
 QImage Dusk(int width, int height)
