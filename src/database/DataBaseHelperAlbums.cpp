@@ -343,8 +343,7 @@ int TDataBaseHelper::AddFoundSafe(const QByteArray &passwordHash, int method, bo
     // the catalogue locked across that prompt.
     isNew = false;
     qint64 id = -1;
-    const QString namePrefix =
-        MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("text_auto_safe")) : QStringLiteral("text_auto_safe");
+    const QString namePrefix = LangText(QStringLiteral("text_auto_safe"));
     // A known safe costs a read only: the scanner asks for every file of a
     // closed safe.
     id = ScalarInt("SELECT ID FROM SAFES WHERE PASSWORDHASH = :HASH", {{":HASH", TDbValue::Text(passwordHash)}});

@@ -20,8 +20,7 @@ namespace {
 
 QString Text(const char *key)
 {
-    const QString name = QString::fromLatin1(key);
-    return MultiLangObj ? MultiLangObj->GetText(name) : name;
+    return LangText(QString::fromLatin1(key));
 }
 
 // A password copied out of the open-safe list for one file. Its characters

@@ -48,8 +48,7 @@ TSeriesChoice TSeriesGrouping::ChoiceForPosition(int position) const
 
 QString TSeriesGrouping::ScannedCaption()
 {
-    const QString key = QStringLiteral("IMP_FILES_SCANNED_MSG");
-    return MultiLangObj ? MultiLangObj->GetText(key) : key;
+    return LangText(QStringLiteral("IMP_FILES_SCANNED_MSG"));
 }
 
 QString TSeriesGrouping::HintKey(int position)

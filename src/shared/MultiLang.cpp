@@ -368,9 +368,14 @@ bool CheckedFormat(const QString &format, const QVariantList &args, QString &out
     return true;
 }
 
+QString LangText(const QString &key)
+{
+    return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+}
+
 QString FormatLangText(const QString &key, const QVariantList &args)
 {
-    const QString format = MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    const QString format = LangText(key);
     QString text;
     if (CheckedFormat(format, args, text))
         return text;

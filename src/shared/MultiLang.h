@@ -87,6 +87,9 @@ bool CheckedFormat(const QString &format, const QVariantList &args, QString &out
 // The language text of the key formatted with the arguments; when the text
 // does not fit them, the key and the arguments ("KEY [a, b]") instead.
 QString FormatLangText(const QString &key, const QVariantList &args);
+// The text of the key in the current language; the key itself while no
+// language object exists (tools and tests without languages).
+QString LangText(const QString &key);
 
 // The language folder beside the program: ".../library/Languages/".
 QString DefaultLanguageFolder();

@@ -29,7 +29,7 @@ constexpr TShutter k_Shutters[] = {
 
 QString Text(const char *key)
 {
-    return MultiLangObj ? MultiLangObj->GetTextW(QString::fromLatin1(key)) : QString::fromLatin1(key);
+    return LangText(QString::fromLatin1(key));
 }
 
 // One decimal with a point, whatever the locale.

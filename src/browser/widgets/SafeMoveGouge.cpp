@@ -13,8 +13,7 @@ namespace {
 
 QString Text(const char *key)
 {
-    const QString name = QString::fromLatin1(key);
-    return MultiLangObj ? MultiLangObj->GetText(name) : name;
+    return LangText(QString::fromLatin1(key));
 }
 
 } // namespace

@@ -172,7 +172,7 @@ void TfrmOptions::BuildMenu()
 
 QString TfrmOptions::Text(const QString &key) const
 {
-    return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    return LangText(key);
 }
 
 void TfrmOptions::Localize()

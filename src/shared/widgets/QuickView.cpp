@@ -44,9 +44,7 @@ void TfmQuickView::Localize()
 
 void TfmQuickView::SetCaption()
 {
-    const QString caption =
-        MultiLangObj ? MultiLangObj->GetTextW(QStringLiteral("cap_quick_view")) : QStringLiteral("cap_quick_view");
-    setWindowTitle(caption + m_captionInfo);
+    setWindowTitle(LangText(QStringLiteral("cap_quick_view")) + m_captionInfo);
 }
 
 QRect TfmQuickView::WorkArea() const

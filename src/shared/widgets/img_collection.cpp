@@ -455,7 +455,7 @@ QString GetDesignText(const QString &key)
         text.replace(QStringLiteral(" \"*\" "), QStringLiteral("\r\n"));
         return text.trimmed();
     }
-    return MultiLangObj ? MultiLangObj->GetText(key) : key;
+    return LangText(key);
 }
 
 QString GetDesignTextCap(const QString &key)

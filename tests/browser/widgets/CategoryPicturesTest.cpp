@@ -19,6 +19,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -84,15 +86,9 @@ QString P(const QString &below)
 class CategoryPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam()};
     void SetUp() override
     {
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-
         TDataBaseHelper h = db.Helper();
         const int travel = Add(h, 0, QStringLiteral("Travel"));
         for (const char *name : {"Iceland 2019", "Lisbon", "Norway fjords"})
@@ -111,14 +107,6 @@ protected:
         m_photo = folder + QStringLiteral("/Harbour at dusk.jpg");
         Landscape(640, 427).save(m_photo, "JPEG", 90);
     }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
-
     int Add(TDataBaseHelper &h, int parent, const QString &below)
     {
         return h.AddVirtualFolder(parent, below.section(QLatin1Char('/'), -1), P(below));
@@ -138,8 +126,6 @@ protected:
         frame.SelectPath(P(QStringLiteral("Travel/Lisbon")));
     }
 
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
     TCatalogueFixture db;
     int m_garden = 0;
     int m_pets = 0;

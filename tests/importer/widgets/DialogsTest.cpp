@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,14 +54,7 @@ void PressKey(QWidget *widget, int key)
 class ImporterDialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-    }
-    void TearDown() override { MultiLangObj = nullptr; }
-    TMultiLangObj m_lang;
+    test::TShippedTexts m_texts;
 };
 
 } // namespace

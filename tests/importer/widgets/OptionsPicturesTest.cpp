@@ -2,7 +2,6 @@
 // <build>/pictures, so that anyone can look at them.
 #include "importer/widgets/FrmOptions.h"
 
-#include "importer/widgets/ImporterPictureTest.h"
 #include "platform/IniFile.h"
 #include "shared/widgets/img_collection.h"
 #include "support/TestEnvironment.h"
@@ -11,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -18,9 +19,10 @@ using namespace korvane::test;
 
 namespace {
 
-class OptionsPictures : public test::TImporterPictureTest
+class OptionsPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam(), dvImporter};
     ScopedEnvironment m_env;
 };
 

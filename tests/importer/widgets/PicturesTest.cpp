@@ -4,7 +4,6 @@
 #include "importer/widgets/FormGlobalProgress.h"
 #include "importer/widgets/FormRewrite.h"
 #include "importer/widgets/FormSelectAlgo.h"
-#include "importer/widgets/ImporterPictureTest.h"
 #include "importer/widgets/ufCloseImport.h"
 #include "importer/widgets/ufMessageCopy.h"
 #include "importer/widgets/ufRename.h"
@@ -22,6 +21,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
+
+#include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ QImage Landscape(QSize size, int hue)
     return picture;
 }
 
-class ImporterPictures : public test::TImporterPictureTest
+class ImporterPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam(), dvImporter};
     bool Save(QWidget &widget, const QString &name) const
     {
         QApplication::processEvents();

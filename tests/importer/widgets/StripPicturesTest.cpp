@@ -12,8 +12,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "importer/widgets/ImporterPictureTest.h"
 #include "support/TestEnvironment.h"
+
+#include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ QByteArray Photo(int seed)
     return TJpegCodec::Encode(picture, 90);
 }
 
-class StripPictures : public test::TImporterPictureTest
+class StripPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam(), dvImporter};
     TScopedSyncObj m_sync;
 };
 

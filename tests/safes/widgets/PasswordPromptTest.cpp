@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,14 +28,7 @@ void PressKey(QWidget *widget, int key)
 class PasswordPrompt : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-    }
-    void TearDown() override { MultiLangObj = nullptr; }
-    TMultiLangObj m_lang;
+    test::TShippedTexts m_texts;
 };
 
 } // namespace
@@ -53,7 +48,7 @@ TEST_F(PasswordPrompt, TheCallersCheckDecidesAndTheTypedTextIsClearedAfter)
         PressKey(prompt.EdPassword, Qt::Key_Return); // stays open
         EXPECT_TRUE(prompt.isVisible());
         EXPECT_TRUE(prompt.lbMsg->isVisible());
-        EXPECT_EQ(prompt.lbMsg->text(), m_lang.GetText(QStringLiteral("mess_password_not_found")));
+        EXPECT_EQ(prompt.lbMsg->text(), m_texts.Language().GetText(QStringLiteral("mess_password_not_found")));
         EXPECT_EQ(prompt.EdPassword->selectedText(), QStringLiteral("wrong"));
         prompt.EdPassword->setText(QStringLiteral("right"));
         prompt.BtnOk->click();
@@ -63,7 +58,7 @@ TEST_F(PasswordPrompt, TheCallersCheckDecidesAndTheTypedTextIsClearedAfter)
     EXPECT_TRUE(prompt.EdPassword->text().isEmpty());
     EXPECT_FALSE(prompt.EdPassword->isUndoAvailable());
     EXPECT_EQ(prompt.EdPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(prompt.windowTitle(), m_lang.GetText(QStringLiteral("cap_input_password")));
+    EXPECT_EQ(prompt.windowTitle(), m_texts.Language().GetText(QStringLiteral("cap_input_password")));
 }
 
 TEST_F(PasswordPrompt, EscapeAndCancelCloseAsCancelledAndOkWithoutACheckDoesNothing)
@@ -111,7 +106,7 @@ TEST_F(PasswordPrompt, TheFoundFilePromptClosesItselfAsCancelledWhenLeftAlone)
     prompt.OnCheckPassword = [&](int &) { ++checks; };
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(prompt.TimerAutoClose->isActive());
-        EXPECT_EQ(prompt.lbMsg->text(), m_lang.GetText(QStringLiteral("mess_input_password_for_found")));
+        EXPECT_EQ(prompt.lbMsg->text(), m_texts.Language().GetText(QStringLiteral("mess_input_password_for_found")));
     });
     EXPECT_EQ(prompt.exec(), 2);
     EXPECT_EQ(checks, 0);

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -39,24 +41,7 @@ bool Save(QWidget &widget, const QString &name)
 class EditIptcPictures : public ::testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override
-    {
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
+    test::TPictureScheme m_scheme{GetParam()};
 };
 
 } // namespace

@@ -18,6 +18,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -54,26 +56,7 @@ bool Save(QWidget &widget, const QString &name)
 class Pictures : public ::testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override
-    {
-        ImageCollection = &m_store;
-        // The shipped texts, so the pictures show what users read.
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        SetDesignVariant(dvMain);
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
+    test::TPictureScheme m_scheme{GetParam()};
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -36,14 +38,6 @@ private:
 class QuickViewTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-    }
-    void TearDown() override { MultiLangObj = nullptr; }
-
     // A quick view that frees itself, watched by a guarded pointer.
     QPointer<TfmQuickView> MakeView()
     {
@@ -64,7 +58,7 @@ protected:
         QApplication::sendEvent(widget, &press);
     }
 
-    TMultiLangObj m_lang;
+    test::TShippedTexts m_texts;
 };
 
 } // namespace
