@@ -413,6 +413,27 @@ bool TExifData::GetUserComment(QByteArray &value) const
     }
 }
 
+bool TExifData::GetUserCommentRaw(QByteArray &value, bool &bigEndian) const
+{
+    try {
+        const auto it = Find(m_impl->Data, "Exif.Photo.UserComment");
+        if (it == m_impl->Data.end())
+            return false;
+        bigEndian = false;
+        if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&it->value())) {
+            value = QByteArray(comment->value_.data(), static_cast<qsizetype>(comment->value_.size()));
+            bigEndian = comment->byteOrder_ == Exiv2::bigEndian;
+            return true;
+        }
+        value.resize(it->size());
+        if (!value.isEmpty())
+            it->copy(reinterpret_cast<Exiv2::byte *>(value.data()), Exiv2::littleEndian);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TExifData::PutOrientation(qint16 value)
 {
     try {
