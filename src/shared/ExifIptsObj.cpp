@@ -231,9 +231,7 @@ void TExifIptsObj::Load()
     m_printSize = PrintSizeText(info.Width, info.Height);
     m_colorDepth = ColorDepthText(info.BitsPerPixel);
     m_fileSize = FileSizeText(file.size());
-    QString profile;
-    m_colorProfile = GetImageICCProfileInfo(m_fileName, profile) && !profile.isEmpty() ? profile
-                                                                                       : QStringLiteral("Not embedded");
+    m_colorProfile = info.IccDescription.isEmpty() ? QStringLiteral("Not embedded") : info.IccDescription;
     QString folder = file.absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -449,11 +450,21 @@ QStringList TExifData::Describe() const
     QStringList lines;
     const auto lock = MetadataLibrary::Lock();
     const Exiv2::ExifData &data = m_impl->Data;
+    // One pass over the block: a key look-up per row would rebuild every
+    // datum's key text for each of the rows.
+    std::unordered_map<std::string, Exiv2::ExifData::const_iterator> first;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        try {
+            first.emplace(it->key(), it);
+        } catch (...) {
+        }
+    }
     for (const TRow &row : k_Rows) {
         try {
-            const auto it = Find(data, row.Key);
-            if (it == data.end())
+            const auto found = first.find(row.Key);
+            if (found == first.end())
                 continue;
+            const auto it = found->second;
             QString text;
             switch (row.Mode) {
             case TRowMode::Print:
