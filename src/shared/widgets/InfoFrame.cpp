@@ -44,6 +44,8 @@ TSpkRollPanel *MakePanel(QWidget *parent)
     panel->SetAllowResize(false);
     panel->SetCaptionHeight(k_CaptionHeight);
     auto *layout = new QVBoxLayout(panel);
+    // The panel's own margins already leave its caption bar free.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
 }
@@ -56,6 +58,11 @@ QTreeWidget *MakeTree(TSpkRollPanel *panel)
     tree->setRootIsDecorated(false);
     tree->setColumnWidth(0, 120);
     tree->setColumnWidth(1, 343);
+    tree->header()->setStretchLastSection(true);
+    tree->setUniformRowHeights(false);
+    // The panel grows to the rows; the width follows the window.
+    tree->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    tree->setMinimumWidth(0);
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree->setSelectionMode(QAbstractItemView::NoSelection);
@@ -238,10 +245,12 @@ int TfrInfo::FillTree(int section, QTreeWidget *tree, const QStringList &rows, Q
         VSTInfoBeforeCellPaint(section, item);
     }
     int height = 0;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        height += std::max(tree->sizeHintForRow(i), tree->fontMetrics().height() + 2);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const auto lines = tree->topLevelItem(i)->text(1).count(QLatin1Char('\n')) + 1;
+        height += std::max(tree->sizeHintForRow(i), int(lines) * tree->fontMetrics().lineSpacing() + 2);
+    }
     TSpkRollPanel *panel = PanelOf(section + 2);
-    panel->setFixedHeight(panel->RolledHeight() + height + 2 * tree->frameWidth() + 6);
+    panel->setFixedHeight(panel->RolledHeight() + height + 2 * tree->frameWidth() + 4);
     panel->setVisible(!shown.isEmpty());
     return static_cast<int>(shown.size());
 }
@@ -381,8 +390,9 @@ void TfrInfo::ScrollToSection(int section)
     UpdateInfo();
     TSpkRollPanel *panel = PanelOf(section);
     if (panel && !panel->isHidden()) {
-        ScrollBox1->verticalScrollBar()->setValue(0);
-        ScrollBox1->widget()->adjustSize();
+        // The panels' new heights are laid out first, so that the panel's
+        // top is where it will be shown.
+        ScrollBox1->widget()->layout()->activate();
         ScrollBox1->verticalScrollBar()->setValue(panel->y());
     }
 }

@@ -3,6 +3,7 @@
 // at them.
 #include "shared/MultiLang.h"
 #include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/InfoFrame.h"
 #include "shared/widgets/PicaView.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/SpkRollPanel.h"
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,35 @@ TEST_P(Pictures, RollPanelAndSlider)
         EXPECT_TRUE(Save(
             form, QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
     }
+}
+
+TEST_P(Pictures, InformationFrame)
+{
+    // A camera picture with its EXIF and IPTC, as the information window shows it.
+    const QString dir = test::MakeTempFolder("pictures-info");
+    const QString path = dir + "/IMG_4107.JPG";
+    const QImage photo = Thumbnail(4).toImage().scaled(640, 440);
+    ASSERT_TRUE(photo.save(path, "JPG", 90));
+    test::WriteCameraExif(path);
+    test::AddRawIptc(path, "Iptc.Application2.ObjectName", "Harbour at dawn");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "harbour");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "boats");
+    test::AddRawIptc(path, "Iptc.Application2.Byline", "Ines Varga");
+    test::AddRawIptc(path, "Iptc.Application2.SubLocation", "Ribeira");
+
+    TfrInfo frame;
+    frame.LoadVisibleRows(dir + "/InfoRecs.ini");
+    frame.SetIptcEditAllowed(true);
+    frame.OnEditIptc = [] {};
+    frame.OnView = [] {};
+    frame.SetFileName(path);
+    frame.SetThumbnail(photo.scaled(300, 206));
+    frame.resize(400, 980);
+    ApplyDesign(&frame);
+    frame.show();
+    frame.ArrangePanels();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(frame, QString("infoframe_%1").arg(SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Pictures, ::testing::Values(0, 1, 2, 3));
