@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cmath>
+
 namespace korvane {
 
 namespace {
@@ -43,6 +45,33 @@ QIcon PinIcon(bool pinned)
     } else {
         painter.drawEllipse(QPointF(10, 6), 3.5, 3.5);
         painter.drawLine(QPointF(7.5, 8.5), QPointF(2, 14));
+    }
+    return QIcon(picture);
+}
+
+// A star with the rating in it; the empty star removes the rating.
+QIcon RatingIcon(int rating)
+{
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 ? 3.8 : 8.6;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(9 + radius * std::cos(angle), 9.5 + radius * std::sin(angle));
+    }
+    painter.setPen(QPen(QColor(150, 110, 0), 1));
+    painter.setBrush(rating > 0 ? QColor(250, 200, 40) : QColor(255, 255, 255, 0));
+    painter.drawPolygon(star);
+    if (rating > 0) {
+        QFont font = painter.font();
+        font.setPixelSize(8);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(80, 50, 0));
+        painter.drawText(QRect(0, 2, 18, 16), Qt::AlignCenter, QString::number(rating));
     }
     return QIcon(picture);
 }
@@ -118,17 +147,19 @@ TfmHint::TfmHint(QWidget *parent, TSizeSettings sizes) : TfmParentHint(parent), 
     auto *dock = new QHBoxLayout(AdvDockPanel1);
     dock->setContentsMargins(0, 0, 0, 0);
     AdvToolBar1 = new QToolBar(AdvDockPanel1);
-    AdvToolBar1->setIconSize(QSize(16, 16));
+    AdvToolBar1->setIconSize(QSize(18, 18));
+    AdvToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     dock->addWidget(AdvToolBar1);
     layout->addWidget(AdvDockPanel1);
-    GlBtnR1 = AddButton(QStringLiteral("1★"), nullptr);
-    GlBtnR2 = AddButton(QStringLiteral("2★"), nullptr);
-    GlBtnR3 = AddButton(QStringLiteral("3★"), nullptr);
-    GlBtnR4 = AddButton(QStringLiteral("4★"), nullptr);
-    GlBtnR5 = AddButton(QStringLiteral("5★"), nullptr);
-    GlBtnR0 = AddButton(QStringLiteral("☆"), nullptr);
+    GlBtnR1 = AddButton(QString(), nullptr);
+    GlBtnR2 = AddButton(QString(), nullptr);
+    GlBtnR3 = AddButton(QString(), nullptr);
+    GlBtnR4 = AddButton(QString(), nullptr);
+    GlBtnR5 = AddButton(QString(), nullptr);
+    GlBtnR0 = AddButton(QString(), nullptr);
     const QList<QToolButton *> ratings = {GlBtnR0, GlBtnR1, GlBtnR2, GlBtnR3, GlBtnR4, GlBtnR5};
     for (int tag = 0; tag < ratings.size(); ++tag) {
+        ratings[tag]->setIcon(RatingIcon(tag));
         ratings[tag]->setProperty("Tag", tag);
         connect(ratings[tag], &QToolButton::clicked, this, [this, tag] { GlBtnR1Click(tag); });
     }
@@ -141,10 +172,10 @@ TfmHint::TfmHint(QWidget *parent, TSizeSettings sizes) : TfmParentHint(parent), 
     m_sections = new QButtonGroup(this);
     m_sections->setExclusive(true);
     gbPicture = AddButton(QStringLiteral("▣"), "image-x-generic");
-    gbHistogram = AddButton(QStringLiteral("▁▃▅"), nullptr);
+    gbHistogram = AddButton(QStringLiteral("▂▅"), nullptr);
     gbInfo = AddButton(QStringLiteral("ℹ"), "document-properties");
-    gbExif = AddButton(QStringLiteral("EXIF"), nullptr);
-    gbIPTC = AddButton(QStringLiteral("IPTC"), nullptr);
+    gbExif = AddButton(QStringLiteral("Ex"), nullptr);
+    gbIPTC = AddButton(QStringLiteral("Ip"), nullptr);
     for (int section = 1; section <= 5; ++section) {
         QToolButton *button = SectionButton(section);
         button->setCheckable(true);

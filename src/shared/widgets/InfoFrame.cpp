@@ -390,9 +390,12 @@ void TfrInfo::ScrollToSection(int section)
     UpdateInfo();
     TSpkRollPanel *panel = PanelOf(section);
     if (panel && !panel->isHidden()) {
-        // The panels' new heights are laid out first, so that the panel's
-        // top is where it will be shown.
-        ScrollBox1->widget()->layout()->activate();
+        // The panels' new heights are laid out and the scroll range follows
+        // first, so that the panel's top is where it will be shown.
+        QWidget *content = ScrollBox1->widget();
+        content->layout()->activate();
+        content->resize(ScrollBox1->viewport()->width(),
+                        std::max(ScrollBox1->viewport()->height(), content->minimumSizeHint().height()));
         ScrollBox1->verticalScrollBar()->setValue(panel->y());
     }
 }

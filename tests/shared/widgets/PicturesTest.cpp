@@ -2,6 +2,7 @@
 // colour scheme to PNG files under <build>/pictures, so that anyone can look
 // at them.
 #include "shared/MultiLang.h"
+#include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/InfoFrame.h"
 #include "shared/widgets/PicaView.h"
@@ -193,6 +194,28 @@ TEST_P(Pictures, InformationFrame)
     frame.ArrangePanels();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Save(frame, QString("infoframe_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(Pictures, InformationWindow)
+{
+    test::ScopedEnvironment environment; // the window keeps its size in the settings
+    const QString path = test::MakeTempFolder("pictures-hint") + "/IMG_4108.JPG";
+    const QImage photo = Thumbnail(2).toImage().scaled(640, 440);
+    ASSERT_TRUE(photo.save(path, "JPG", 90));
+    test::WriteCameraExif(path);
+    test::AddRawIptc(path, "Iptc.Application2.ObjectName", "Market hall");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "market");
+
+    TfmHintMy hint;
+    hint.OpenInViewer = [](const QString &) { return true; };
+    hint.RunIptcEditor = [](const QString &, int) { return false; };
+    hint.SetFileName(path);
+    hint.SetThumbnail(photo.scaled(300, 206));
+    hint.show();
+    hint.SelectSection(3);
+    hint.RefreshLayout();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(hint, QString("infowindow_%1").arg(SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Pictures, ::testing::Values(0, 1, 2, 3));
