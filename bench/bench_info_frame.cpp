@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace korvane;
 using namespace korvane::bench;
@@ -68,26 +70,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const TBenchOptions options = ParseBenchOptions(argc, argv, QDir::tempPath() + QStringLiteral("/kv-bench-info"));
     const int count = 100;
-    const int rounds = options.Quick ? 5 : 9;
+    const int rounds = options.Quick ? 7 : 15;
     const QStringList files = MakeFiles(options.Cache + QStringLiteral("/camera"), count);
     if (files.size() != count) {
         std::fprintf(stderr, "cannot write the camera files into %s\n", qPrintable(options.Cache));
-        return 1;
-    }
-
-    bool allListed = true;
-    const double oursMs = MedianMs(rounds, [&] {
-        for (const QString &file : files) {
-            TExifIptsObj lists;
-            lists.SetShowAllExif(true);
-            lists.SetFileName(file);
-            lists.Load();
-            if (lists.MainList().size() != 8 || lists.ExifList().isEmpty() || lists.IptcList().isEmpty())
-                allListed = false;
-        }
-    });
-    if (!allListed) {
-        std::fprintf(stderr, "a file's lists came out empty\n");
         return 1;
     }
 
@@ -98,14 +84,41 @@ int main(int argc, char **argv)
     }
     QStringList args = {QStringLiteral("-pa")};
     args += files;
+
+    bool allListed = true;
     bool exiv2Ok = true;
-    const double exiv2Ms = MedianMs(rounds, [&] {
+    const auto ours = [&] {
+        for (const QString &file : files) {
+            TExifIptsObj lists;
+            lists.SetShowAllExif(true);
+            lists.SetFileName(file);
+            lists.Load();
+            if (lists.MainList().size() != 8 || lists.ExifList().isEmpty() || lists.IptcList().isEmpty())
+                allListed = false;
+        }
+    };
+    const auto theirs = [&] {
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(exiv2, args);
         if (!process.waitForFinished(-1) || process.exitCode() != 0)
             exiv2Ok = false;
-    });
+    };
+    // Rounds alternate between the two, so that a busy machine slows both
+    // alike; the medians are compared.
+    std::vector<double> oursTimes, exiv2Times;
+    for (int round = 0; round < rounds; ++round) {
+        oursTimes.push_back(MedianMs(1, ours));
+        exiv2Times.push_back(MedianMs(1, theirs));
+    }
+    std::sort(oursTimes.begin(), oursTimes.end());
+    std::sort(exiv2Times.begin(), exiv2Times.end());
+    const double oursMs = oursTimes[oursTimes.size() / 2];
+    const double exiv2Ms = exiv2Times[exiv2Times.size() / 2];
+    if (!allListed) {
+        std::fprintf(stderr, "a file's lists came out empty\n");
+        return 1;
+    }
     if (!exiv2Ok) {
         std::fprintf(stderr, "exiv2 failed on the camera files\n");
         return 1;

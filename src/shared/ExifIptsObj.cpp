@@ -102,10 +102,9 @@ QStringList Items(const TIPTCHandler &handler, TIptcField field)
 
 // A date shows as the user's short date, with the long time when it is not
 // midnight; a time of day shows alone, not as a time on the calendar's day 0.
-QString DateTimeText(TDateTime value, bool timeOnly)
+QString DateTimeText(TDateTime value, bool timeOnly, const QLocale &locale)
 {
     const QDateTime moment = DateTime::ToQDateTime(value);
-    const QLocale locale = QLocale::system();
     const QString time = locale.toString(moment.time(), QLocale::LongFormat).trimmed();
     if (timeOnly)
         return time;
@@ -113,7 +112,7 @@ QString DateTimeText(TDateTime value, bool timeOnly)
     return moment.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + time;
 }
 
-QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row)
+QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QLocale &locale)
 {
     switch (row.Show) {
     case TIptcShow::Text: {
@@ -137,7 +136,7 @@ QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row)
                                                     : TryIptcTimeToDateTime(text, value);
         if (!ok)
             return text; // damaged: shown as the file has it
-        return value == 0 ? QString() : DateTimeText(value, row.Show == TIptcShow::Time);
+        return value == 0 ? QString() : DateTimeText(value, row.Show == TIptcShow::Time, locale);
     }
     }
     return QString();
@@ -280,8 +279,9 @@ QStringList TExifIptsObj::IptcRows(const TIptcData *iptc)
     TIPTCHandler handler;
     // The handler only reads the block; it stays the caller's.
     handler.Lend(const_cast<TIptcData *>(iptc));
+    const QLocale locale = QLocale::system(); // asking the system is slow
     for (const TIptcRow &row : k_IptcRows) {
-        const QString value = IptcValue(handler, row).trimmed();
+        const QString value = IptcValue(handler, row, locale).trimmed();
         if (!value.isEmpty() && value != QLatin1String("0"))
             rows << QString::fromLatin1(row.Key) + QLatin1Char('=') + value;
     }

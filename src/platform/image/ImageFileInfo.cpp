@@ -644,7 +644,7 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
         image->readMetadata();
         if (ex)
             ex->MetadataRead = true;
-        const Exiv2::ExifData &exif = image->exifData();
+        Exiv2::ExifData &exif = image->exifData();
         info.Description = ExifString(exif, "Exif.Image.ImageDescription");
         info.Comments = MetadataLibrary::DecodeText(image->comment()).trimmed();
         const QString make = ExifString(exif, "Exif.Image.Make");
@@ -659,17 +659,19 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
         if (info.CameraDate.isEmpty())
             info.CameraDate = ExifString(exif, "Exif.Image.DateTime");
         if (ex) {
-            if (!exif.empty()) {
-                ex->Exif = std::make_unique<TExifData>();
-                ex->Exif->Impl().Data = exif;
-            }
-            if (!image->iptcData().empty()) {
-                ex->Iptc = std::make_unique<TIptcData>();
-                ex->Iptc->Impl().Data = image->iptcData();
-            }
             const QByteArray profile = ProfileBytes(*image);
             if (!profile.isEmpty())
                 DescribeProfile(profile, ex->IccDescription);
+            // The image goes with this call, so its blocks are taken over
+            // rather than copied datum by datum.
+            if (!exif.empty()) {
+                ex->Exif = std::make_unique<TExifData>();
+                ex->Exif->Impl().Data = std::move(exif);
+            }
+            if (!image->iptcData().empty()) {
+                ex->Iptc = std::make_unique<TIptcData>();
+                ex->Iptc->Impl().Data = std::move(image->iptcData());
+            }
         }
     } catch (...) {
         // No metadata: the header facts stand alone.
