@@ -132,8 +132,8 @@ QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QLocal
         if (!handler.Block()->GetText(row.Field, text))
             return QString();
         TDateTime value = 0;
-        const bool ok = row.Show == TIptcShow::Date ? TryIptcDateToDateTime(text, value)
-                                                    : TryIptcTimeToDateTime(text, value);
+        const bool ok =
+            row.Show == TIptcShow::Date ? TryIptcDateToDateTime(text, value) : TryIptcTimeToDateTime(text, value);
         if (!ok)
             return text; // damaged: shown as the file has it
         return value == 0 ? QString() : DateTimeText(value, row.Show == TIptcShow::Time, locale);
@@ -181,11 +181,25 @@ const QStringList &TExifIptsObj::MainKeys()
 
 const QStringList &TExifIptsObj::PreferredExifRows()
 {
-    static const QStringList rows = {"Make",          "Model",          "ISO Speed",        "Flash",
-                                     "Exposure Time", "F Number",       "Focal Length 35mm", "Date Time",
-                                     "Exposure Program", "Exposure Mode", "Metering Mode",   "Saturation",
-                                     "Sharpness",     "Contrast",       "White Balance",    "Light Source",
-                                     "Flash Fired",   "Description",    "Artist"};
+    static const QStringList rows = {"Make",
+                                     "Model",
+                                     "ISO Speed",
+                                     "Flash",
+                                     "Exposure Time",
+                                     "F Number",
+                                     "Focal Length 35mm",
+                                     "Date Time",
+                                     "Exposure Program",
+                                     "Exposure Mode",
+                                     "Metering Mode",
+                                     "Saturation",
+                                     "Sharpness",
+                                     "Contrast",
+                                     "White Balance",
+                                     "Light Source",
+                                     "Flash Fired",
+                                     "Description",
+                                     "Artist"};
     return rows;
 }
 
@@ -234,8 +248,8 @@ void TExifIptsObj::Load()
     QString folder = file.absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    const QStringList values = {file.fileName(), folder,        m_fileType,   m_fileSize,
-                                m_resolution,    m_printSize,   m_colorDepth, m_colorProfile};
+    const QStringList values = {file.fileName(), folder,      m_fileType,   m_fileSize,
+                                m_resolution,    m_printSize, m_colorDepth, m_colorProfile};
     for (qsizetype i = 0; i < values.size(); ++i)
         m_main << MainKeys()[i] + QLatin1Char('=') + values[i];
 
@@ -323,8 +337,8 @@ QString ResolutionText(quint32 width, quint32 height)
     const double megapixels = std::round(pixels / 100000) / 10;
     const QString aspect = AspectText(width, height);
     return QString::number(width) + QLatin1Char('x') + QString::number(height) + QStringLiteral(" (") +
-           OneDecimal(megapixels) + QStringLiteral("Mp") + (aspect.isEmpty() ? QString() : QStringLiteral(", ") + aspect) +
-           QLatin1Char(')');
+           OneDecimal(megapixels) + QStringLiteral("Mp") +
+           (aspect.isEmpty() ? QString() : QStringLiteral(", ") + aspect) + QLatin1Char(')');
 }
 
 QString PrintSizeText(quint32 width, quint32 height)

@@ -31,7 +31,7 @@ QStringList TInfoVisibleRows::DefaultRows(int section)
         return keys;
     }
     case 3:
-        return {"IPTC_ObjectName", "IPTC_Keywords",        "IPTC_ByLine",
+        return {"IPTC_ObjectName",  "IPTC_Keywords",        "IPTC_ByLine",
                 "IPTC_SubLocation", "IPTC_CopyrightNotice", "IPTC_Caption_Abstract"};
     default:
         return {};

@@ -53,9 +53,9 @@ TEST(InfoTexts, NumberFormats)
     {
         qint64 Size;
         const char *Text;
-    } sizes[] = {{0, "0b"},           {512, "512b"},          {999, "999b"},      {1000, "1.0Kb"},
-                 {1049, "1.0Kb"},     {1051, "1.1Kb"},        {999949, "999.9Kb"}, {1000000, "1.0Mb"},
-                 {2450000, "2.5Mb"},  {5000000000, "5000.0Mb"}};
+    } sizes[] = {{0, "0b"},          {512, "512b"},           {999, "999b"},       {1000, "1.0Kb"},
+                 {1049, "1.0Kb"},    {1051, "1.1Kb"},         {999949, "999.9Kb"}, {1000000, "1.0Mb"},
+                 {2450000, "2.5Mb"}, {5000000000, "5000.0Mb"}};
     for (const auto &c : sizes)
         EXPECT_EQ(FileSizeText(c.Size), c.Text) << c.Size;
 
@@ -218,12 +218,18 @@ TEST(ExifUserComment, DecodedByItsCharacterSet)
     } cases[] = {
         {bytes("ASCII\0\0\0Left at home   ", 23), false, "Left at home"},
         {bytes("ASCII\0\0\0Grüße\0junk", 23), false, "Grüße"},
-        {bytes("ASCII\0\0\0Gr\xfc\xdf" "e", 13), false, "Grüße"}, // Windows-1252
+        {bytes("ASCII\0\0\0Gr\xfc\xdf"
+               "e",
+               13),
+         false, "Grüße"}, // Windows-1252
         {bytes("UNICODE\0H\0i\0!\0\0\0x\0", 18), false, "Hi!"},
         {bytes("UNICODE\0\0H\0i", 12), true, "Hi"},
         // A writer that ignored the block's byte order: the zeros tell.
         {bytes("UNICODE\0\0H\0i", 12), false, "Hi"},
-        {bytes("UNICODE\0\xff\xfe" "A\0", 12), true, "A"},
+        {bytes("UNICODE\0\xff\xfe"
+               "A\0",
+               12),
+         true, "A"},
         {bytes("UNICODE\0\x30\x53\x30\x93", 12), true, "こん"},
         {bytes("JIS\0\0\0\0\0\x24\x33\x24\x73", 12), false, "こん"},
         {bytes("JIS\0\0\0\0\0\x1b$B\x24\x33\x24\x73\x1b(B", 18), false, "こん"},

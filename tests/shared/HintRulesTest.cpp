@@ -13,9 +13,9 @@ TEST(HintRules, PlacedInsideTheWorkArea)
         QPoint Point;
         QPoint Expected;
     } cases[] = {
-        {{100, 100}, {96, 96}},     // fits: 4 up and left of the point
-        {{100, 1040}, {96, 449}},   // 10 above the bottom: above the point, 8 down, 4 left
-        {{1800, 100}, {1405, 96}},  // at the right: left of the point, 4 up, 4 right
+        {{100, 100}, {96, 96}},      // fits: 4 up and left of the point
+        {{100, 1040}, {96, 449}},    // 10 above the bottom: above the point, 8 down, 4 left
+        {{1800, 100}, {1405, 96}},   // at the right: left of the point, 4 up, 4 right
         {{1800, 1040}, {1405, 445}}, // both: the left edge from the second step
         {{2, 2}, {0, 0}},            // never negative
         {{100, 2000}, {96, 459}},    // a point below the area: the window's bottom at the area's

@@ -32,8 +32,8 @@ TEST(InfoVisibleRows, MissingSectionsGetDefaultsThatAreWrittenBack)
     again.LoadVisibleRows(path);
     EXPECT_EQ(again.Keys(1), rows.Keys(1));
     EXPECT_EQ(again.Keys(2), rows.Keys(2));
-    EXPECT_EQ(again.Keys(3), QStringList({"IPTC_ObjectName", "IPTC_ByLine", "IPTC_SubLocation",
-                                          "IPTC_CopyrightNotice", "IPTC_Caption_Abstract", "IPTC_City"}));
+    EXPECT_EQ(again.Keys(3), QStringList({"IPTC_ObjectName", "IPTC_ByLine", "IPTC_SubLocation", "IPTC_CopyrightNotice",
+                                          "IPTC_Caption_Abstract", "IPTC_City"}));
 }
 
 TEST(InfoVisibleRows, SetDefaultsAddsAndMinusOneSaves)

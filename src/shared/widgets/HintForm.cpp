@@ -9,11 +9,11 @@
 #include "shared/widgets/img_collection.h"
 
 #include <QButtonGroup>
-#include <QFileInfo>
-#include <QHideEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -285,11 +285,21 @@ QString TfmHint::TranslateText(const QString &key) const
 void TfmHint::Localize()
 {
     const std::pair<QToolButton *, const char *> hints[] = {
-        {gbPicture, "hint_picture"},         {gbHistogram, "hint_histogram"},   {gbInfo, "hint_info"},
-        {gbExif, "hint_exif"},               {gbIPTC, "hint_iptc"},             {GlBtnR1, "hint_rate1"},
-        {GlBtnR2, "hint_rate2"},             {GlBtnR3, "hint_rate3"},           {GlBtnR4, "hint_rate4"},
-        {GlBtnR5, "hint_rate5"},             {GlBtnR0, "hint_unrate"},          {GlBtnR90plus, "hint_rotate90"},
-        {GlBtnR90minus, "hint_rotate90minus"}, {gbtnPin, "hint_fix_window"},    {gbtnCloseWin, "hint_close_window"},
+        {gbPicture, "hint_picture"},
+        {gbHistogram, "hint_histogram"},
+        {gbInfo, "hint_info"},
+        {gbExif, "hint_exif"},
+        {gbIPTC, "hint_iptc"},
+        {GlBtnR1, "hint_rate1"},
+        {GlBtnR2, "hint_rate2"},
+        {GlBtnR3, "hint_rate3"},
+        {GlBtnR4, "hint_rate4"},
+        {GlBtnR5, "hint_rate5"},
+        {GlBtnR0, "hint_unrate"},
+        {GlBtnR90plus, "hint_rotate90"},
+        {GlBtnR90minus, "hint_rotate90minus"},
+        {gbtnPin, "hint_fix_window"},
+        {gbtnCloseWin, "hint_close_window"},
     };
     for (const auto &[button, key] : hints)
         button->setToolTip(TranslateText(QString::fromLatin1(key)));

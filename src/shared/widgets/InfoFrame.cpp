@@ -270,7 +270,8 @@ void TfrInfo::UpdateToggles()
         toggle->setVisible(m_visible.HasHiddenRows(section, *lists[section - 1]));
         if (!PanelOf(section + 2)->isHidden() && toggle->isHidden())
             toggle->setChecked(true);
-        toggle->setText(Translate(toggle->isChecked() ? QStringLiteral("cap_hide_all") : QStringLiteral("cap_show_all")));
+        toggle->setText(
+            Translate(toggle->isChecked() ? QStringLiteral("cap_hide_all") : QStringLiteral("cap_show_all")));
         PlaceButtons(PanelOf(section + 2));
     }
 }
@@ -352,8 +353,8 @@ void TfrInfo::DrawThumbnail(bool adjust)
     const QSize client = ImThumb->size();
     if (client.width() <= 0 || client.height() <= 0)
         return;
-    const double scale = std::min({double(client.width()) / m_thumbnail.width(),
-                                   double(client.height()) / m_thumbnail.height(), 1.0});
+    const double scale =
+        std::min({double(client.width()) / m_thumbnail.width(), double(client.height()) / m_thumbnail.height(), 1.0});
     const QSize size(std::max(1, int(m_thumbnail.width() * scale)), std::max(1, int(m_thumbnail.height() * scale)));
     const int spare = client.height() - size.height();
     if (adjust && spare > 0 && rpImage->height() - spare <= m_imageInitialHeight)
@@ -447,14 +448,16 @@ void TfrInfo::Localize()
     rpExif->SetCaption(Translate(QStringLiteral("cap_exif")));
     rpIPTC->SetCaption(Translate(QStringLiteral("cap_iptc")));
     btnView->setText(Translate(QStringLiteral("ALS_VIEW")));
-    btnColor->setText(Translate(btnColor->isChecked() ? QStringLiteral("cap_monochrome") : QStringLiteral("cap_color")));
+    btnColor->setText(
+        Translate(btnColor->isChecked() ? QStringLiteral("cap_monochrome") : QStringLiteral("cap_color")));
     btnEditIptc->setText(Translate(QStringLiteral("ALS_EDIT")));
     lbNoFiles->setText(Translate(QStringLiteral("cap_no_files_sel")));
     btnView->setToolTip(Translate(QStringLiteral("hint_view")));
     btnColor->setToolTip(Translate(QStringLiteral("hint_color")));
     for (QToolButton *toggle : {gbShow1, gbShow2, gbShow3}) {
         toggle->setToolTip(Translate(QStringLiteral("hint_show")));
-        toggle->setText(Translate(toggle->isChecked() ? QStringLiteral("cap_hide_all") : QStringLiteral("cap_show_all")));
+        toggle->setText(
+            Translate(toggle->isChecked() ? QStringLiteral("cap_hide_all") : QStringLiteral("cap_show_all")));
     }
     btnEditIptc->setToolTip(Translate(QStringLiteral("hint_edit_iptc")));
     for (TSpkRollPanel *panel : {rpImage, rpHistogram, rpInfo, rpExif, rpIPTC})

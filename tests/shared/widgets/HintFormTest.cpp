@@ -1,6 +1,6 @@
 #include "shared/widgets/HintForm.h"
-#include "shared/widgets/HintFormMy.h"
 #include "shared/IniRegistry.h"
+#include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/InfoFrame.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
