@@ -45,6 +45,12 @@ TExifIptsObj LoadFile(const QString &path)
     return obj;
 }
 
+// The bytes of a literal without its closing zero, so embedded zeros count.
+template <size_t N> QByteArray Bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 } // namespace
 
 TEST(InfoTexts, NumberFormats)
@@ -209,34 +215,31 @@ TEST(ExifIptsObj, UserCommentRowFollowsItsSize)
 
 TEST(ExifUserComment, DecodedByItsCharacterSet)
 {
-    const auto bytes = [](const char *data, int size) { return QByteArray(data, size); };
     struct
     {
         QByteArray Raw;
         bool BigEndian;
         QString Text;
     } cases[] = {
-        {bytes("ASCII\0\0\0Left at home   ", 23), false, "Left at home"},
-        {bytes("ASCII\0\0\0Grüße\0junk", 23), false, "Grüße"},
-        {bytes("ASCII\0\0\0Gr\xfc\xdf"
-               "e",
-               13),
+        {Bytes("ASCII\0\0\0Left at home   "), false, "Left at home"},
+        {Bytes("ASCII\0\0\0Grüße\0junk"), false, "Grüße"},
+        {Bytes("ASCII\0\0\0Gr\xfc\xdf"
+               "e"),
          false, "Grüße"}, // Windows-1252
-        {bytes("UNICODE\0H\0i\0!\0\0\0x\0", 18), false, "Hi!"},
-        {bytes("UNICODE\0\0H\0i", 12), true, "Hi"},
+        {Bytes("UNICODE\0H\0i\0!\0\0\0x\0"), false, "Hi!"},
+        {Bytes("UNICODE\0\0H\0i"), true, "Hi"},
         // A writer that ignored the block's byte order: the zeros tell.
-        {bytes("UNICODE\0\0H\0i", 12), false, "Hi"},
-        {bytes("UNICODE\0\xff\xfe"
-               "A\0",
-               12),
+        {Bytes("UNICODE\0\0H\0i"), false, "Hi"},
+        {Bytes("UNICODE\0\xff\xfe"
+               "A\0"),
          true, "A"},
-        {bytes("UNICODE\0\x30\x53\x30\x93", 12), true, "こん"},
-        {bytes("JIS\0\0\0\0\0\x24\x33\x24\x73", 12), false, "こん"},
-        {bytes("JIS\0\0\0\0\0\x1b$B\x24\x33\x24\x73\x1b(B", 18), false, "こん"},
-        {bytes("\0\0\0\0\0\0\0\0Note", 12), false, "Note"},
-        {bytes("\0\0\0\0\0\0\0\0        ", 16), false, ""},
-        {bytes("Odd", 3), false, "Odd"},
-        {bytes("XYZ\0\0\0\0\0tail", 12), false, "XYZ"},
+        {Bytes("UNICODE\0\x30\x53\x30\x93"), true, "こん"},
+        {Bytes("JIS\0\0\0\0\0\x24\x33\x24\x73"), false, "こん"},
+        {Bytes("JIS\0\0\0\0\0\x1b$B\x24\x33\x24\x73\x1b(B"), false, "こん"},
+        {Bytes("\0\0\0\0\0\0\0\0Note"), false, "Note"},
+        {Bytes("\0\0\0\0\0\0\0\0        "), false, ""},
+        {Bytes("Odd"), false, "Odd"},
+        {Bytes("XYZ\0\0\0\0\0tail"), false, "XYZ"},
         {QByteArray(), false, ""},
     };
     for (const auto &c : cases)
