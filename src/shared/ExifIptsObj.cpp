@@ -6,11 +6,13 @@
 #include "shared/IPTCHandler.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <vector>
 
 namespace korvane {
 
@@ -269,15 +271,24 @@ QStringList TExifIptsObj::ExifRows(const QStringList &lines, const TExifData *ex
     }
     PutUserComment(rows, exif);
 
+    // Each row's key once; the preferred rows are then picked by position.
+    QHash<QString, qsizetype> firstRow;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        firstRow.insert(RowKey(rows[i]), i);
     QStringList ordered;
+    std::vector<bool> taken(static_cast<size_t>(rows.size()), false);
     for (const QString &name : PreferredExifRows()) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (RowKey(rows[i]) == name) {
-                ordered << rows.takeAt(i);
-                break;
-            }
+        const auto found = firstRow.constFind(name);
+        if (found != firstRow.constEnd()) {
+            ordered << rows[*found];
+            taken[static_cast<size_t>(*found)] = true;
         }
     }
+    QStringList rest;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (!taken[static_cast<size_t>(i)])
+            rest << rows[i];
+    rows = rest;
     if (showAll)
         ordered += rows;
     for (QString &row : ordered)
