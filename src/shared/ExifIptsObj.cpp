@@ -107,7 +107,7 @@ QStringList Items(const TIPTCHandler &handler, TIptcField field)
 QString DateTimeText(TDateTime value, bool timeOnly, const QLocale &locale)
 {
     const QDateTime moment = DateTime::ToQDateTime(value);
-    const QString time = locale.toString(moment.time(), QLocale::LongFormat).trimmed();
+    QString time = locale.toString(moment.time(), QLocale::LongFormat).trimmed();
     if (timeOnly)
         return time;
     const QString date = locale.toString(moment.date(), QLocale::ShortFormat);

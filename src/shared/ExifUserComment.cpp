@@ -24,7 +24,7 @@ QString Plain(const QByteArray &bytes)
 {
     const QByteArray text = UpToZero(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(text);
+    QString decoded = utf8.decode(text);
     if (!utf8.hasError())
         return decoded;
     return Decode("windows-1252", text);

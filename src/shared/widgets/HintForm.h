@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 
 #include <functional>
 
@@ -47,9 +48,9 @@ public:
     void Localize() override;
 
     // Disabled while the window is open and unpinned.
-    QWidget *OwnerForm = nullptr;
+    QPointer<QWidget> OwnerForm;
     // Becomes active again when the window closes.
-    QWidget *ReturnControl = nullptr;
+    QPointer<QWidget> ReturnControl;
     int ItemId = -1;
     std::function<void(int)> OnRate;
     std::function<void(bool)> OnRotate;
