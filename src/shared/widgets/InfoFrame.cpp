@@ -143,7 +143,7 @@ TfrInfo::TfrInfo(QWidget *parent) : TFrParent(parent)
     connect(btnView, &QToolButton::clicked, this, [this] { btnViewClick(); });
     connect(btnEditIptc, &QToolButton::clicked, this, [this] { btnEditIptcClick(); });
 
-    Localize();
+    TfrInfo::Localize();
     btnEditIptc->hide();
     m_imageInitialHeight = rpImage->height();
     UpdateInfo();

@@ -37,8 +37,9 @@ void TfmParentHint::ShowFaded(const QPoint &point)
     clock.start();
     // Ten steps 20 ms apart; the fade blocks the user-interface thread.
     for (int i = 1; i <= 10; ++i) {
-        setWindowOpacity((i * 255 / 10) / 255.0);
-        while (clock.elapsed() < 20 * i)
+        const int alpha = i * 255 / 10; // the steps of an 8-bit alpha
+        setWindowOpacity(alpha / 255.0);
+        while (clock.elapsed() < 20LL * i)
             QThread::msleep(10);
     }
 }
