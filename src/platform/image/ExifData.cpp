@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace korvane {
 
@@ -413,6 +414,27 @@ bool TExifData::GetUserComment(QByteArray &value) const
     }
 }
 
+bool TExifData::GetUserCommentRaw(QByteArray &value, bool &bigEndian) const
+{
+    try {
+        const auto it = Find(m_impl->Data, "Exif.Photo.UserComment");
+        if (it == m_impl->Data.end())
+            return false;
+        bigEndian = false;
+        if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&it->value())) {
+            value = QByteArray(comment->value_.data(), static_cast<qsizetype>(comment->value_.size()));
+            bigEndian = comment->byteOrder_ == Exiv2::bigEndian;
+            return true;
+        }
+        value.resize(it->size());
+        if (!value.isEmpty())
+            it->copy(reinterpret_cast<Exiv2::byte *>(value.data()), Exiv2::littleEndian);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool TExifData::PutOrientation(qint16 value)
 {
     try {
@@ -428,11 +450,21 @@ QStringList TExifData::Describe() const
     QStringList lines;
     const auto lock = MetadataLibrary::Lock();
     const Exiv2::ExifData &data = m_impl->Data;
+    // One pass over the block: a key look-up per row would rebuild every
+    // datum's key text for each of the rows.
+    std::unordered_map<std::string, Exiv2::ExifData::const_iterator> first;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        try {
+            first.emplace(it->key(), it);
+        } catch (...) {
+        }
+    }
     for (const TRow &row : k_Rows) {
         try {
-            const auto it = Find(data, row.Key);
-            if (it == data.end())
+            const auto found = first.find(row.Key);
+            if (found == first.end())
                 continue;
+            const auto it = found->second;
             QString text;
             switch (row.Mode) {
             case TRowMode::Print:

@@ -136,6 +136,10 @@ public:
 
     // The user comment's text bytes, its character-set prefix removed.
     bool GetUserComment(QByteArray &value) const;
+    // The user comment as stored: its eight-byte character-set prefix and the
+    // text bytes, with the byte order of the block it was read from (which a
+    // UCS-2 comment without a byte-order mark is written in).
+    bool GetUserCommentRaw(QByteArray &value, bool &bigEndian) const;
 
     bool PutOrientation(qint16 value);
 

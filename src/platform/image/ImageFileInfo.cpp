@@ -583,6 +583,47 @@ bool ProbeRaw(const QString &path, const QString &extension, TImageFileInfo &inf
     return Sized(info);
 }
 
+// --- colour profiles ---------------------------------------------------------
+
+QByteArray ProfileBytes(Exiv2::Image &image)
+{
+    QByteArray profile;
+    if (image.iccProfileDefined()) {
+        const Exiv2::DataBuf *buffer = image.iccProfile();
+        profile = QByteArray(reinterpret_cast<const char *>(buffer->pData_), buffer->size_);
+    } else {
+        const Exiv2::ExifData &exif = image.exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        if (it != exif.end() && it->size() > 0) {
+            profile.resize(it->size());
+            it->copy(reinterpret_cast<Exiv2::byte *>(profile.data()), Exiv2::littleEndian);
+        }
+    }
+    return profile;
+}
+
+// The profile's description; false when lcms cannot read the profile.
+bool DescribeProfile(const QByteArray &profile, QString &description)
+{
+    cmsContext context = cmsCreateContext(nullptr, nullptr);
+    if (!context)
+        return false;
+    cmsSetLogErrorHandlerTHR(context, [](cmsContext, cmsUInt32Number, const char *) {});
+    cmsHPROFILE handle =
+        cmsOpenProfileFromMemTHR(context, profile.constData(), static_cast<cmsUInt32Number>(profile.size()));
+    if (handle) {
+        const cmsUInt32Number bytes = cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", nullptr, 0);
+        if (bytes > 0) {
+            std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
+            cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", text.data(), bytes);
+            description = QString::fromWCharArray(text.data()).trimmed();
+        }
+        cmsCloseProfile(handle);
+    }
+    cmsDeleteContext(context);
+    return handle != nullptr;
+}
+
 // --- texts from the metadata ------------------------------------------------
 
 QString ExifString(const Exiv2::ExifData &exif, const char *key)
@@ -603,7 +644,7 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
         image->readMetadata();
         if (ex)
             ex->MetadataRead = true;
-        const Exiv2::ExifData &exif = image->exifData();
+        Exiv2::ExifData &exif = image->exifData();
         info.Description = ExifString(exif, "Exif.Image.ImageDescription");
         info.Comments = MetadataLibrary::DecodeText(image->comment()).trimmed();
         const QString make = ExifString(exif, "Exif.Image.Make");
@@ -618,13 +659,18 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
         if (info.CameraDate.isEmpty())
             info.CameraDate = ExifString(exif, "Exif.Image.DateTime");
         if (ex) {
+            const QByteArray profile = ProfileBytes(*image);
+            if (!profile.isEmpty())
+                DescribeProfile(profile, ex->IccDescription);
+            // The image goes with this call, so its blocks are taken over
+            // rather than copied datum by datum.
             if (!exif.empty()) {
                 ex->Exif = std::make_unique<TExifData>();
-                ex->Exif->Impl().Data = exif;
+                ex->Exif->Impl().Data = std::move(exif);
             }
             if (!image->iptcData().empty()) {
                 ex->Iptc = std::make_unique<TIptcData>();
-                ex->Iptc->Impl().Data = image->iptcData();
+                ex->Iptc->Impl().Data = std::move(image->iptcData());
             }
         }
     } catch (...) {
@@ -711,6 +757,7 @@ bool GetImageFileInfoEx(const QString &path, TImageFileInfoEx &info)
     info.Exif.reset();
     info.Iptc.reset();
     info.ExifText.clear();
+    info.IccDescription.clear();
     info.MetadataRead = false;
     return ReadInfo(path, info, &info);
 }
@@ -725,42 +772,15 @@ bool GetImageICCProfileInfo(const QString &path, QString &description, QByteArra
         if (!image.get())
             return false;
         image->readMetadata();
-        if (image->iccProfileDefined()) {
-            const Exiv2::DataBuf *buffer = image->iccProfile();
-            profile = QByteArray(reinterpret_cast<const char *>(buffer->pData_), buffer->size_);
-        } else {
-            const Exiv2::ExifData &exif = image->exifData();
-            const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
-            if (it != exif.end() && it->size() > 0) {
-                profile.resize(it->size());
-                it->copy(reinterpret_cast<Exiv2::byte *>(profile.data()), Exiv2::littleEndian);
-            }
-        }
+        profile = ProfileBytes(*image);
     } catch (...) {
         return false;
     }
-    if (profile.isEmpty())
+    if (profile.isEmpty() || !DescribeProfile(profile, description))
         return false;
-
-    cmsContext context = cmsCreateContext(nullptr, nullptr);
-    if (!context)
-        return false;
-    cmsSetLogErrorHandlerTHR(context, [](cmsContext, cmsUInt32Number, const char *) {});
-    cmsHPROFILE handle =
-        cmsOpenProfileFromMemTHR(context, profile.constData(), static_cast<cmsUInt32Number>(profile.size()));
-    if (handle) {
-        const cmsUInt32Number bytes = cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", nullptr, 0);
-        if (bytes > 0) {
-            std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
-            cmsGetProfileInfo(handle, cmsInfoDescription, "en", "US", text.data(), bytes);
-            description = QString::fromWCharArray(text.data()).trimmed();
-        }
-        cmsCloseProfile(handle);
-    }
-    cmsDeleteContext(context);
-    if (handle && data)
+    if (data)
         *data = profile;
-    return handle != nullptr && !description.isEmpty();
+    return !description.isEmpty();
 }
 
 } // namespace korvane

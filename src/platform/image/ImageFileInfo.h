@@ -90,6 +90,7 @@ struct TImageFileInfoEx : TImageFileInfo
     std::unique_ptr<TIptcData> Iptc;
     QStringList ExifText;      // "Name: value" lines, see TExifData::Describe
     bool MetadataRead = false; // the metadata reader could parse the file
+    QString IccDescription;    // of the embedded colour profile, as GetImageICCProfileInfo
 };
 
 // Fills the information of a file. False (and the information left as

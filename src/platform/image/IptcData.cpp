@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace korvane {
@@ -91,25 +93,46 @@ const TFieldInfo &Info(TIptcField field)
 const char k_CharsetKey[] = "Iptc.Envelope.CharacterSet";
 const char k_Utf8Marker[] = "\x1b%G";
 
-bool SameDataset(const Exiv2::Iptcdatum &datum, const Exiv2::IptcKey &key)
+struct TDataset
 {
-    return datum.record() == key.record() && datum.tag() == key.tag();
+    uint16_t Record = 0;
+    uint16_t Tag = 0;
+};
+
+// The record and tag of a key. Parsing a key text walks Exiv2's dataset
+// tables, and the information lists ask some fifty keys per file, so each
+// key (a constant of this file) is parsed once.
+TDataset DatasetOf(const char *key)
+{
+    static std::mutex guard;
+    static std::unordered_map<const char *, TDataset> parsed;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        const auto it = parsed.find(key);
+        if (it != parsed.end())
+            return it->second;
+    }
+    const Exiv2::IptcKey k(key);
+    const TDataset dataset{k.record(), k.tag()};
+    const std::lock_guard<std::mutex> lock(guard);
+    parsed.emplace(key, dataset);
+    return dataset;
 }
 
 std::vector<Exiv2::IptcData::iterator> Matches(Exiv2::IptcData &data, const char *key)
 {
     std::vector<Exiv2::IptcData::iterator> result;
-    const Exiv2::IptcKey k(key);
+    const TDataset k = DatasetOf(key);
     for (auto it = data.begin(); it != data.end(); ++it)
-        if (SameDataset(*it, k))
+        if (it->record() == k.Record && it->tag() == k.Tag)
             result.push_back(it);
     return result;
 }
 
-bool Utf8Marked(const Exiv2::IptcData &data)
+bool Utf8Marked(Exiv2::IptcData &data)
 {
-    const auto it = data.findKey(Exiv2::IptcKey(k_CharsetKey));
-    return it != data.end() && it->toString() == k_Utf8Marker;
+    const auto found = Matches(data, k_CharsetKey);
+    return !found.empty() && found.front()->toString() == k_Utf8Marker;
 }
 
 // The dataset's bytes as stored: dates stay "CCYYMMDD" and times

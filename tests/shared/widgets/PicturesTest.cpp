@@ -2,7 +2,9 @@
 // colour scheme to PNG files under <build>/pictures, so that anyone can look
 // at them.
 #include "shared/MultiLang.h"
+#include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/InfoFrame.h"
 #include "shared/widgets/PicaView.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/SpkRollPanel.h"
@@ -17,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include "support/TestEnvironment.h"
-
 #include "support/ShippedTexts.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,57 @@ TEST_P(Pictures, RollPanelAndSlider)
         EXPECT_TRUE(Save(
             form, QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
     }
+}
+
+TEST_P(Pictures, InformationFrame)
+{
+    // A camera picture with its EXIF and IPTC, as the information window shows it.
+    const QString dir = test::MakeTempFolder("pictures-info");
+    const QString path = dir + "/IMG_4107.JPG";
+    const QImage photo = Thumbnail(4).toImage().scaled(640, 440);
+    ASSERT_TRUE(photo.save(path, "JPG", 90));
+    test::WriteCameraExif(path);
+    test::AddRawIptc(path, "Iptc.Application2.ObjectName", "Harbour at dawn");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "harbour");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "boats");
+    test::AddRawIptc(path, "Iptc.Application2.Byline", "Ines Varga");
+    test::AddRawIptc(path, "Iptc.Application2.SubLocation", "Ribeira");
+
+    TfrInfo frame;
+    frame.LoadVisibleRows(dir + "/InfoRecs.ini");
+    frame.SetIptcEditAllowed(true);
+    frame.OnEditIptc = [] {};
+    frame.OnView = [] {};
+    frame.SetFileName(path);
+    frame.SetThumbnail(photo.scaled(300, 206));
+    frame.resize(400, 980);
+    ApplyDesign(&frame);
+    frame.show();
+    frame.ArrangePanels();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(frame, QString("infoframe_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(Pictures, InformationWindow)
+{
+    test::ScopedEnvironment environment; // the window keeps its size in the settings
+    const QString path = test::MakeTempFolder("pictures-hint") + "/IMG_4108.JPG";
+    const QImage photo = Thumbnail(2).toImage().scaled(640, 440);
+    ASSERT_TRUE(photo.save(path, "JPG", 90));
+    test::WriteCameraExif(path);
+    test::AddRawIptc(path, "Iptc.Application2.ObjectName", "Market hall");
+    test::AddRawIptc(path, "Iptc.Application2.Keywords", "market");
+
+    TfmHintMy hint;
+    hint.OpenInViewer = [](const QString &) { return true; };
+    hint.RunIptcEditor = [](const QString &, int) { return false; };
+    hint.SetFileName(path);
+    hint.SetThumbnail(photo.scaled(300, 206));
+    hint.show();
+    hint.SelectSection(3);
+    hint.RefreshLayout();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Save(hint, QString("infowindow_%1").arg(SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Pictures, ::testing::Values(0, 1, 2, 3));
