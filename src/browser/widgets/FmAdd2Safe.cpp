@@ -102,17 +102,22 @@ void TfmAdd2Safe::SetMode(TSafeMoveMode mode)
     // Only an encryption needs a target safe; a decryption finds each file's
     // safe by the password hash in the file.
     plMain->setVisible(encrypting);
-    Localize();
+    ModeTexts();
 }
 
 void TfmAdd2Safe::Localize()
+{
+    ModeTexts();
+    if (FrSafes)
+        FrSafes->Localize();
+}
+
+void TfmAdd2Safe::ModeTexts()
 {
     const bool encrypting = m_mover.IsEncrypting();
     BtnNext->setText(GetDesignText(QLatin1String(encrypting ? "menu_encrypt_files" : "menu_decrypt_files")));
     BtnNext->setToolTip(GetDesignText(QLatin1String(encrypting ? "hint_encrypt_files" : "hint_decrypt_files")));
     UpdateCaption();
-    if (FrSafes)
-        FrSafes->Localize();
 }
 
 void TfmAdd2Safe::UpdateCaption()

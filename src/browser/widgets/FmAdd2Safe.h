@@ -74,6 +74,8 @@ public:
 private:
     TSafeMoveResult Run(bool encrypting, bool byNames);
     int Ask(const QString &text, int kind, int buttonSet);
+    // The start button's and the dialog's texts follow the mode.
+    void ModeTexts();
     void UpdateCaption();
 
     // First, so that the lock is taken before the safes list reads the

@@ -95,7 +95,7 @@ void TfmGouge::closeEvent(QCloseEvent *event)
     // Not the dialog's own handling: it routes a close through reject(),
     // which here only asks to stop, and would leave the window on screen
     // after the operation has ended.
-    QWidget::closeEvent(event);
+    QWidget::closeEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void TfmGouge::FormShow()

@@ -171,8 +171,7 @@ TEST_F(Add2Safe, PicturesGoIntoTheChosenSafeAndComeBackOut)
         EXPECT_TRUE(promptLabel.contains(QStringLiteral("\"Holidays\"")));
         EXPECT_FALSE(Open().IsSafeOpen(work));
         EXPECT_TRUE(Open().IsSafeOpen(holidays));
-        EXPECT_EQ(asked,
-                  QStringList{m_lang.GetText("mess_add_to_safe") + QStringLiteral("  \"Holidays\" ?")});
+        EXPECT_EQ(asked, QStringList{m_lang.GetText("mess_add_to_safe") + QStringLiteral("  \"Holidays\" ?")});
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(CountExisting(pictures), 0);
         EXPECT_EQ(CountExisting(WithSafeExtension(pictures)), 5);
