@@ -309,15 +309,18 @@ void TFrSafes::GetBtnModalResultSafe(int &modalResult)
     modalResult = 1;
 }
 
-void TFrSafes::OpenSelectedSafe()
+bool TFrSafes::OpenSelectedSafe(bool refillPanels)
 {
     TNodeData node;
     if (!GetSelectedSafe(node))
-        return;
+        return false;
     const QString label =
         GetDesignText(QStringLiteral("ALS_SAFE_PASS")) + QStringLiteral(" \"") + node.Name + QLatin1Char('"');
-    if (RunPrompt(&TFrSafes::GetBtnModalResultSelectedSafe, label, false, false) == 1)
+    if (RunPrompt(&TFrSafes::GetBtnModalResultSelectedSafe, label, false, false) != 1)
+        return false;
+    if (refillPanels)
         RefillPanels();
+    return true;
 }
 
 void TFrSafes::GetBtnModalResultSelectedSafe(int &modalResult)

@@ -69,7 +69,8 @@ public:
     bool ManageMode() const { return m_manageMode; }
 
     void OpenSafeByPassword(bool refillPanels, bool showFoundText);
-    void OpenSelectedSafe();
+    // True when the prompt accepted the selected safe's own password.
+    bool OpenSelectedSafe(bool refillPanels = true);
     void AskPasswordForFile(const QString &fileName);
     void CloseSafe(int safeId, bool refillPanels);
     void CloseSelectedSafe();

@@ -91,7 +91,10 @@ void TfmGouge::showEvent(QShowEvent *event)
 void TfmGouge::closeEvent(QCloseEvent *event)
 {
     FormClose();
-    TfmParent::closeEvent(event);
+    // Not the dialog's own handling: it routes a close through reject(),
+    // which here only asks to stop, and would leave the window on screen
+    // after the operation has ended.
+    QWidget::closeEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void TfmGouge::FormShow()

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 
@@ -165,9 +166,13 @@ TEST(SafeMoveGouge, TheGaugeHoldsTheLockWhileShown)
     EXPECT_TRUE(gouge->isVisible());
     EXPECT_TRUE(gouge->Cancelled);
     EXPECT_FALSE(OtherThreadCanLock());
+    // The operation's close takes it off the screen and frees it.
+    QPointer<TfmGouge> watched = gouge;
     gouge->close();
+    EXPECT_FALSE(gouge->isVisible());
     EXPECT_TRUE(OtherThreadCanLock());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
 
     auto *freed = new TfmGouge;
     freed->show();
