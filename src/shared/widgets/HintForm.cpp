@@ -279,7 +279,7 @@ void TfmHint::SetPinned(bool value)
 
 QString TfmHint::TranslateText(const QString &key) const
 {
-    return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    return LangText(key);
 }
 
 void TfmHint::Localize()

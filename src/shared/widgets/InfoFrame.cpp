@@ -158,7 +158,7 @@ QString TfrInfo::Translate(const QString &key) const
 {
     if (OnTranslate)
         return OnTranslate(key);
-    return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    return LangText(key);
 }
 
 void TfrInfo::SetThumbnail(const QImage &bitmap)
