@@ -5,6 +5,8 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -63,6 +65,27 @@ private:
     TfrRatings &m_frame;
 };
 
+// Selected ratings are not highlighted like a list's selection: the text
+// stays black on a faint tint, so the star pictures keep their colours.
+class TRatingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        if (option.state & QStyle::State_Selected) {
+            QColor tint = option.palette.color(QPalette::Highlight);
+            tint.setAlpha(60);
+            painter->fillRect(option.rect, tint);
+        }
+        plain.state &= ~QStyle::State_Selected;
+        plain.palette.setColor(QPalette::Text, Qt::black);
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
 } // namespace
 
 TfrRatings::TfrRatings(QWidget *parent) : TFrParent(parent)
@@ -78,9 +101,7 @@ TfrRatings::TfrRatings(QWidget *parent) : TFrParent(parent)
     VSTRating->setAcceptDrops(true);
     VSTRating->setDragDropMode(QAbstractItemView::DragDrop);
     VSTRating->setIconSize(QSize(16, 16));
-    // The selection shows by the check-like picture and the current row
-    // only, as the tree's nodes are few and always visible.
-    VSTRating->setStyleSheet(QStringLiteral("QTreeWidget::item:selected { color: black; }"));
+    VSTRating->setItemDelegate(new TRatingDelegate(VSTRating));
     layout->addWidget(VSTRating);
 
     for (const TRatingNode &node : m_tree.Nodes()) {
