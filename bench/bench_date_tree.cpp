@@ -54,9 +54,8 @@ TBareCounts BareDateTree(sqlite3 *db)
     }
     sqlite3_finalize(range);
     sqlite3_stmt *count = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT COUNT(*) FROM ARCHIV WHERE DELETED = 0 AND EXIFDATETIME >= ?1 AND EXIFDATETIME < ?2", -1,
-                       &count, nullptr);
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ARCHIV WHERE DELETED = 0 AND EXIFDATETIME >= ?1 AND EXIFDATETIME < ?2",
+                       -1, &count, nullptr);
     for (int year = first; year <= last; ++year) {
         const long long images = Count(count, DateTime::Encode(year, 1, 1), DateTime::Encode(year + 1, 1, 1));
         if (images == 0)

@@ -66,7 +66,8 @@ QString TDateTree::MonthCaption(TDateTime date, int count)
 TDateTime TDateTree::RangeEnd(const TDateNode &node)
 {
     const QDate first = DateOf(node.Date);
-    const QDate last = node.IsYear() ? QDate(first.year(), 12, 31) : QDate(first.year(), first.month(), first.daysInMonth());
+    const QDate last =
+        node.IsYear() ? QDate(first.year(), 12, 31) : QDate(first.year(), first.month(), first.daysInMonth());
     return DateTime::Encode(last.year(), last.month(), last.day(), 23, 59, 59, 999);
 }
 

@@ -27,8 +27,8 @@ struct TRow
 
 inline qint64 AddRow(TCatalogueFixture &db, const TRow &row)
 {
-    const qint64 id = db.AddRow(QStringLiteral("/home/ann/Photos/"), QString::fromUtf8(row.File), 1, row.Exif,
-                                row.Deleted);
+    const qint64 id =
+        db.AddRow(QStringLiteral("/home/ann/Photos/"), QString::fromUtf8(row.File), 1, row.Exif, row.Deleted);
     TDataBaseHelper h = db.Helper();
     h.WriteSql("UPDATE ARCHIV SET RATING = :R, FILESIZE = :S, FILEEXT = :E, KEYWORDS = :K, CAMERA = :C, "
                "DATETIME = :D WHERE ID = :ID",

@@ -150,10 +150,7 @@ TEST_F(SearchConditionTest, WildcardsInTheTextMatchThemselves)
         const char *Files;
     } cases[] = {
         {"_2008", "beach_2008.jpg"}, // "_" is no single-character wildcard
-        {"100%", "100%.tif"},
-        {"%", "100%.tif"},
-        {"\\", ""},
-        {"'; DROP TABLE ARCHIV; --", ""},
+        {"100%", "100%.tif"},        {"%", "100%.tif"}, {"\\", ""}, {"'; DROP TABLE ARCHIV; --", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Find([&](TSearchCriteria &s) { s.FileName = QString::fromUtf8(c.Text); }), QLatin1String(c.Files))

@@ -38,13 +38,13 @@ protected:
         return data;
     }
     QStringList mimeTypes() const override { return {QString::fromLatin1(TfrRatings::k_RatingMimeType)}; }
-    Qt::DropActions supportedDropActions() const override
-    {
-        return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    }
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction; }
     void dragEnterEvent(QDragEnterEvent *event) override { Accept(event); }
     void dragMoveEvent(QDragMoveEvent *event) override { Accept(event); }
-    void dropEvent(QDropEvent *event) override { m_frame.VSTRatingDragDrop(event, itemAt(event->position().toPoint())); }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_frame.VSTRatingDragDrop(event, itemAt(event->position().toPoint()));
+    }
     void mouseMoveEvent(QMouseEvent *event) override
     {
         if (focusPolicy() != Qt::NoFocus && !hasFocus())

@@ -421,11 +421,21 @@ void TfrSearch::ApplyDatePreset(bool exif, TPreset preset)
     const QDateTime now = QDateTime::currentDateTime();
     QDateTime begin;
     switch (preset) {
-    case prLast24Hours: begin = now.addSecs(-24 * 3600); break;
-    case prLast2Days: begin = now.addDays(-2); break;
-    case prLastWeek: begin = now.addDays(-7); break;
-    case prLastMonth: begin = now.addMonths(-1); break;
-    case prLastYear: begin = now.addYears(-1); break;
+    case prLast24Hours:
+        begin = now.addSecs(-24 * 3600);
+        break;
+    case prLast2Days:
+        begin = now.addDays(-2);
+        break;
+    case prLastWeek:
+        begin = now.addDays(-7);
+        break;
+    case prLastMonth:
+        begin = now.addMonths(-1);
+        break;
+    case prLastYear:
+        begin = now.addYears(-1);
+        break;
     }
     (exif ? dtpExifBegDate : dtpBegDate)->setDateTime(begin);
     (exif ? dtpExifEndDate : dtpEndDate)->setDateTime(now);

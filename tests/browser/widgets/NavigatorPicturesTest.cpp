@@ -1,10 +1,10 @@
 // Renders the rating tree, the date tree with an open year and the search
 // form with a few criteria a user might choose, in every colour scheme, to
 // PNG files under <build>/pictures.
+#include "../NavigatorTestSupport.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
-#include "../NavigatorTestSupport.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/img_collection.h"

@@ -1,7 +1,7 @@
+#include "../NavigatorTestSupport.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
-#include "../NavigatorTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
