@@ -5,6 +5,7 @@
 //   BENCH folder_view_subtree_ms <ms> ms
 //   BENCH folder_view_root_ms <ms> ms
 //   BENCH folder_view_vs_bare <ratio> x   (our time over the bare time, both queries)
+#include "BenchCatalogue.h"
 #include "BenchSupport.h"
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseHelper.h"
@@ -77,38 +78,12 @@ int main(int argc, char **argv)
     const bool quick = qEnvironmentVariableIntValue("KV_BENCH_QUICK") == 1;
     constexpr int k_Rows = 100000;
     QTemporaryDir work;
-    const QString path = work.path() + QStringLiteral("/korvane.dat");
-    QString error;
-    if (!CatalogueSchema::WriteCatalogue(path, &error)) {
-        std::fprintf(stderr, "cannot write a catalogue: %s\n", qPrintable(error));
-        return 1;
-    }
     TDbConnection connection;
-    if (!connection.Open(path))
+    if (!OpenNewCatalogue(work.path() + QStringLiteral("/korvane.dat"), connection))
         return 1;
     TDataBaseHelper helper(&connection);
     // Ten years of a photographer's folders, a hundred pictures each.
-    const bool filled = helper.Write([&] {
-        for (int i = 0; i < k_Rows; ++i) {
-            const int folder = i / 100;
-            const QString name = QStringLiteral("/home/ann/Photos/%1/%2-%3/")
-                                     .arg(2010 + folder / 100)
-                                     .arg(folder % 100 / 10 + 1, 2, 10, QLatin1Char('0'))
-                                     .arg(folder % 10 + 1, 2, 10, QLatin1Char('0'));
-            if (!helper.Execute("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
-                                "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, CAMERA, SAFEID, DELETED) VALUES "
-                                "(:I, :F, :N, :P, :H, '.JPG', :D, 4000, 3000, 5000000, :D, 'CAMERA', 0, 0)",
-                                {{":I", i + 1},
-                                 {":F", folder + 1},
-                                 {":N", QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'))},
-                                 {":P", name},
-                                 {":H", GetFolderHash(name).Min},
-                                 {":D", 40000.0 + i / 100.0}}))
-                return false;
-        }
-        return true;
-    });
-    if (!filled)
+    if (!FillCatalogue(helper, k_Rows))
         return 1;
 
     const QString folder = QStringLiteral("/home/ann/Photos/2013/");

@@ -1,0 +1,132 @@
+// Renders the rating tree, the date tree with an open year and the search
+// form with a few criteria a user might choose, in every colour scheme, to
+// PNG files under <build>/pictures.
+#include "../NavigatorTestSupport.h"
+#include "browser/widgets/FrDateTree.h"
+#include "browser/widgets/FrRatings.h"
+#include "browser/widgets/FrSearch.h"
+#include "shared/MultiLang.h"
+#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/img_collection.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::test::navigators;
+
+namespace {
+
+const char *SchemeName(int scheme)
+{
+    static const char *names[] = {"classic", "blue", "silver", "olive"};
+    return names[scheme];
+}
+
+bool Save(QWidget &widget, const QString &name)
+{
+    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QPixmap shot = widget.grab();
+    return !shot.isNull() && shot.save(path);
+}
+
+class NavigatorPictures : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        ImageCollection = &m_store;
+        m_lang.LoadLanguages(DefaultLanguageFolder());
+        m_lang.SetLanguage(QStringLiteral("English"));
+        MultiLangObj = &m_lang;
+        CurrentColorScheme = GetParam();
+        BuildSchemeColors();
+
+        // A few years of a family's photographs.
+        const struct
+        {
+            int Year, Month, Count;
+        } shots[] = {{2019, 8, 3}, {2020, 12, 2}, {2021, 4, 5}, {2021, 7, 12}, {2021, 12, 4}, {2022, 6, 7}};
+        int n = 0;
+        for (const auto &s : shots)
+            for (int i = 0; i < s.Count; ++i) {
+                const QByteArray name = QByteArray("IMG_") + QByteArray::number(++n) + ".JPG";
+                AddRow(db, {name.constData(), DateTime::Encode(s.Year, s.Month, 1 + i, 10), 0, 3000000, ".JPG", "",
+                            i % 2 ? "Canon EOS 80D" : "Pixel 6"});
+            }
+    }
+    void TearDown() override
+    {
+        ImageCollection = nullptr;
+        MultiLangObj = nullptr;
+        CurrentColorScheme = csSilver;
+        BuildSchemeColors();
+    }
+
+    // The frame as a navigator page shows it.
+    template <class TFrame> void Show(QWidget &form, TFrame *frame, QSize size)
+    {
+        auto *layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame);
+        form.resize(size);
+        ApplyDesign(&form);
+        form.show();
+    }
+
+    TImageCollection m_store;
+    TMultiLangObj m_lang;
+    TCatalogueFixture db;
+};
+
+} // namespace
+
+TEST_P(NavigatorPictures, Ratings)
+{
+    QWidget form;
+    auto *frame = new TfrRatings(&form);
+    Show(form, frame, QSize(220, 200));
+    frame->VSTRating->topLevelItem(4)->setSelected(true);
+    EXPECT_TRUE(Save(form, QStringLiteral("navigator_ratings_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(NavigatorPictures, DateTree)
+{
+    QWidget form;
+    auto *frame = new TfrDateTree(&form, &db.Connection());
+    Show(form, frame, QSize(220, 260));
+    frame->Reload();
+    frame->VST->topLevelItem(2)->setExpanded(true);
+    frame->VST->setCurrentItem(frame->VST->topLevelItem(2)->child(1));
+    EXPECT_TRUE(Save(form, QStringLiteral("navigator_dates_%1").arg(SchemeName(GetParam()))));
+}
+
+TEST_P(NavigatorPictures, Search)
+{
+    QWidget form;
+    auto *frame = new TfrSearch(&form, &db.Connection());
+    Show(form, frame, QSize(240, 520));
+    frame->EdFileName->setText(QStringLiteral("IMG_"));
+    frame->miFileSize->trigger();
+    frame->miCameramodel->trigger();
+    frame->cbCameraModel->setCurrentText(QStringLiteral("Canon"));
+    frame->rbOR->setChecked(true);
+    EXPECT_TRUE(Save(form, QStringLiteral("navigator_search_%1").arg(SchemeName(GetParam()))));
+
+    frame->MainMenu->popup(form.mapToGlobal(QPoint(20, 40)));
+    EXPECT_TRUE(Save(*frame->MainMenu, QStringLiteral("navigator_search_menu_%1").arg(SchemeName(GetParam()))));
+    frame->MainMenu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, NavigatorPictures, ::testing::Values(0, 1, 2, 3));
