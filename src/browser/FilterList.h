@@ -22,8 +22,9 @@ public:
     virtual int FilterItemGroup(int item) const = 0;
 
     virtual int FilterGroupItemCount(int group) const = 0;
-    // The list position of the group's index-th item.
-    virtual int FilterGroupItem(int group, int index) const = 0;
+    // Kept by the list as items change: a scan of the group per hidden item
+    // would make filtering a large group quadratic.
+    virtual int FilterGroupVisibleCount(int group) const = 0;
     virtual bool FilterGroupVisible(int group) const = 0;
     virtual void SetFilterGroupVisible(int group, bool visible) = 0;
 

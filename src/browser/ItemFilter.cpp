@@ -172,11 +172,7 @@ int TItemFilter::Apply(TFilterList &list)
 
 bool TItemFilter::GroupHasVisibleItem(const TFilterList &list, int group)
 {
-    const int count = list.FilterGroupItemCount(group);
-    for (int i = 0; i < count; ++i)
-        if (list.FilterItemVisible(list.FilterGroupItem(group, i)))
-            return true;
-    return false;
+    return list.FilterGroupVisibleCount(group) > 0;
 }
 
 TDateTime TItemFilter::NotOlderThan(const QDateTime &now, int count, int unit)

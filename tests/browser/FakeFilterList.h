@@ -39,7 +39,13 @@ public:
     void SetFilterItemVisible(int item, bool visible) override { m_items.at(item).Visible = visible; }
     int FilterItemGroup(int item) const override { return m_items.at(item).Group; }
     int FilterGroupItemCount(int group) const override { return static_cast<int>(m_groups.at(group).Items.size()); }
-    int FilterGroupItem(int group, int index) const override { return m_groups.at(group).Items.at(index); }
+    int FilterGroupVisibleCount(int group) const override
+    {
+        int count = 0;
+        for (int item : m_groups.at(group).Items)
+            count += m_items.at(item).Visible ? 1 : 0;
+        return count;
+    }
     bool FilterGroupVisible(int group) const override { return m_groups.at(group).Visible; }
     void SetFilterGroupVisible(int group, bool visible) override { m_groups.at(group).Visible = visible; }
     void BeginFilterUpdate() override { ++Depth; }

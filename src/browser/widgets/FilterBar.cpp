@@ -80,6 +80,9 @@ TFilterBar::TFilterBar(TFilterList *list, QWidget *parent, QToolBar *toolBar, TD
     tbFilter->setObjectName(QStringLiteral("tbFilter"));
     tbFilter->setToolButtonStyle(Qt::ToolButtonTextOnly);
     BuildMenu();
+    // The button drops the menu down itself, at the place tbFilterClick uses.
+    tbFilter->setMenu(pmFilter);
+    tbFilter->setPopupMode(QToolButton::InstantPopup);
     BuildPanels();
 
     auto *row = new QHBoxLayout(this);
@@ -96,7 +99,6 @@ TFilterBar::TFilterBar(TFilterList *list, QWidget *parent, QToolBar *toolBar, TD
         panels->addWidget(m_panels[kind]);
     row->addLayout(panels, 1);
 
-    connect(tbFilter, &QToolButton::clicked, this, [this] { tbFilterClick(); });
     connect(m_criteria, &QActionGroup::triggered, this, [this](QAction *entry) { miFilterDuplicatesClick(entry); });
     connect(cbExifDate, &QComboBox::currentIndexChanged, this, [this](int index) { cbExifDateChange(index); });
     for (QPushButton *button : {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7,

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,7 +33,14 @@ public:
         Add(Named("/hills/walk.png", 2, 2048), 1);
     }
     void FilterApplied() override { ++Applied; }
+    void SetFilterItemVisible(int item, bool visible) override
+    {
+        TFakeList::SetFilterItemVisible(item, visible);
+        if (OnItem)
+            OnItem();
+    }
     int Applied = 0;
+    std::function<void()> OnItem;
 
 private:
     static TItemStruct Named(const char *path, int rating, int size)
@@ -229,4 +237,20 @@ TEST_F(FilterBarTest, TheButtonGoesIntoTheViewsToolBarWhenGiven)
     TFilterBar docked(&list, nullptr, &toolBar, &db.Connection());
     EXPECT_EQ(docked.tbFilter->parentWidget(), &toolBar);
     EXPECT_EQ(bar.tbFilter->parentWidget(), &bar);
+}
+
+// A notice handled in the middle of an application could add or remove items
+// under the loop; pending events wait until it is done.
+TEST_F(FilterBarTest, ApplyingRunsNoPendingEventsBetweenItems)
+{
+    bool ran = false;
+    bool ranDuring = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    list.OnItem = [&] { ranDuring = ranDuring || ran; };
+    Choose(bar.miFilterType);
+    bar.BtnUpdate6->click();
+    EXPECT_FALSE(ranDuring);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
 }
