@@ -1,5 +1,5 @@
-#include "browser/FakeFilterList.h"
 #include "browser/ItemFilter.h"
+#include "browser/FakeFilterList.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 
@@ -9,9 +9,9 @@
 #include <functional>
 
 using namespace korvane;
-using korvane::test::scanner::TCatalogueFixture;
 using korvane::test::Item;
 using korvane::test::TFakeList;
+using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
 
@@ -290,7 +290,8 @@ TEST(ItemFilter, CameraEntriesAreTheCataloguesDistinctNamesSorted)
     setCamera(b, "canon EOS");
     setCamera(c, "Nikon D70");
     TDataBaseHelper helper(&db.Connection());
-    EXPECT_EQ(TItemFilter::CameraEntries(helper), QStringList({QStringLiteral("canon EOS"), QStringLiteral("Nikon D70")}));
+    EXPECT_EQ(TItemFilter::CameraEntries(helper),
+              QStringList({QStringLiteral("canon EOS"), QStringLiteral("Nikon D70")}));
 }
 
 // Duplicates come from the catalogue: a deleted row is no copy, and a row of

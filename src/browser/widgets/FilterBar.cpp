@@ -101,8 +101,8 @@ TFilterBar::TFilterBar(TFilterList *list, QWidget *parent, QToolBar *toolBar, TD
 
     connect(m_criteria, &QActionGroup::triggered, this, [this](QAction *entry) { miFilterDuplicatesClick(entry); });
     connect(cbExifDate, &QComboBox::currentIndexChanged, this, [this](int index) { cbExifDateChange(index); });
-    for (QPushButton *button : {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7,
-                                BtnUpdate8}) {
+    for (QPushButton *button :
+         {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7, BtnUpdate8}) {
         button->setAutoDefault(false);
         if (ImageCollection)
             button->setIcon(ImageCollection->Picture(k_UpdatePicture));
@@ -215,7 +215,7 @@ void TFilterBar::BuildPanels()
     cbDublicates = NewSelector(plDublicates, "cbDublicates", {"the same name", "the same contents"});
     finish(plDublicates, {cbDublicates}, BtnUpdate8);
 
-    m_panels = {nullptr,  plFileName, plKeywords,   plRating,    plExifDate,
+    m_panels = {nullptr,       plFileName, plKeywords, plRating,    plExifDate,
                 plCameraModel, plImageExt, plFileSize, plDublicates};
 }
 
@@ -260,12 +260,12 @@ void TFilterBar::Localize()
     lbExifDate->setText(is("ALS_EXIF_DATE"));
     lbCamera->setText(is("menu_camera_model"));
     lbImage->setText(is("ALS_IMAGE"));
-    for (QPushButton *button : {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7,
-                                BtnUpdate8})
+    for (QPushButton *button :
+         {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7, BtnUpdate8})
         button->setText(GetDesignText(QStringLiteral("ALS_UPDATE")));
 
-    SetEntries(cbCaption, {QStringLiteral("ALS_CONTAINS"), QStringLiteral("ALS_STARTS"),
-                           QStringLiteral("ALS_NOT_CONTAINS")});
+    SetEntries(cbCaption,
+               {QStringLiteral("ALS_CONTAINS"), QStringLiteral("ALS_STARTS"), QStringLiteral("ALS_NOT_CONTAINS")});
     SetEntries(cbCond1, {QStringLiteral("cap_and"), QStringLiteral("ALS_OR")});
     SetEntries(cbCond2, {QStringLiteral("cap_and"), QStringLiteral("ALS_OR")});
     SetEntries(cbExifDate, {QStringLiteral("ALS_NOT_OLDER"), QStringLiteral("ALS_BETWEEN")});

@@ -52,7 +52,8 @@ protected:
         TDataBaseObj w(&db.Connection());
         for (const char *camera : {"Canon EOS 80D", "FUJIFILM X-T3", "NIKON D750"}) {
             const qint64 id = db.AddRow(QStringLiteral("/p"), QString::fromLatin1(camera) + QStringLiteral(".jpg"));
-            w.WriteSql("UPDATE ARCHIV SET CAMERA = :C WHERE ID = :ID", {{":C", QString::fromLatin1(camera)}, {":ID", id}});
+            w.WriteSql("UPDATE ARCHIV SET CAMERA = :C WHERE ID = :ID",
+                       {{":C", QString::fromLatin1(camera)}, {":ID", id}});
         }
     }
     void TearDown() override
@@ -102,15 +103,15 @@ TEST_P(FilterBarPictures, Panels)
         QAction *Entry;
         const char *Name;
     } panels[] = {
-        {bar->miFilterFileName, "name"},   {bar->miFilterKeyWords, "keywords"}, {bar->miFilterRating, "rating"},
-        {bar->miFilterDate, "date"},       {bar->miFilterCamera, "camera"},     {bar->miFilterType, "type"},
-        {bar->miFilterSize, "size"},       {bar->miFilterDuplicates, "duplicates"},
+        {bar->miFilterFileName, "name"}, {bar->miFilterKeyWords, "keywords"},     {bar->miFilterRating, "rating"},
+        {bar->miFilterDate, "date"},     {bar->miFilterCamera, "camera"},         {bar->miFilterType, "type"},
+        {bar->miFilterSize, "size"},     {bar->miFilterDuplicates, "duplicates"},
     };
     for (const auto &p : panels) {
         p.Entry->trigger();
         view.show();
-        EXPECT_TRUE(Save(view, QStringLiteral("FilterBar_%1_%2").arg(QString::fromLatin1(p.Name),
-                                                                      QString::fromLatin1(SchemeName(GetParam())))))
+        EXPECT_TRUE(Save(view, QStringLiteral("FilterBar_%1_%2")
+                                   .arg(QString::fromLatin1(p.Name), QString::fromLatin1(SchemeName(GetParam())))))
             << p.Name;
     }
     bar->miFilterDate->trigger();
@@ -120,7 +121,8 @@ TEST_P(FilterBarPictures, Panels)
     EXPECT_TRUE(Save(view, QStringLiteral("FilterBar_between_%1").arg(QString::fromLatin1(SchemeName(GetParam())))));
 
     bar->pmFilter->adjustSize();
-    EXPECT_TRUE(Save(*bar->pmFilter, QStringLiteral("FilterBar_menu_%1").arg(QString::fromLatin1(SchemeName(GetParam())))));
+    EXPECT_TRUE(
+        Save(*bar->pmFilter, QStringLiteral("FilterBar_menu_%1").arg(QString::fromLatin1(SchemeName(GetParam())))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FilterBarPictures, ::testing::Range(0, 4),

@@ -1,13 +1,13 @@
-#include "browser/FakeFilterList.h"
 #include "browser/widgets/FilterBar.h"
+#include "browser/FakeFilterList.h"
 #include "database/ScannerTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -107,7 +107,7 @@ TEST_F(FilterBarTest, ChoosingACriterionOpensOnlyItsPanelAndFiltersNothingUntilA
 TEST_F(FilterBarTest, ShowAllAppliesAtOnce)
 {
     Choose(bar.miFilterRating);
-    bar.cbRating->setCurrentIndex(0); // >
+    bar.cbRating->setCurrentIndex(0);    // >
     bar.cvRatingVal->setCurrentIndex(2); // 3
     bar.BtnUpdate3->click();
     ASSERT_EQ(list.Shown(), "IMG_0001.JPG");
@@ -136,7 +136,8 @@ TEST_F(FilterBarTest, EnterApplies)
              bar.EdFileName->setText(QStringLiteral("img"));
          },
          "IMG_0001.JPG"},
-        {bar.miFilterSize, bar.EdFileSize, [&] { bar.EdFileSize->setText(QStringLiteral("1")); }, "IMG_0001.JPG walk.png"},
+        {bar.miFilterSize, bar.EdFileSize, [&] { bar.EdFileSize->setText(QStringLiteral("1")); },
+         "IMG_0001.JPG walk.png"},
         {bar.miFilterRating, bar.cvRatingVal, [&] { bar.cvRatingVal->setCurrentIndex(1); }, "IMG_0001.JPG"},
         {bar.miFilterKeyWords, bar.edKeyWord2, [&] { bar.edKeyWord2->setText(QStringLiteral("x")); }, ""},
     };
