@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 namespace korvane {
@@ -182,13 +183,31 @@ QStringList TDataBaseHelper::GetCameraList() const
 
 QStringList TDataBaseHelper::GetDuplicates(bool byName) const
 {
+    // Only rows the user can see count: a deleted row is no second copy, and a
+    // row of a closed safe would give away what that safe holds. The rows are
+    // counted per value and safe so that the open-safe test runs once per safe.
     TDBLocker lock;
-    QStringList values;
-    TDbQuery q(*Connection(), byName ? "SELECT FILENAME FROM ARCHIV GROUP BY FILENAME HAVING COUNT(*) > 1"
-                                     : "SELECT IMAGE_ID FROM ARCHIV GROUP BY IMAGE_ID HAVING COUNT(*) > 1");
+    TDbQuery q(*Connection(), byName ? "SELECT FILENAME, IFNULL(SAFEID, 0), COUNT(*) FROM ARCHIV WHERE DELETED = 0 "
+                                       "GROUP BY FILENAME, IFNULL(SAFEID, 0)"
+                                     : "SELECT IMAGE_ID, IFNULL(SAFEID, 0), COUNT(*) FROM ARCHIV WHERE DELETED = 0 "
+                                       "GROUP BY IMAGE_ID, IFNULL(SAFEID, 0)");
+    QHash<QString, qint64> counts;
+    QStringList order;
     if (q.Open())
-        for (; !q.Eof(); q.Next())
-            values.append(q.AsString(0));
+        for (; !q.Eof(); q.Next()) {
+            const int safeId = static_cast<int>(q.AsInt64(1));
+            if (safeId != 0 && !(m_openSafes && m_openSafes->IsSafeOpen(safeId)))
+                continue;
+            const QString value = q.AsString(0);
+            qint64 &count = counts[value];
+            if (count == 0)
+                order.append(value);
+            count += q.AsInt64(2);
+        }
+    QStringList values;
+    for (const QString &value : order)
+        if (counts.value(value) > 1)
+            values.append(value);
     return values;
 }
 

@@ -122,7 +122,8 @@ public:
     // Rows of the folder itself; open.
     std::unique_ptr<TDbQuery> OpenFolderItems(const QString &folder) const;
     QStringList GetCameraList() const;
-    // File names (byName) or image ids that occur more than once.
+    // File names (byName) or image ids that occur more than once among the
+    // present rows outside closed safes.
     QStringList GetDuplicates(bool byName) const;
     int GetImageUseCount(int imageId) const;
     // Years (1 January, midnight) with their numbers of present rows.
