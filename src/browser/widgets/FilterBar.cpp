@@ -1,7 +1,7 @@
 #include "browser/widgets/FilterBar.h"
 
 #include "browser/FilterList.h"
-#include "browser/widgets/WaitCursor.h"
+#include "shared/widgets/WaitCursor.h"
 #include "database/DataBaseHelper.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/ImageCollection.h"

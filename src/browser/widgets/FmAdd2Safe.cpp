@@ -1,4 +1,5 @@
 #include "browser/widgets/FmAdd2Safe.h"
+#include "shared/widgets/WaitCursor.h"
 
 #include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
@@ -28,16 +29,6 @@ const TOpenSafeList *OpenSafeList()
 {
     return DM ? DM->OpenSafes() : nullptr;
 }
-
-// The hourglass while a long list of entries is sorted by the mode.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "browser/widgets/FrDateTree.h"
+#include "shared/widgets/WaitCursor.h"
 
 #include "browser/widgets/NavigatorPictures.h"
 
@@ -27,16 +28,6 @@ protected:
             setFocus(Qt::MouseFocusReason);
         QTreeWidget::mouseMoveEvent(event);
     }
-};
-
-// The hourglass while the catalogue is counted.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
 } // namespace

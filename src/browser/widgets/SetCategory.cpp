@@ -1,4 +1,5 @@
 #include "browser/widgets/SetCategory.h"
+#include "shared/widgets/WaitCursor.h"
 
 #include "browser/widgets/VirtualFolders.h"
 #include "shared/widgets/ImageCollection.h"
@@ -11,20 +12,6 @@
 #include <QVBoxLayout>
 
 namespace korvane {
-
-namespace {
-
-// The hourglass for a scope.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
-} // namespace
 
 TfmSetCategory::TfmSetCategory(QWidget *parent, TDbConnection *connection) : TfmParent(parent)
 {

@@ -1,4 +1,5 @@
 #include "shared/widgets/InfoFrame.h"
+#include "shared/widgets/WaitCursor.h"
 
 #include "shared/CustUtils.h"
 #include "shared/MultiLang.h"
@@ -26,16 +27,6 @@ namespace {
 constexpr int k_KeyRole = Qt::UserRole;
 constexpr int k_CaptionHeight = 22;
 const QColor k_HiddenRowColor(128, 128, 128);
-
-// The hourglass for one load, back to normal however the load ends.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 TSpkRollPanel *MakePanel(QWidget *parent)
 {
