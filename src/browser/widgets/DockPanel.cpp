@@ -102,15 +102,21 @@ void TDockPanel::Update()
     m_lastDepth = std::max(depth, MinSize);
 }
 
+void TDockPanel::Place(QDockWidget *client)
+{
+    m_handler->Owner()->addDockWidget(m_area, client, Vertical() ? Qt::Vertical : Qt::Horizontal);
+    // A widget that floated keeps its window flags through the move.
+    if (client->isFloating())
+        client->setFloating(false);
+}
+
 void TDockPanel::DockControl(QDockWidget *client)
 {
     if (!m_handler)
         return;
     const bool visible = m_handler->IsParked(client) ? m_handler->Unpark(client) : !client->isHidden();
     const QList<QDockWidget *> before = Clients();
-    if (client->isFloating())
-        client->setFloating(false);
-    m_handler->Owner()->addDockWidget(m_area, client, Vertical() ? Qt::Vertical : Qt::Horizontal);
+    Place(client);
     client->setVisible(visible);
     iWidth = std::max(iWidth, MinSize);
     if (auto *host = qobject_cast<TPageControlHost *>(client))
@@ -183,7 +189,7 @@ void TDockPanel::SetDockState(const QString &text)
         if (!client || !m_handler->IsParked(client) || docked.contains(client))
             continue;
         const bool visible = m_handler->Unpark(client);
-        m_handler->Owner()->addDockWidget(m_area, client, Vertical() ? Qt::Vertical : Qt::Horizontal);
+        Place(client);
         client->setVisible(visible);
         if (auto *form = qobject_cast<TDockableForm *>(client))
             form->UpdateCaptionBar();

@@ -50,6 +50,8 @@ public:
     void Update();
 
 private:
+    void Place(QDockWidget *client);
+
     QPointer<TDockHandler> m_handler; // may go first when the owner frees its children
     Qt::DockWidgetArea m_area;
     int m_lastDepth = 0;
