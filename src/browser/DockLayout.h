@@ -22,8 +22,7 @@ struct TDockFormState
     bool operator==(const TDockFormState &) const = default;
 };
 
-template <class TState>
-struct TNamedDockState
+template <class TState> struct TNamedDockState
 {
     QString Name;
     TState State;

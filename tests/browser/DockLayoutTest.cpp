@@ -59,7 +59,8 @@ TEST(DockLayout, GoldenStringOfAFloatingHelpWindow)
 
 TEST(DockLayout, StateTextsKeepTheirKeyOrder)
 {
-    EXPECT_EQ(TDockFormState{}.ToText(), QStringLiteral("Left=0,Top=0,Width=200,Height=200,Visible=TRUE,Floating=TRUE"));
+    EXPECT_EQ(TDockFormState{}.ToText(),
+              QStringLiteral("Left=0,Top=0,Width=200,Height=200,Visible=TRUE,Floating=TRUE"));
     TDockHostState host;
     host.DockedControls.append({QStringLiteral("fmHelp"), {}});
     host.ActivePage = QStringLiteral("Help");
@@ -70,9 +71,10 @@ TEST(DockLayout, StateTextsKeepTheirKeyOrder)
     TDockPanelState panel;
     panel.DockClients.append({QStringLiteral("fmHelp"), TDockFormState{}.ToText()});
     panel.DockingData = QByteArray("\x01\xfe", 2);
-    EXPECT_EQ(panel.ToText(),
-              QStringLiteral("\"DockClients=\"\"fmHelp=Left=0,Top=0,Width=200,Height=200,Visible=TRUE,Floating=TRUE\"\"\","
-                             "Width=200,Height=200,iWidth=200,DockingData=01FE"));
+    EXPECT_EQ(
+        panel.ToText(),
+        QStringLiteral("\"DockClients=\"\"fmHelp=Left=0,Top=0,Width=200,Height=200,Visible=TRUE,Floating=TRUE\"\"\","
+                       "Width=200,Height=200,iWidth=200,DockingData=01FE"));
 }
 
 TEST(DockLayout, LayoutsRoundTrip)
@@ -101,7 +103,8 @@ TEST(DockLayout, DockTreeBytesRoundTripAndSurviveDamage)
 
 TEST(DockLayout, MissingAndDamagedValuesTakeTheirDefaults)
 {
-    const TDockFormState form = TDockFormState::FromText(QStringLiteral("Left=$10,Top=x,Width=,Visible=false,Floating=FALSE"));
+    const TDockFormState form =
+        TDockFormState::FromText(QStringLiteral("Left=$10,Top=x,Width=,Visible=false,Floating=FALSE"));
     EXPECT_EQ(form, (TDockFormState{0, 0, 200, 200, true, false}));
 
     const TDockHostState host = TDockHostState::FromText(QStringLiteral("TabPos=0x1,Height=-5"));
@@ -126,15 +129,21 @@ TEST(DockLayout, TruncatedAndGarbageStringsReadAsSomeLayout)
             EXPECT_TRUE(layout.Floating.isEmpty());
         }
     }
-    const char *garbage[] = {"\"", "\"\"\"", "=,=,=", "Version=1,DockPanels=\"", "Version=1,FloatingDockForms==",
-                             "Version=1,PageControlHosts=\"a=DockedControls=\"\"\"\"\"\"", "\x01\x02\x03"};
+    const char *garbage[] = {"\"",
+                             "\"\"\"",
+                             "=,=,=",
+                             "Version=1,DockPanels=\"",
+                             "Version=1,FloatingDockForms==",
+                             "Version=1,PageControlHosts=\"a=DockedControls=\"\"\"\"\"\"",
+                             "\x01\x02\x03"};
     for (const char *text : garbage)
         TDockLayout::FromString(QString::fromUtf8(text)).ToString();
 }
 
 TEST(DockLayout, VersionDecidesTheForm)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool oldForm;
     } cases[] = {

@@ -35,15 +35,16 @@ TEST(CommaText, WritesQuotesOnlyWhereNeeded)
 
 TEST(CommaText, ReadsTextsNoWriterMade)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         QStringList items;
     } cases[] = {
         {"", {}},
         {"   ", {}},
         {"a, b ,c", {"a", "b", "c"}},
-        {"a b", {"a", "b"}},                    // an unquoted blank separates
-        {"a,", {"a", ""}},                      // a trailing comma leaves an empty item
+        {"a b", {"a", "b"}}, // an unquoted blank separates
+        {"a,", {"a", ""}},   // a trailing comma leaves an empty item
         {"\"open quote,never closed", {"open quote,never closed"}},
         {"\"x\"tail,y", {"x", "tail", "y"}},
         {",,", {"", "", ""}},
@@ -68,13 +69,22 @@ TEST(CommaText, ValuesByNameAndEmptyValuesRemoveTheItem)
 
 TEST(CommaText, NumbersOutsideDecimalThirtyTwoBitsTakeTheDefault)
 {
-    struct Case {
+    struct Case
+    {
         const char *value;
         int expected;
     } cases[] = {
-        {"42", 42},         {"-7", -7},          {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"2147483648", -1}, {"$1F", -1},         {"0x10", -1},               {"1e3", -1},
-        {"", -1},           {"12abc", -1},       {"99999999999999999999", -1},
+        {"42", 42},
+        {"-7", -7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", -1},
+        {"$1F", -1},
+        {"0x10", -1},
+        {"1e3", -1},
+        {"", -1},
+        {"12abc", -1},
+        {"99999999999999999999", -1},
     };
     for (const Case &c : cases) {
         const TCommaText list = TCommaText::FromText(QStringLiteral("N=") + QString::fromUtf8(c.value));
@@ -85,16 +95,16 @@ TEST(CommaText, NumbersOutsideDecimalThirtyTwoBitsTakeTheDefault)
 
 TEST(CommaText, OnlyTheExactTextFalseIsFalse)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool expected;
     } cases[] = {
-        {"B=FALSE", false}, {"B=TRUE", true}, {"B=false", true}, {"B=False", true},
+        {"B=FALSE", false}, {"B=TRUE", true}, {"B=false", true},  {"B=False", true},
         {"B=0", true},      {"", true},       {"B= FALSE", true}, // the blank ends the item: B is empty
     };
     for (const Case &c : cases)
-        EXPECT_EQ(TCommaText::FromText(QString::fromUtf8(c.text)).BoolValue(QStringLiteral("B")), c.expected)
-            << c.text;
+        EXPECT_EQ(TCommaText::FromText(QString::fromUtf8(c.text)).BoolValue(QStringLiteral("B")), c.expected) << c.text;
     TCommaText list;
     list.SetBool(QStringLiteral("On"), true);
     list.SetBool(QStringLiteral("Off"), false);
@@ -104,7 +114,8 @@ TEST(CommaText, OnlyTheExactTextFalseIsFalse)
 TEST(CommaText, HexIsUpperCaseAndDamagedHexIsIgnoredWhole)
 {
     EXPECT_EQ(BytesToHex(QByteArray("\x00\xAB\x7f", 3)), QStringLiteral("00AB7F"));
-    struct Case {
+    struct Case
+    {
         const char *hex;
         QByteArray bytes;
         bool found;

@@ -16,8 +16,7 @@ namespace {
 
 const char k_DockDataValue[] = "dockData";
 
-template <class T>
-QList<T *> Live(const QList<QPointer<T>> &list)
+template <class T> QList<T *> Live(const QList<QPointer<T>> &list)
 {
     QList<T *> live;
     for (const QPointer<T> &item : list)
@@ -26,8 +25,7 @@ QList<T *> Live(const QList<QPointer<T>> &list)
     return live;
 }
 
-template <class T>
-T *ByName(const QList<QPointer<T>> &list, const QString &name)
+template <class T> T *ByName(const QList<QPointer<T>> &list, const QString &name)
 {
     if (name.isEmpty())
         return nullptr;

@@ -5,8 +5,8 @@
 #include "browser/widgets/DockPanel.h"
 
 #include <QEvent>
-#include <QHideEvent>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -105,8 +105,8 @@ void TDockableForm::showEvent(QShowEvent *event)
         return;
     UpdateCaptionBar();
     // Shown alone in a panel, the form gives the panel the depth it had.
-    if (TDockPanel *panel = m_handler->PanelOf(this); panel && !m_handler->LayoutLoading() &&
-                                                     panel->VisibleClients().size() == 1)
+    if (TDockPanel *panel = m_handler->PanelOf(this);
+        panel && !m_handler->LayoutLoading() && panel->VisibleClients().size() == 1)
         panel->SetDepth(panel->iWidth);
     m_handler->UpdateDockPanels();
 }

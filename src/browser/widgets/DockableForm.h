@@ -21,7 +21,6 @@ public:
     TDockableForm(TDockHandler &handler, const QString &name, const QString &caption);
     ~TDockableForm() override;
 
-
     virtual QString GetDockState() const;
     virtual void SetDockState(const QString &text);
     // Shows the caption bar exactly when the form is docked in a panel.

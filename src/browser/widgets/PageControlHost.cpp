@@ -199,8 +199,9 @@ void TPageControlHost::PageControlChange(int)
 bool TPageControlHost::eventFilter(QObject *watched, QEvent *event)
 {
     auto *form = qobject_cast<TDockableForm *>(watched);
-    if (form && m_handler && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
-                 event->type() == QEvent::WindowTitleChange)) {
+    if (form && m_handler &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent ||
+         event->type() == QEvent::WindowTitleChange)) {
         const int index = PageOf(form);
         if (index >= 0 && event->type() != QEvent::WindowTitleChange)
             m_pageControl->setTabVisible(index, event->type() == QEvent::ShowToParent);
