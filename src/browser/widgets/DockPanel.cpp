@@ -132,6 +132,13 @@ void TDockPanel::DockTabbed(QDockWidget *target, TDockableForm *dragged)
 {
     if (!m_handler || m_handler->PanelOf(target) != this || target == dragged)
         return;
+    // Dropped onto a host, the form simply joins its pages.
+    if (auto *existing = qobject_cast<TPageControlHost *>(target)) {
+        existing->DockForm(dragged);
+        existing->PageControl()->setCurrentIndex(existing->PageControl()->count() - 1);
+        m_handler->UpdateDockPanels();
+        return;
+    }
     auto *host = new TPageControlHost(*m_handler, m_handler->UniqueName(QStringLiteral("PageControlHost")));
     QMainWindow *owner = m_handler->Owner();
     // The host takes the target's place in the tree before the target leaves it.

@@ -45,6 +45,12 @@ TPageControlHost::TPageControlHost(TDockHandler &handler, const QString &name)
             UndockForm(form);
     });
     m_handler->AddPageControlHost(this);
+    const auto moved = [this] {
+        if (m_handler)
+            m_handler->UpdateDockPanels();
+    };
+    connect(this, &QDockWidget::topLevelChanged, this, moved);
+    connect(this, &QDockWidget::dockLocationChanged, this, moved);
 }
 
 TPageControlHost::~TPageControlHost()

@@ -192,6 +192,27 @@ TEST_F(Docking, AFormDroppedOntoADockedOneSharesATabbedHost)
     EXPECT_TRUE(host->isVisible());
 }
 
+TEST_F(Docking, AFormDroppedOntoAHostJoinsItsPages)
+{
+    m_right->DockControl(m_help);
+    m_help->show();
+    m_notes->show();
+    m_right->DockTabbed(m_help, m_notes);
+    Settle();
+    TPageControlHost *host = m_handler->PageControlHosts().first();
+    auto *map = NewForm(QStringLiteral("fmMap"), QStringLiteral("Map"));
+    map->show();
+    m_right->DockTabbed(host, map);
+    Settle();
+    ASSERT_EQ(m_handler->PageControlHosts().size(), 1);
+    EXPECT_EQ(host->Forms(), (QList<TDockableForm *>{m_help, m_notes, map}));
+    EXPECT_EQ(host->ActiveForm(), map);
+    // Two pages left after one goes: the host stays.
+    host->UndockForm(map);
+    Settle();
+    EXPECT_EQ(m_handler->PageControlHosts().size(), 1);
+}
+
 TEST_F(Docking, UndockingOneOfTwoPagesDissolvesTheHost)
 {
     m_right->DockControl(m_help);
