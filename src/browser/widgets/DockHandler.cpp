@@ -84,9 +84,16 @@ void TDockHandler::EndUpdate()
         UpdateDockPanels();
 }
 
+bool TDockHandler::OwnerAlive() const
+{
+    // While the owner's widget part closes it, the main-window part is gone
+    // already: its dock areas must not be asked then.
+    return qobject_cast<const QMainWindow *>(static_cast<const QObject *>(m_owner)) != nullptr;
+}
+
 void TDockHandler::UpdateDockPanels()
 {
-    if (m_updateCount > 0)
+    if (m_updateCount > 0 || !OwnerAlive())
         return;
     for (TDockPanel *panel : DockPanels())
         panel->Update();
@@ -163,7 +170,7 @@ QDockWidget *TDockHandler::FindDockClient(const QString &name) const
 
 TDockPanel *TDockHandler::PanelOf(const QDockWidget *widget) const
 {
-    if (!widget || widget->parentWidget() != m_owner || widget->isFloating() || IsParked(widget))
+    if (!widget || !OwnerAlive() || widget->parentWidget() != m_owner || widget->isFloating() || IsParked(widget))
         return nullptr;
     const Qt::DockWidgetArea area = m_owner->dockWidgetArea(const_cast<QDockWidget *>(widget));
     for (TDockPanel *panel : DockPanels())

@@ -34,6 +34,8 @@ public:
     ~TDockHandler() override;
 
     QMainWindow *Owner() const { return m_owner; }
+    // False once the owner's destruction has begun.
+    bool OwnerAlive() const;
 
     void BeginUpdate();
     void EndUpdate();
