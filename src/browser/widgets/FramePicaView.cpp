@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,7 +175,8 @@ void TFrPicaView::CreateToolBar()
     AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
     AdvToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbtnPrevFolder = new QToolButton(AdvToolBar1);
-    tbtnPrevFolder->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
+    tbtnPrevFolder->setIcon(
+        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_FileDialogToParent)));
     connect(tbtnPrevFolder, &QToolButton::clicked, this, [this] { emit OnPrevFolder(this); });
     AdvToolBar1->addWidget(tbtnPrevFolder);
 
