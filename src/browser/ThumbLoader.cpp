@@ -10,7 +10,15 @@ namespace korvane {
 
 namespace {
 
+constexpr int k_IconKind = 0;      // the 96-pixel ICON bitmap stream
 constexpr int k_ThumbnailKind = 1; // the 300-pixel THUMBNAIL stream
+
+QImage Decode(const QByteArray &blob, bool final)
+{
+    QImage bitmap;
+    const bool decoded = final ? LoadBitmapFromJpegStream(blob, bitmap) : bitmap.loadFromData(blob, "bmp");
+    return decoded ? bitmap : QImage();
+}
 
 } // namespace
 
@@ -27,21 +35,21 @@ TThumbLoader::~TThumbLoader()
         std::lock_guard lock(m_mutex);
         m_stop = true;
         m_queue.clear();
-        m_safeOf.clear();
+        m_waiting.clear();
     }
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void TThumbLoader::Request(int imageId, int safeId)
+void TThumbLoader::Request(int imageId, int safeId, bool final)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_safeOf.contains(imageId))
+        if (m_waiting.contains(KeyOf(imageId, final)))
             return;
-        m_safeOf.insert(imageId, safeId);
-        m_queue.push_front(imageId);
+        m_waiting.insert(KeyOf(imageId, final));
+        m_queue.push_front({imageId, safeId, final});
     }
     m_wake.notify_one();
 }
@@ -49,10 +57,10 @@ void TThumbLoader::Request(int imageId, int safeId)
 void TThumbLoader::KeepOnly(const QSet<int> &imageIds)
 {
     std::lock_guard lock(m_mutex);
-    const auto stale = [&](int id) { return !imageIds.contains(id); };
-    for (int id : m_queue)
-        if (stale(id))
-            m_safeOf.remove(id);
+    const auto stale = [&](const TWork &work) { return !imageIds.contains(work.ImageId); };
+    for (const TWork &work : m_queue)
+        if (stale(work))
+            m_waiting.remove(KeyOf(work.ImageId, work.Final));
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), stale), m_queue.end());
 }
 
@@ -60,7 +68,7 @@ void TThumbLoader::Clear()
 {
     std::lock_guard lock(m_mutex);
     m_queue.clear();
-    m_safeOf.clear();
+    m_waiting.clear();
     ++m_generation;
 }
 
@@ -76,15 +84,15 @@ int TThumbLoader::Pending() const
     return static_cast<int>(m_queue.size()) + m_busy;
 }
 
-bool TThumbLoader::WaitForWork(int &imageId, int &safeId, quint64 &generation)
+bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
 {
     std::unique_lock lock(m_mutex);
     m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
     if (m_stop)
         return false;
-    imageId = m_queue.front();
+    work = m_queue.front();
     m_queue.pop_front();
-    safeId = m_safeOf.take(imageId);
+    m_waiting.remove(KeyOf(work.ImageId, work.Final));
     generation = m_generation;
     m_busy = 1;
     return true;
@@ -97,17 +105,18 @@ void TThumbLoader::Run()
     const bool open = connection.Open(m_catalogueFile);
     TDataBaseHelper helper(&connection);
     helper.SetOpenSafes(m_openSafes);
-    int imageId = 0;
-    int safeId = 0;
+    TWork work;
     quint64 generation = 0;
-    while (WaitForWork(imageId, safeId, generation)) {
+    while (WaitForWork(work, generation)) {
         TLoadedThumb thumb;
-        thumb.ImageId = imageId;
+        thumb.ImageId = work.ImageId;
+        thumb.Final = work.Final;
         thumb.Generation = generation;
         if (open) {
-            const std::optional<QByteArray> blob = helper.LoadImageBlob(imageId, k_ThumbnailKind, safeId);
-            if (blob && !blob->isEmpty() && !LoadBitmapFromJpegStream(*blob, thumb.Bitmap))
-                thumb.Bitmap = QImage();
+            const std::optional<QByteArray> blob =
+                helper.LoadImageBlob(work.ImageId, work.Final ? k_ThumbnailKind : k_IconKind, work.SafeId);
+            if (blob && !blob->isEmpty())
+                thumb.Bitmap = Decode(*blob, work.Final);
         }
         emit Loaded(thumb);
         std::lock_guard lock(m_mutex);

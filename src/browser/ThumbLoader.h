@@ -21,13 +21,14 @@ class TOpenSafeList;
 struct TLoadedThumb
 {
     int ImageId = 0;
+    bool Final = true; // the 300-pixel thumbnail, else the 96-pixel icon
     QImage Bitmap;
     quint64 Generation = 0;
 };
 
 // Loads and decodes the 300-pixel thumbnails of a thumbnail view on a thread
 // of its own, with its own catalogue connection, so that decoding a screenful
-// of JPEGs never holds up a frame. Requests are served newest first (the
+// of JPEGs never holds up a frame; also the icons a frame had no time left for. Requests are served newest first (the
 // cells just painted), a request already waiting is not queued twice, and
 // the view drops requests of cells no longer on screen. Owned by the view;
 // its destructor stops and joins the thread.
@@ -43,7 +44,7 @@ public:
     TThumbLoader(const TThumbLoader &) = delete;
     TThumbLoader &operator=(const TThumbLoader &) = delete;
 
-    void Request(int imageId, int safeId);
+    void Request(int imageId, int safeId, bool final = true);
     // Forgets waiting requests of other images.
     void KeepOnly(const QSet<int> &imageIds);
     // Forgets every waiting request; results of loads already under way are
@@ -59,14 +60,21 @@ signals:
 
 private:
     void Run();
-    bool WaitForWork(int &imageId, int &safeId, quint64 &generation);
+    struct TWork
+    {
+        int ImageId = 0;
+        int SafeId = 0;
+        bool Final = true;
+    };
+    bool WaitForWork(TWork &work, quint64 &generation);
+    static qint64 KeyOf(int imageId, bool final) { return qint64(imageId) * 2 + (final ? 1 : 0); }
 
     const QString m_catalogueFile;
     const TOpenSafeList *m_openSafes;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<int> m_queue; // newest at the front
-    QHash<int, int> m_safeOf; // waiting image -> its safe
+    std::deque<TWork> m_queue; // newest at the front
+    QSet<qint64> m_waiting;    // KeyOf the queued requests
     int m_busy = 0;
     quint64 m_generation = 1;
     bool m_stop = false;

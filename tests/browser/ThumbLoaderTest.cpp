@@ -75,6 +75,22 @@ TEST(ThumbLoaderTest, DecodesTheLargeThumbnailOffTheCallingThread)
     }
 }
 
+TEST(ThumbLoaderTest, IconsAreLoadedWhenAFrameHadNoTimeForThem)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int image = test::StoreThumbnail(helper, test::Photo(5, 800, 600), 5);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    loader.Request(image, 0, false);
+    loader.Request(image, 0, true); // the large one is another request
+    const auto loaded = probe.WaitFor(loader, 2);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const TLoadedThumb &thumb : loaded)
+        EXPECT_EQ(thumb.Bitmap.width(), thumb.Final ? 300 : 96);
+}
+
 TEST(ThumbLoaderTest, NothingToShowComesBackAsANullPicture)
 {
     TCatalogueFixture catalogue;

@@ -34,6 +34,10 @@ namespace {
 constexpr int k_IconKind = 0; // the 96-pixel ICON stream
 constexpr int k_RepaintLimit = 1000;
 constexpr int k_ShadowWidth = 6;
+// Icons read on the main thread within one paint; the rest of the screen's
+// icons come from the loader, so a fast scroll never waits on the catalogue
+// for more than this.
+constexpr qint64 k_IconBudgetMs = 6;
 
 QString Text(const QString &key)
 {
@@ -461,6 +465,7 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
         PlaceEmptyHint();
         UpdateCacheCapacity();
     } else if (watched == pvMain->viewport() && event->type() == QEvent::Paint) {
+        m_frameClock.start();
         // After the list has drawn: requests of cells gone from the screen go.
         QMetaObject::invokeMethod(this, &TFrPicaView::AfterPaint, Qt::QueuedConnection);
     } else if ((watched == plItemCount || watched == LbItemsCount) && event->type() == QEvent::MouseButtonPress) {
@@ -477,8 +482,9 @@ void TFrPicaView::AfterPaint()
     m_paintedIds.clear();
 }
 
-QImage TFrPicaView::ThumbnailFor(TItemDataObj &data)
+QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
 {
+    pending = false;
     const TCacheItem *cached = m_thumbsCache.FindThumb(data.ImageId);
     if (cached && (cached->Final || !m_finalQuality))
         return cached->Bitmap;
@@ -486,6 +492,11 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data)
         m_loader->Request(data.ImageId, data.SafeId);
     if (cached)
         return cached->Bitmap;
+    if (m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) {
+        m_loader->Request(data.ImageId, data.SafeId, false);
+        pending = true;
+        return {};
+    }
     // Meanwhile the small icon: a short read and a tiny decode, cheap enough
     // for the frame that needs it.
     TDataBaseHelper helper(m_connection);
@@ -508,7 +519,12 @@ void TFrPicaView::PaintThumbnail(QPainter &painter, const TGridItem *item, const
     if (!data)
         return;
     m_paintedIds.insert(data->ImageId);
-    const QImage picture = ThumbnailFor(*data);
+    bool pending = false;
+    const QImage picture = ThumbnailFor(*data, pending);
+    if (pending) {
+        PaintDecorations(painter, *data, QRect(), info);
+        return;
+    }
     if (picture.isNull()) {
         const QRect target(info.Picture.center() - QPoint(m_placeholder.width() / 2, m_placeholder.height() / 2),
                            m_placeholder.size());
@@ -585,13 +601,15 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
     if (thumb.Generation != m_loader->Generation())
         return;
     if (thumb.Bitmap.isNull()) {
-        m_missing.insert(thumb.ImageId);
+        // A missing icon says nothing about the large thumbnail.
+        if (thumb.Final)
+            m_missing.insert(thumb.ImageId);
         return;
     }
     auto entry = std::make_unique<TCacheItem>();
     entry->Bitmap = thumb.Bitmap;
     entry->ImageId = thumb.ImageId;
-    entry->Final = true;
+    entry->Final = thumb.Final;
     m_thumbsCache.AddThumb(std::move(entry));
     pvMain->viewport()->update();
 }

@@ -7,6 +7,7 @@
 #include "shared/widgets/ParentFrame.h"
 #include "shared/widgets/PicaView.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPoint>
 #include <QSet>
@@ -113,8 +114,9 @@ private:
     void CreateStatusBar();
     void ConnectList();
     void PaintThumbnail(QPainter &painter, const TGridItem *item, const TItemPaintInfo &info);
-    // The picture of the item from the cache or the catalogue; null when none.
-    QImage ThumbnailFor(TItemDataObj &data);
+    // The picture of the item from the cache or the catalogue; null when
+    // none, with pending set when it is on its way from the loader.
+    QImage ThumbnailFor(TItemDataObj &data, bool &pending);
     void PaintDecorations(QPainter &painter, const TItemDataObj &data, const QRect &picture,
                           const TItemPaintInfo &info);
     void OnThumbLoaded(const TLoadedThumb &thumb);
@@ -133,6 +135,7 @@ private:
     QSet<int> m_missing;     // images whose thumbnail the catalogue cannot give
     QSet<int> m_paintedIds;  // images of the cells of the last paint
     QPixmap m_placeholder;
+    QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;
     QPoint m_mouseDownPoint;
     TGridGroup *m_clickedGroup = nullptr;
