@@ -52,8 +52,8 @@ QRect OverlayButtonRect(const QRect &cell, int itemBorder, TOverlayButton button
 
 TOverlayButton OverlayButtonAt(const QRect &cell, int itemBorder, const QPoint &point)
 {
-    for (TOverlayButton button : {TOverlayButton::RotateLeft, TOverlayButton::RotateRight, TOverlayButton::FileInfo,
-                                  TOverlayButton::QuickView})
+    for (TOverlayButton button :
+         {TOverlayButton::RotateLeft, TOverlayButton::RotateRight, TOverlayButton::FileInfo, TOverlayButton::QuickView})
         if (OverlayButtonRect(cell, itemBorder, button).contains(point))
             return button;
     return TOverlayButton::None;

@@ -94,12 +94,8 @@ TEST(PicaViewRulesTest, LandscapeRowWithPortraitThumbnailIsTurned)
         int W, H, PicW, PicH;
         bool Swapped;
     };
-    const Case cases[] = {{4000, 3000, 225, 300, true},
-                          {3000, 3000, 200, 300, true},
-                          {4000, 3000, 300, 225, false},
-                          {3000, 4000, 225, 300, false},
-                          {3000, 4000, 300, 225, false},
-                          {0, 0, 10, 20, true}};
+    const Case cases[] = {{4000, 3000, 225, 300, true},  {3000, 3000, 200, 300, true},  {4000, 3000, 300, 225, false},
+                          {3000, 4000, 225, 300, false}, {3000, 4000, 300, 225, false}, {0, 0, 10, 20, true}};
     for (const Case &c : cases) {
         int w = c.W, h = c.H;
         EXPECT_EQ(CorrectOrientation(w, h, c.PicW, c.PicH), c.Swapped) << c.W << "x" << c.H;

@@ -53,7 +53,8 @@ QPixmap MakePlaceholder()
     painter.setPen(QPen(QColor(0x90, 0x90, 0x90), 2));
     painter.drawRoundedRect(QRectF(2, 2, 60, 44), 4, 4);
     painter.drawEllipse(QRectF(10, 10, 10, 10));
-    painter.drawPolyline(QPolygonF({QPointF(6, 40), QPointF(24, 24), QPointF(34, 32), QPointF(44, 20), QPointF(58, 40)}));
+    painter.drawPolyline(
+        QPolygonF({QPointF(6, 40), QPointF(24, 24), QPointF(34, 32), QPointF(44, 20), QPointF(58, 40)}));
     return picture;
 }
 
@@ -138,8 +139,7 @@ void PaintOverlayButton(QPainter &painter, const QRect &square, TOverlayButton b
 
 TFrPicaView::TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSafes, QWidget *parent)
     : TFrParent(parent), m_connection(connection), m_openSafes(openSafes),
-      m_loader(std::make_unique<TThumbLoader>(connection->FileName(), openSafes)),
-      m_placeholder(MakePlaceholder())
+      m_loader(std::make_unique<TThumbLoader>(connection->FileName(), openSafes)), m_placeholder(MakePlaceholder())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -265,8 +265,9 @@ void TFrPicaView::CreateStatusBar()
 void TFrPicaView::ConnectList()
 {
     pvMain->PicaModel().SetCaptionFormatter([this](const TGroupeStruct &group) { return GroupCaption(group); });
-    pvMain->SetThumbnailPainter(
-        [this](QPainter &painter, const TGridItem *item, const TItemPaintInfo &info) { PaintThumbnail(painter, item, info); });
+    pvMain->SetThumbnailPainter([this](QPainter &painter, const TGridItem *item, const TItemPaintInfo &info) {
+        PaintThumbnail(painter, item, info);
+    });
     pvMain->viewport()->installEventFilter(this);
     pvMain->installEventFilter(this);
     connect(pvMain, &TThumbGrid::ScrollStarted, this, [this] {
@@ -382,7 +383,10 @@ void TFrPicaView::SetSortMode(int mode)
     pvMain->SetSortMode(mode);
     tbSorting->setText(Text(key));
     tbSorting->setToolTip(Text(SortingHintKey(mode)));
-    (mode == smByDate ? miSortDate : mode == smByRating ? miSortRating : mode == smByUser ? miSortUser : miSortFolder)
+    (mode == smByDate     ? miSortDate
+     : mode == smByRating ? miSortRating
+     : mode == smByUser   ? miSortUser
+                          : miSortFolder)
         ->setChecked(true);
     EndBusy();
 }
@@ -559,17 +563,16 @@ void TFrPicaView::PaintDecorations(QPainter &painter, const TItemDataObj &data, 
         painter.drawRect(picture.adjusted(-1, -1, 0, 0));
         // The drop shadow, fading from grey at the picture's edge outward.
         const QColor grey(0x80, 0x80, 0x80);
-        FillGradient(painter,
-                     QRect(picture.right() + 1, picture.top() + 4, k_ShadowWidth, picture.height() - 1),
-                     true, {grey, base});
-        FillGradient(painter,
-                     QRect(picture.left() + 4, picture.bottom() + 1, picture.width() - 2, k_ShadowWidth),
+        FillGradient(painter, QRect(picture.right() + 1, picture.top() + 4, k_ShadowWidth, picture.height() - 1), true,
+                     {grey, base});
+        FillGradient(painter, QRect(picture.left() + 4, picture.bottom() + 1, picture.width() - 2, k_ShadowWidth),
                      false, {grey, base});
         painter.fillRect(QRect(picture.right() + 3, picture.bottom() + 4, 4, 3), base);
     }
     if (info.Selected || info.Hot) {
         const QColor outer = pal.color(QPalette::Highlight);
-        const QColor inner = info.Active || info.Hot ? outer.lighter(130) : pal.color(QPalette::Inactive, QPalette::Highlight);
+        const QColor inner =
+            info.Active || info.Hot ? outer.lighter(130) : pal.color(QPalette::Inactive, QPalette::Highlight);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(outer);
         painter.drawRect(info.Cell.adjusted(0, 0, -1, -1));

@@ -132,8 +132,8 @@ private:
     const TOpenSafeList *m_openSafes;
     TThumbsCache m_thumbsCache;
     std::unique_ptr<TThumbLoader> m_loader;
-    QSet<int> m_missing;     // images whose thumbnail the catalogue cannot give
-    QSet<int> m_paintedIds;  // images of the cells of the last paint
+    QSet<int> m_missing;    // images whose thumbnail the catalogue cannot give
+    QSet<int> m_paintedIds; // images of the cells of the last paint
     QPixmap m_placeholder;
     QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;

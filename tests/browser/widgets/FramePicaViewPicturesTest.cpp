@@ -84,8 +84,8 @@ TEST_F(FramePicaViewPicturesTest, EveryGroupingMode)
     {
         int Mode;
         const char *Name;
-    } modes[] = {{gmByKeyField, "thumbview_by_folder"}, {gmByMonth, "thumbview_by_month"},
-                 {gmByRating, "thumbview_by_rating"}};
+    } modes[] = {
+        {gmByKeyField, "thumbview_by_folder"}, {gmByMonth, "thumbview_by_month"}, {gmByRating, "thumbview_by_rating"}};
     for (const auto &mode : modes) {
         TFrPicaView view(&m_catalogue.Connection(), &m_safes);
         view.resize(900, 700);

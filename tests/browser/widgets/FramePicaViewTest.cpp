@@ -1,18 +1,18 @@
-#include "browser/ThumbViewTestSupport.h"
 #include "browser/widgets/FramePicaView.h"
+#include "browser/ThumbViewTestSupport.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QToolButton>
-#include <QAction>
 #include <QScrollBar>
 #include <QThread>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -254,11 +254,11 @@ TEST_F(FramePicaViewTest, CornerClickAsksForItsCommandWhateverTheFileType)
     const QRect cell = m_view->pvMain->ItemRect(item);
     const QPoint corner = cell.topLeft() + QPoint(10, 10);
     QWidget *viewport = m_view->pvMain->viewport();
-    QMouseEvent press(QEvent::MouseButtonPress, corner, viewport->mapToGlobal(corner), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, corner, viewport->mapToGlobal(corner), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, corner, viewport->mapToGlobal(corner), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, corner, viewport->mapToGlobal(corner), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
     EXPECT_EQ(asked, TOverlayButton::RotateLeft);
 }
