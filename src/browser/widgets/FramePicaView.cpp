@@ -168,7 +168,10 @@ TFrPicaView::~TFrPicaView()
 {
     if (m_sliderLocked && SyncObj)
         SyncObj->UnlockDB();
-    // The list's items go before the loader and the cache they refer to.
+    // The list's items go before the loader and the cache they refer to; its
+    // parts send events while they die, which this frame no longer watches.
+    pvMain->viewport()->removeEventFilter(this);
+    pvMain->removeEventFilter(this);
     delete pvMain;
     pvMain = nullptr;
 }
@@ -465,6 +468,8 @@ void TFrPicaView::DropThumbnail(int imageId)
 
 bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!pvMain)
+        return TFrParent::eventFilter(watched, event);
     if (watched == pvMain && event->type() == QEvent::Resize) {
         PlaceEmptyHint();
         UpdateCacheCapacity();
