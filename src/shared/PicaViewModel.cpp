@@ -63,7 +63,8 @@ TGridGroup *TPicaViewModel::AddGroup(const TGroupeStruct &group)
     data->Key = group.Key;
     data->Id = group.Id;
     BeginUpdate();
-    TGridGroup *result = TThumbGridModel::AddGroup(group.Caption, std::move(data));
+    const QString shown = m_captionFormatter ? m_captionFormatter(group) : group.Caption;
+    TGridGroup *result = TThumbGridModel::AddGroup(shown, std::move(data));
     EndUpdate();
     if (!m_groupsById.contains(group.Id))
         m_groupsById.insert(group.Id, result);

@@ -52,6 +52,11 @@ public:
     static TGroupeDataObj *GroupData(const TGridGroup *group);
     static TItemStruct ItemStructOf(const TGridItem *item);
 
+    // The caption a new group shows, made from its record (the record's own
+    // caption when none is set); the record keeps the caption as it came.
+    using TCaptionFormatter = std::function<QString(const TGroupeStruct &)>;
+    void SetCaptionFormatter(TCaptionFormatter formatter) { m_captionFormatter = std::move(formatter); }
+
 signals:
     void ItemAdded(korvane::TGridItem *item);
 
@@ -59,6 +64,7 @@ private:
     void OnItemFreeing(TGridItem *item);
     void OnGroupFreeing(TGridGroup *group);
 
+    TCaptionFormatter m_captionFormatter;
     int m_groupMode = gmByKeyField;
     int m_sortMode = smByName;
     QHash<int, TGridGroup *> m_groupsById;

@@ -1,0 +1,205 @@
+// The browser's thumbnail view scrolled through a whole catalogue: every row
+// of a catalogue with stored thumbnails shown grouped by folder, scrolled from
+// top to bottom one screen at a time, the icons read and decoded as the cells
+// appear; then the view opened on all rows beside the same rows read bare.
+//
+//   BENCH view_scroll_frame_ms <ms> ms   (the slowest frame of the scroll)
+//   BENCH view_open_vs_bare <ratio> x    (rows read, view filled and first
+//                                         frame painted, over the bare query)
+#include "BenchSupport.h"
+#include "browser/widgets/FramePicaView.h"
+#include "database/CatalogueSchema.h"
+#include "database/DataBaseHelper.h"
+#include "database/DbConnection.h"
+#include "safes/OpenSafeList.h"
+#include "shared/ZQFileUtils.h"
+#include "shared/ZQImgUtils.h"
+#include "shared/zqSync.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+using namespace korvane;
+using namespace korvane::bench;
+
+namespace {
+
+constexpr int k_Pictures = 64; // distinct pictures; the rows share their bytes
+
+QImage Picture(int seed)
+{
+    const bool portrait = seed % 7 == 3;
+    QImage picture(portrait ? 225 : 300, portrait ? 300 : 225, QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), QColor::fromHsv(seed * 37 % 360, 110, 220));
+    p.setBrush(QColor::fromHsv(seed * 53 % 360, 160, 120));
+    p.drawEllipse(picture.rect().adjusted(20, 60, -10, 40));
+    return picture;
+}
+
+bool FillCatalogue(TDataBaseHelper &helper, int rows)
+{
+    std::vector<QByteArray> icons, thumbnails;
+    for (int i = 0; i < k_Pictures; ++i) {
+        const QImage picture = Picture(i);
+        thumbnails.push_back(BitmapToJpegStream(picture, 70));
+        icons.push_back(BitmapToBitmapStream(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    return helper.Write([&] {
+        for (int i = 0; i < rows; ++i) {
+            const int folder = i / 100;
+            const QString name = QStringLiteral("/home/ann/Photos/%1/%2-%3/")
+                                     .arg(2010 + folder / 100)
+                                     .arg(folder % 100 / 10 + 1, 2, 10, QLatin1Char('0'))
+                                     .arg(folder % 10 + 1, 2, 10, QLatin1Char('0'));
+            const size_t picture = size_t(i % k_Pictures);
+            if (!helper.Execute("INSERT INTO IMAGES (HASHCODE, ICON, THUMBNAIL, MODIFIED, SAFEID) "
+                                "VALUES (:H, :I, :T, 40000, 0)",
+                                {{":H", QString::number(i)},
+                                 {":I", TDbValue::Blob(icons[picture])},
+                                 {":T", TDbValue::Blob(thumbnails[picture])}}))
+                return false;
+            if (!helper.Execute("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
+                                "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, CAMERA, SAFEID, DELETED) VALUES "
+                                "(:I, :F, :N, :P, :H, '.JPG', :D, 4000, 3000, 5000000, :D, 'CAMERA', 0, 0)",
+                                {{":I", i + 1},
+                                 {":F", folder + 1},
+                                 {":N", QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0'))},
+                                 {":P", name},
+                                 {":H", GetFolderHash(name).Min},
+                                 {":D", 40000.0 + i / 100.0}}))
+                return false;
+        }
+        return true;
+    });
+}
+
+// The same statement as the view's fill, read bare into strings and numbers.
+size_t BareRows(sqlite3 *db)
+{
+    const std::string sql = std::string("SELECT ") + TDataBaseHelper::ItemColumns() + " FROM ARCHIV";
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    size_t rows = 0;
+    std::string keep;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(s); ++c)
+            if (const auto *text = sqlite3_column_text(s, c))
+                keep.assign(reinterpret_cast<const char *>(text));
+        ++rows;
+    }
+    sqlite3_finalize(s);
+    return rows;
+}
+
+void WaitForLoader(TFrPicaView &view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (view.Loader().Pending() > 0 && clock.elapsed() < 30000) {
+        QApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool quick = qEnvironmentVariableIntValue("KV_BENCH_QUICK") == 1;
+    const int rows = quick ? 10000 : 100000;
+    TSyncObj sync;
+    SyncObj = &sync;
+    QTemporaryDir work;
+    const QString path = work.path() + QStringLiteral("/korvane.dat");
+    QString error;
+    if (!CatalogueSchema::WriteCatalogue(path, &error)) {
+        std::fprintf(stderr, "cannot write a catalogue: %s\n", qPrintable(error));
+        return 1;
+    }
+    TDbConnection connection;
+    if (!connection.Open(path))
+        return 1;
+    TDataBaseHelper helper(&connection);
+    if (!FillCatalogue(helper, rows)) {
+        std::fprintf(stderr, "cannot fill the catalogue\n");
+        return 1;
+    }
+    TOpenSafeList safes;
+
+    // Opening: rows read by the catalogue layer, the view filled, one frame.
+    double openMs = 0;
+    {
+        const auto start = Clock::now();
+        TFrPicaView view(&connection, &safes);
+        view.resize(1280, 900);
+        view.show();
+        const TItemStructArr items = helper.GetFolderTreeItems(QStringLiteral("/"));
+        view.pvMain->BeginUpdate();
+        for (const TItemStruct &item : items)
+            view.pvMain->AddItem(item);
+        view.pvMain->EndUpdate();
+        view.UpdateStatusText(-1);
+        view.pvMain->viewport()->repaint();
+        openMs = Ms(Clock::now() - start);
+        if (view.pvMain->ItemCount() != rows) {
+            std::fprintf(stderr, "the view shows %d of %d rows\n", view.pvMain->ItemCount(), rows);
+            return 1;
+        }
+    }
+    const double bareMs = MedianMs(3, [&] { BareRows(connection.Handle()); });
+
+    // Scrolling through the whole view.
+    TFrPicaView view(&connection, &safes);
+    view.resize(1280, 900);
+    view.show();
+    const TItemStructArr items = helper.GetFolderTreeItems(QStringLiteral("/"));
+    view.pvMain->BeginUpdate();
+    for (const TItemStruct &item : items)
+        view.pvMain->AddItem(item);
+    view.pvMain->EndUpdate();
+    view.pvMain->viewport()->repaint();
+    WaitForLoader(view);
+    QScrollBar *bar = view.pvMain->verticalScrollBar();
+    const int step = view.pvMain->viewport()->height();
+    std::vector<double> frames;
+    for (int value = step; value <= bar->maximum() + step - 1; value += step) {
+        const auto start = Clock::now();
+        bar->setValue(std::min(value, bar->maximum()));
+        view.pvMain->viewport()->repaint();
+        QApplication::processEvents();
+        frames.push_back(Ms(Clock::now() - start));
+    }
+    // At rest: the final thumbnails of the last screen come from the loader.
+    const auto restStart = Clock::now();
+    emit view.pvMain->ScrollEnded();
+    view.pvMain->viewport()->repaint();
+    const double restFrameMs = Ms(Clock::now() - restStart);
+    WaitForLoader(view);
+    view.pvMain->viewport()->repaint();
+    std::sort(frames.begin(), frames.end());
+    const double worst = frames.empty() ? 0 : frames.back();
+    const double median = frames.empty() ? 0 : frames[frames.size() / 2];
+    std::printf("# %d rows, %zu frames: median %.2f ms, slowest %.2f ms; first frame at rest %.2f ms; "
+                "cache %d entries\n",
+                rows, frames.size(), median, worst, restFrameMs, view.ThumbsCache().Count());
+    std::printf("# open: %.1f ms, bare query %.1f ms\n", openMs, bareMs);
+    std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
+    std::printf("BENCH view_open_vs_bare %.2f x\n", openMs / std::max(bareMs, 0.001));
+    SyncObj = nullptr;
+    return 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace korvane {
+
+class TOpenSafeList;
+
+// A decoded 300-pixel thumbnail handed from the loader thread to the view.
+// A null bitmap: the catalogue holds none that can be shown (no row, no
+// picture, a closed safe, bytes that do not decode).
+struct TLoadedThumb
+{
+    int ImageId = 0;
+    bool Final = true; // the 300-pixel thumbnail, else the 96-pixel icon
+    QImage Bitmap;
+    quint64 Generation = 0;
+};
+
+// Loads and decodes the 300-pixel thumbnails of a thumbnail view on a thread
+// of its own, with its own catalogue connection, so that decoding a screenful
+// of JPEGs never holds up a frame; also the icons a frame had no time left for. Requests are served newest first (the
+// cells just painted), a request already waiting is not queued twice, and
+// the view drops requests of cells no longer on screen. Owned by the view;
+// its destructor stops and joins the thread.
+class TThumbLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The catalogue file and the open-safe list the blobs of safe files are
+    // deciphered with (the list guards itself).
+    TThumbLoader(const QString &catalogueFile, const TOpenSafeList *openSafes, QObject *parent = nullptr);
+    ~TThumbLoader() override;
+    TThumbLoader(const TThumbLoader &) = delete;
+    TThumbLoader &operator=(const TThumbLoader &) = delete;
+
+    void Request(int imageId, int safeId, bool final = true);
+    // Forgets waiting requests of other images.
+    void KeepOnly(const QSet<int> &imageIds);
+    // Forgets every waiting request; results of loads already under way are
+    // marked with the old generation so the view can drop them.
+    void Clear();
+    quint64 Generation() const;
+    // Requests waiting or being loaded.
+    int Pending() const;
+
+signals:
+    // Emitted on the loader thread; a receiver in the main thread gets it queued.
+    void Loaded(korvane::TLoadedThumb thumb);
+
+private:
+    void Run();
+    struct TWork
+    {
+        int ImageId = 0;
+        int SafeId = 0;
+        bool Final = true;
+    };
+    bool WaitForWork(TWork &work, quint64 &generation);
+    static qint64 KeyOf(int imageId, bool final) { return qint64(imageId) * 2 + (final ? 1 : 0); }
+
+    const QString m_catalogueFile;
+    const TOpenSafeList *m_openSafes;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<TWork> m_queue; // newest at the front
+    QSet<qint64> m_waiting;    // KeyOf the queued requests
+    int m_busy = 0;
+    quint64 m_generation = 1;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace korvane
+
+Q_DECLARE_METATYPE(korvane::TLoadedThumb)

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "browser/PicaViewRules.h"
+#include "browser/ThumbLoader.h"
+#include "browser/ThumbsCache.h"
+#include "browser/ViewKinds.h"
+#include "shared/widgets/ParentFrame.h"
+#include "shared/widgets/PicaView.h"
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPoint>
+#include <QSet>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QToolBar;
+class QToolButton;
+
+namespace korvane {
+
+class TDbConnection;
+class TOpenSafeList;
+
+// The thumbnail view of one browser panel: tool bar (grouping, sorting,
+// thumbnail size), the thumbnail list pvMain, a status line with the counts
+// and a hint when nothing is shown. The panel fills the list and applies the
+// scanner's notices through the list's operations; the view draws the items
+// from its thumbnail cache, loading the 96-pixel icon while the list moves
+// and the 300-pixel thumbnail (decoded on the loader thread) at rest.
+class TFrPicaView : public TFrParent
+{
+    Q_OBJECT
+
+public:
+    // The main thread's catalogue connection (the loader thread opens its own
+    // to the same file) and the open safes whose thumbnails may be shown.
+    TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSafes, QWidget *parent = nullptr);
+    ~TFrPicaView() override;
+
+    void Localize() override;
+
+    // Draws at full quality again and repaints.
+    void InvalidateView();
+    void BeginBusy();
+    void EndBusy();
+    // With -1 the visible items the groups count; otherwise the items whose
+    // visible flag is set.
+    void UpdateStatusText(int countMode = -1);
+    void UpdateEmptyHint();
+    // Scrolls the item of exactly this file name to the top.
+    void SelectFile(const QString &fileName);
+    // Forgets every cached thumbnail (a changed image may have new pictures).
+    void DropThumbnail(int imageId);
+
+    void SetGroupMode(int mode);
+    void SetSortMode(int mode);
+    void SetThumbSize(int size);
+
+    TNavKind NavKind() const { return m_navKind; }
+    void SetNavKind(TNavKind kind);
+
+    bool FinalQuality() const { return m_finalQuality; }
+    TThumbsCache &ThumbsCache() { return m_thumbsCache; }
+    TThumbLoader &Loader() { return *m_loader; }
+    QPoint MouseDownPoint() const { return m_mouseDownPoint; }
+    TGridGroup *ClickedGroup() const { return m_clickedGroup; }
+
+    TPicaView *pvMain = nullptr;
+    QToolBar *AdvToolBar1 = nullptr;
+    QToolButton *tbtnPrevFolder = nullptr;
+    QToolButton *tbGrouping = nullptr;
+    QToolButton *tbSorting = nullptr;
+    QToolButton *tbFilter = nullptr;
+    QSlider *hsSize = nullptr;
+    QMenu *AdvPopupMenu1 = nullptr;
+    QMenu *pmSort = nullptr;
+    QMenu *pmFilter = nullptr;
+    QAction *miFolder = nullptr;
+    QAction *miDate = nullptr;
+    QAction *miRating = nullptr;
+    QAction *miSortUser = nullptr;
+    QAction *miSortFolder = nullptr;
+    QAction *miSortDate = nullptr;
+    QAction *miSortRating = nullptr;
+    QFrame *plItemCount = nullptr;
+    QLabel *LbItemsCount = nullptr;
+    QPushButton *btnFolderEmpty = nullptr;
+
+signals:
+    void OnStartScroll(korvane::TFrPicaView *view);
+    void OnEndScroll(korvane::TFrPicaView *view);
+    void OnMouseDownNotify(korvane::TFrPicaView *view);
+    void OnRefreshRequest(korvane::TFrPicaView *view);
+    void OnGroupClick(const QString &key);
+    void OnFullScreen(const QString &fileName, int mode);
+    void OnPrevFolder(korvane::TFrPicaView *view);
+    // A click on one of the hot item's corner buttons, or with the middle
+    // button (quick view); the commands run them.
+    void OverlayButtonClicked(korvane::TGridItem *item, korvane::TOverlayButton button);
+    void SelectionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateToolBar();
+    void CreateStatusBar();
+    void ConnectList();
+    void PaintThumbnail(QPainter &painter, const TGridItem *item, const TItemPaintInfo &info);
+    // The picture of the item from the cache or the catalogue; null when
+    // none, with pending set when it is on its way from the loader.
+    QImage ThumbnailFor(TItemDataObj &data, bool &pending);
+    void PaintDecorations(QPainter &painter, const TItemDataObj &data, const QRect &picture,
+                          const TItemPaintInfo &info);
+    void OnThumbLoaded(const TLoadedThumb &thumb);
+    void OnItemClicked(TGridItem *item, Qt::MouseButton button);
+    void OnGroupClicked(TGridGroup *group, Qt::MouseButton button);
+    void AfterPaint();
+    void SizeSliderMoved(int position);
+    void PlaceEmptyHint();
+    void UpdateCacheCapacity();
+    QString GroupCaption(const TGroupeStruct &group) const;
+
+    TDbConnection *m_connection;
+    const TOpenSafeList *m_openSafes;
+    TThumbsCache m_thumbsCache;
+    std::unique_ptr<TThumbLoader> m_loader;
+    QSet<int> m_missing;    // images whose thumbnail the catalogue cannot give
+    QSet<int> m_paintedIds; // images of the cells of the last paint
+    QPixmap m_placeholder;
+    QElapsedTimer m_frameClock; // since the list began its current paint
+    TNavKind m_navKind = TNavKind::Folder;
+    QPoint m_mouseDownPoint;
+    TGridGroup *m_clickedGroup = nullptr;
+    bool m_finalQuality = true;
+    bool m_sliderLocked = false;
+};
+
+} // namespace korvane

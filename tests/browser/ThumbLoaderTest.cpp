@@ -1,0 +1,131 @@
+#include "browser/ThumbLoader.h"
+#include "browser/ThumbViewTestSupport.h"
+#include "database/ScannerTestSupport.h"
+#include "safes/OpenSafeList.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+using namespace korvane;
+using korvane::test::scanner::TCatalogueFixture;
+
+namespace {
+
+// Collects what the loader hands over, on the loader's own thread.
+class TLoaderProbe
+{
+public:
+    explicit TLoaderProbe(TThumbLoader &loader)
+    {
+        QObject::connect(
+            &loader, &TThumbLoader::Loaded, &loader,
+            [this](const TLoadedThumb &thumb) {
+                std::lock_guard lock(m_mutex);
+                m_loaded.push_back(thumb);
+            },
+            Qt::DirectConnection);
+    }
+    std::vector<TLoadedThumb> WaitFor(TThumbLoader &loader, size_t count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_loaded.size() >= count && loader.Pending() == 0)
+                    return m_loaded;
+            }
+            QThread::msleep(5);
+        }
+        std::lock_guard lock(m_mutex);
+        return m_loaded;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<TLoadedThumb> m_loaded;
+};
+
+} // namespace
+
+TEST(ThumbLoaderTest, DecodesTheLargeThumbnailOffTheCallingThread)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int wide = test::StoreThumbnail(helper, test::Photo(1, 800, 600), 1);
+    const int tall = test::StoreThumbnail(helper, test::Photo(2, 600, 800), 2);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    loader.Request(wide, 0);
+    loader.Request(tall, 0);
+    loader.Request(wide, 0); // still waiting or done: at most one more load
+    const auto loaded = probe.WaitFor(loader, 2);
+    ASSERT_GE(loaded.size(), 2u);
+    for (const TLoadedThumb &thumb : loaded) {
+        ASSERT_FALSE(thumb.Bitmap.isNull()) << thumb.ImageId;
+        const QSize expected = thumb.ImageId == wide ? QSize(300, 225) : QSize(225, 300);
+        EXPECT_EQ(thumb.Bitmap.size(), expected);
+        EXPECT_EQ(thumb.Generation, loader.Generation());
+    }
+}
+
+TEST(ThumbLoaderTest, IconsAreLoadedWhenAFrameHadNoTimeForThem)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int image = test::StoreThumbnail(helper, test::Photo(5, 800, 600), 5);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    loader.Request(image, 0, false);
+    loader.Request(image, 0, true); // the large one is another request
+    const auto loaded = probe.WaitFor(loader, 2);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const TLoadedThumb &thumb : loaded)
+        EXPECT_EQ(thumb.Bitmap.width(), thumb.Final ? 300 : 96);
+}
+
+TEST(ThumbLoaderTest, NothingToShowComesBackAsANullPicture)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int inClosedSafe = test::StoreThumbnail(helper, test::Photo(3, 400, 300), 3, 5);
+    ASSERT_TRUE(helper.Execute("INSERT INTO IMAGES (HASHCODE, THUMBNAIL, ICON, SAFEID) VALUES ('x', :T, NULL, 0)",
+                               {{":T", TDbValue::Blob("not a jpeg")}}));
+    const int broken = static_cast<int>(catalogue.Int("SELECT MAX(ID) FROM IMAGES"));
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    loader.Request(9999, 0);
+    loader.Request(inClosedSafe, 5);
+    loader.Request(broken, 0);
+    const auto loaded = probe.WaitFor(loader, 3);
+    ASSERT_EQ(loaded.size(), 3u);
+    for (const TLoadedThumb &thumb : loaded)
+        EXPECT_TRUE(thumb.Bitmap.isNull()) << thumb.ImageId;
+}
+
+TEST(ThumbLoaderTest, ClearForgetsWaitingRequestsAndMarksLaterResultsStale)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int image = test::StoreThumbnail(helper, test::Photo(4, 400, 300), 4);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    const quint64 before = loader.Generation();
+    loader.Clear();
+    EXPECT_EQ(loader.Generation(), before + 1);
+    loader.KeepOnly({});
+    EXPECT_LE(loader.Pending(), 1);
+    TLoaderProbe probe(loader);
+    loader.Request(image, 0);
+    const auto loaded = probe.WaitFor(loader, 1);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(loaded.back().Generation, before + 1);
+}
