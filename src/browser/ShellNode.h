@@ -10,12 +10,12 @@ namespace korvane {
 // The data of every folder tree node.
 struct TExtNodeData
 {
-    QString Text;         // caption shown in the tree
-    QString Path;         // the folder's full path; the caption for the pseudo nodes
-    int ImageIndex = 0;   // picture of the node
+    QString Text;          // caption shown in the tree
+    QString Path;          // the folder's full path; the caption for the pseudo nodes
+    int ImageIndex = 0;    // picture of the node
     int SelectedIndex = 0; // picture of the node when selected
-    bool Fixed = false;   // no plain deletable folder (drives, favourites, root nodes)
-    bool Network = false; // the network node and what lies below it
+    bool Fixed = false;    // no plain deletable folder (drives, favourites, root nodes)
+    bool Network = false;  // the network node and what lies below it
 };
 
 // What a node's expansion lists.

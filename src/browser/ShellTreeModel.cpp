@@ -327,8 +327,7 @@ TShellNode *TShellTreeModel::DriveNodeFor(const QString &path) const
     // The innermost volume holds the path: "/media/usb/x" lies on "/media/usb", not on "/".
     TShellNode *best = nullptr;
     for (const auto &child : computer->Children)
-        if (IsAtOrBelow(path, child->Data.Path) &&
-            (!best || child->Data.Path.size() > best->Data.Path.size()))
+        if (IsAtOrBelow(path, child->Data.Path) && (!best || child->Data.Path.size() > best->Data.Path.size()))
             best = child.get();
     return best;
 }

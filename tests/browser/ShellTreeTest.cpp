@@ -91,8 +91,8 @@ protected:
     std::unique_ptr<TShellTreeModel> MakeTree()
     {
         auto tree = std::make_unique<TShellTreeModel>(folders, favoritesFile);
-        tree->SetDrives({Drive(disk), Drive(disk + QStringLiteral("/usb")),
-                         Drive(disk + QStringLiteral("/net"), true)});
+        tree->SetDrives(
+            {Drive(disk), Drive(disk + QStringLiteral("/usb")), Drive(disk + QStringLiteral("/net"), true)});
         tree->QueueFolderCheck = [this](const QString &path) { queued.append(path); };
         tree->SetExcludedFolders(&excluded);
         tree->InitTree();
@@ -117,9 +117,9 @@ TEST(ShellTreePaths, FolderTestsArePrefixTestsWithTheSeparator)
         const char *folder;
         bool inside;
     } cases[] = {
-        {"/a/b/", "/a/", true},   {"/a/b", "/a", true},    {"/a/bc/", "/a/b/", false}, {"/a/bc", "/a/b", false},
-        {"/a/b", "/a/b/", true},  {"/a", "/a/b", false},   {"/ab", "/a", false},       {"/a/b", "/", true},
-        {"", "/a", false},        {"/a", "", false},
+        {"/a/b/", "/a/", true},  {"/a/b", "/a", true},  {"/a/bc/", "/a/b/", false}, {"/a/bc", "/a/b", false},
+        {"/a/b", "/a/b/", true}, {"/a", "/a/b", false}, {"/ab", "/a", false},       {"/a/b", "/", true},
+        {"", "/a", false},       {"/a", "", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TShellTreeModel::IsAtOrBelow(QString::fromUtf8(c.path), QString::fromUtf8(c.folder)), c.inside)
@@ -137,10 +137,9 @@ TEST_F(ShellTreeTest, FavouritesAreKeptInAddingOrderAsTheIniSectionAndComparedEx
         ASSERT_TRUE(favorites.AddFavorite(D("home/Pictures")));
         ASSERT_TRUE(favorites.AddFavorite(D("data/photos")));
     }
-    EXPECT_EQ(ReadTestFile(favoritesFile),
-              QStringLiteral("[Favorites]\nItem1=%1\nItem2=%2\nItem3=%3\n")
-                  .arg(D("data/a"), D("home/Pictures"), D("data/photos"))
-                  .toUtf8());
+    EXPECT_EQ(ReadTestFile(favoritesFile), QStringLiteral("[Favorites]\nItem1=%1\nItem2=%2\nItem3=%3\n")
+                                               .arg(D("data/a"), D("home/Pictures"), D("data/photos"))
+                                               .toUtf8());
 
     TShellFavorites favorites(favoritesFile);
     EXPECT_EQ(favorites.Items(), QStringList({D("data/a"), D("home/Pictures"), D("data/photos")}));

@@ -356,10 +356,9 @@ void TFrShellTree::InitTree(QWidget *parent)
             parent->layout()->addWidget(this);
     }
     if (!m_thread)
-        m_thread = std::make_unique<TRepaintThread>(
-            [this](const QString &path, bool hasSubfolders, bool holdsImages) {
-                FolderChecked(path, hasSubfolders, holdsImages);
-            });
+        m_thread = std::make_unique<TRepaintThread>([this](const QString &path, bool hasSubfolders, bool holdsImages) {
+            FolderChecked(path, hasSubfolders, holdsImages);
+        });
     TRepaintThread *thread = m_thread.get();
     m_model.QueueFolderCheck = [thread](const QString &path) { thread->QueueFolderCheck(path); };
     m_model.InitTree();

@@ -22,9 +22,9 @@ TEST(ShellTreePictures, TreeWithFavouritesAndMarkedFolders)
     SyncObj = &sync;
     const QString disk = test::MakeTempFolder(QStringLiteral("Volume"));
     const auto D = [&disk](const char *below) { return disk + QLatin1Char('/') + QLatin1String(below); };
-    for (const char *folder : {"home/Documents/letters", "home/Pictures/2024", "home/Pictures/scans",
-                               "photos/holiday/beach", "photos/holiday/hills", "photos/family", "photos/.cache",
-                               "photos/archive", "photos/Zoo", "projects/site"})
+    for (const char *folder :
+         {"home/Documents/letters", "home/Pictures/2024", "home/Pictures/scans", "photos/holiday/beach",
+          "photos/holiday/hills", "photos/family", "photos/.cache", "photos/archive", "photos/Zoo", "projects/site"})
         ASSERT_TRUE(QDir().mkpath(D(folder)));
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
@@ -60,7 +60,8 @@ TEST(ShellTreePictures, TreeWithFavouritesAndMarkedFolders)
 
         QDeadlineTimer deadline(20000);
         const auto marked = [&frame, &D] {
-            return frame.Model().IsImageFolder(D("photos/archive")) && frame.Model().IsImageFolder(D("photos/family")) &&
+            return frame.Model().IsImageFolder(D("photos/archive")) &&
+                   frame.Model().IsImageFolder(D("photos/family")) &&
                    frame.Model().IsImageFolder(D("photos/holiday/beach"));
         };
         while (!marked() && !deadline.hasExpired())

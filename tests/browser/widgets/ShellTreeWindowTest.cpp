@@ -63,8 +63,9 @@ protected:
         frame = std::make_unique<TFrShellTree>(nullptr, folders, D("shelltree.ini"));
         frame->Model().SetDrives({Drive(disk)});
         frame->SetExcludedFolders(&excluded);
-        QObject::connect(frame.get(), &TFrShellTree::OnFolderChange,
-                         [this](const QString &path, bool programmatic) { changes.push_back({path, programmatic}); });
+        QObject::connect(frame.get(), &TFrShellTree::OnFolderChange, [this](const QString &path, bool programmatic) {
+            changes.push_back({path, programmatic});
+        });
         frame->resize(260, 360);
         frame->InitTree(nullptr);
         frame->show();
