@@ -20,7 +20,7 @@ bool IsFolderPicture(int index)
 
 QString NodeCaption(const QString &path)
 {
-    const QString folder = ExcludeTrailingSlash(path);
+    QString folder = ExcludeTrailingSlash(path);
     if (folder == QLatin1String("/"))
         return folder;
     return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
