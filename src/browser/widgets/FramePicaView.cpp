@@ -41,7 +41,7 @@ constexpr qint64 k_IconBudgetMs = 6;
 
 QString Text(const QString &key)
 {
-    return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
+    return LangText(key);
 }
 
 QPixmap MakePlaceholder()

@@ -18,6 +18,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -41,14 +43,9 @@ bool Save(QWidget &widget, const QString &name)
 class FilterBarPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam()};
     void SetUp() override
     {
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
         TDataBaseObj w(&db.Connection());
         for (const char *camera : {"Canon EOS 80D", "FUJIFILM X-T3", "NIKON D750"}) {
             const qint64 id = db.AddRow(QStringLiteral("/p"), QString::fromLatin1(camera) + QStringLiteral(".jpg"));
@@ -56,16 +53,6 @@ protected:
                        {{":C", QString::fromLatin1(camera)}, {":ID", id}});
         }
     }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
-
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
     TCatalogueFixture db;
     test::TFakeList list;
 };

@@ -20,6 +20,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "support/ShippedTexts.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -43,16 +45,10 @@ bool Save(QWidget &widget, const QString &name)
 class NavigatorPictures : public ::testing::TestWithParam<int>
 {
 protected:
+    test::TPictureScheme m_scheme{GetParam()};
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-        ImageCollection = &m_store;
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-
         // A few years of a family's photographs.
         const struct
         {
@@ -66,14 +62,6 @@ protected:
                             i % 2 ? "Canon EOS 80D" : "Pixel 6"});
             }
     }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        MultiLangObj = nullptr;
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-    }
-
     // The frame as a navigator page shows it.
     template <class TFrame> void Show(QWidget &form, TFrame *frame, QSize size)
     {
@@ -85,8 +73,6 @@ protected:
         form.show();
     }
 
-    TImageCollection m_store;
-    TMultiLangObj m_lang;
     TCatalogueFixture db;
 };
 
