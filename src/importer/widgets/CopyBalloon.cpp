@@ -25,8 +25,6 @@ TCopyBalloon::TCopyBalloon(QWidget *owner)
     bold.setBold(true);
     m_title->setFont(bold);
     m_text = new QLabel(this);
-    m_text->setWordWrap(true);
-    m_text->setMaximumWidth(420);
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->addWidget(m_icon, 0, 0);

@@ -1259,6 +1259,9 @@ void TfmMain::acUnMarkSelectedExecute()
 
 void TfmMain::SetItemCommandsEnabled(bool onItem)
 {
+    // A running scan or copy keeps every command that changes the strip off.
+    if (m_scheduler.Running())
+        return;
     const bool several = svThumb->SelectedCount() > 1;
     for (QAction *action : {acRotateClock, acRotateCntr, acDeleteImageFile, acEditIPTC, acUnselectAll})
         action->setEnabled(onItem || several);
