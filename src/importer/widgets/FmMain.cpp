@@ -473,8 +473,8 @@ void TfmMain::Localize()
     for (const auto &[action, key] : captions)
         action->setText(Text(QString::fromLatin1(key)));
     const std::pair<QAction *, const char *> formCaptions[] = {
-        {acFlip, "IMP_AC_FLIP"},           {acMirror, "IMP_AC_MIRROR"},    {acReload, "IMP_AC_RELOAD"},
-        {acMoveFiles, "IMP_MOVE_FILES"},   {acCopyFiles, "IMP_COPY_FILES"},
+        {acFlip, "IMP_AC_FLIP"},         {acMirror, "IMP_AC_MIRROR"},     {acReload, "IMP_AC_RELOAD"},
+        {acMoveFiles, "IMP_MOVE_FILES"}, {acCopyFiles, "IMP_COPY_FILES"},
     };
     for (const auto &[action, key] : formCaptions)
         action->setText(Text(QString::fromLatin1(key)));
@@ -1424,7 +1424,7 @@ void TfmMain::acEditIPTCExecute()
     const bool ok = AskIptc(dialog) == mrOk;
     {
         TProgressScope progress(Progress(), Text(QStringLiteral("IMP_IPTC_PROGRESS")),
-                                      static_cast<int>(selected.size()));
+                                static_cast<int>(selected.size()));
         // The rewritten files are no news to the strip; the watch comes back
         // once the file system has settled.
         SetWatching(false);
@@ -1472,9 +1472,9 @@ void TfmMain::DeleteSelectedFiles()
     }
     if (paths.isEmpty())
         return;
-    const QString question =
-        paths.size() == 1 ? FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM"), {paths.last()})
-                          : FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM_ALL"), {static_cast<int>(paths.size())});
+    const QString question = paths.size() == 1 ? FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM"), {paths.last()})
+                                               : FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM_ALL"),
+                                                                {static_cast<int>(paths.size())});
     const int answer = DeleteQuestion ? DeleteQuestion(question)
                                       : ShowMessageDlg(question, acDeleteImageFile->text(), 0, nullptr, 0, 2, 3, this);
     if (answer != mrYes)

@@ -31,8 +31,8 @@ TEST_P(CopyBalloonPictures, Balloon)
     const QString scheme = GetParam() == csBlue ? QStringLiteral("blue") : QStringLiteral("silver");
     const QPixmap shot = balloon.grab();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(test::PictureFolder() + QStringLiteral("/importer_copyballoon_") + scheme +
-                          QStringLiteral(".png")));
+    EXPECT_TRUE(
+        shot.save(test::PictureFolder() + QStringLiteral("/importer_copyballoon_") + scheme + QStringLiteral(".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, CopyBalloonPictures, ::testing::Values(int(csBlue), int(csSilver)));

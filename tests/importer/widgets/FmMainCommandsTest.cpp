@@ -25,11 +25,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -495,7 +495,8 @@ TEST_F(FmMainCommands, StatusShowsTheMarkedSizeInWholeMebibytes)
         for (int i = 0; i < 3; ++i)
             Item(i)->Size = c.sizes[i];
         window.UpdateStatus();
-        EXPECT_TRUE(window.lblStateStripView->text().startsWith(c.text)) << window.lblStateStripView->text().toStdString();
+        EXPECT_TRUE(window.lblStateStripView->text().startsWith(c.text))
+            << window.lblStateStripView->text().toStdString();
     }
 }
 
@@ -517,8 +518,8 @@ TEST_F(FmMainCommands, BalloonUnderTheCopyButtonCarriesTheStatusSentence)
     EXPECT_EQ(balloon.Title(), "Copy the marked pictures");
     EXPECT_TRUE(balloon.Text().startsWith(window.lblStateStripView->text() + " " + window.lblPath->text()));
     EXPECT_TRUE(balloon.Text().endsWith("'"));
-    const QPoint anchor = window.mapToGlobal(window.btnCopy->geometry().bottomLeft() +
-                                             QPoint(window.btnCopy->width() / 2, 1));
+    const QPoint anchor =
+        window.mapToGlobal(window.btnCopy->geometry().bottomLeft() + QPoint(window.btnCopy->width() / 2, 1));
     EXPECT_LE(std::abs(balloon.geometry().center().x() - anchor.x()), 1);
     window.acUnmarkAll->trigger();
     EXPECT_TRUE(balloon.Text().startsWith("0 pictures marked"));
