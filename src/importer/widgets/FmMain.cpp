@@ -210,7 +210,10 @@ TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
 TfmMain::~TfmMain()
 {
     // The strip's loader thread uses the lock, the catalogue and the
-    // pictures; it goes before them, not with the other children.
+    // pictures; it goes before them, not with the other children. Its
+    // viewport's last events are no business of this window any more.
+    svThumb->viewport()->removeEventFilter(this);
+    btnCopy->removeEventFilter(this);
     delete svThumb;
     svThumb = nullptr;
     m_mountWatcher.reset();
