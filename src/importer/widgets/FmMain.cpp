@@ -7,21 +7,28 @@
 #include "importer/Log.h"
 #include "importer/SourceRemoval.h"
 #include "importer/TargetFolderList.h"
+#include "importer/ViewerHandOver.h"
+#include "importer/widgets/CopyBalloon.h"
 #include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/FormCopyProgress.h"
+#include "importer/widgets/FormGlobalProgress.h"
 #include "importer/widgets/FrmOptions.h"
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufCloseImport.h"
 #include "importer/widgets/ufMessageCopy.h"
 #include "importer/widgets/ufSelectDrive.h"
 #include "platform/DateTime.h"
+#include "platform/FileOperations.h"
 #include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
+#include "platform/ProcessStart.h"
 #include "platform/SpecialFolders.h"
 #include "shared/ExeInfo.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
+#include "shared/ZQPolyDib.h"
+#include "shared/widgets/EditIPTC.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
@@ -40,13 +47,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -122,6 +133,65 @@ QToolButton *GlowButton(QToolBar *bar, const QString &name, QAction *action = nu
     return button;
 }
 
+// Sets a flag for as long as it lives.
+class TFlagScope
+{
+public:
+    explicit TFlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~TFlagScope() { m_flag = false; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+// The strip's repaints wait while it lives.
+class TUpdateScope
+{
+public:
+    explicit TUpdateScope(TStripView &strip) : m_strip(strip) { m_strip.BeginUpdate(); }
+    ~TUpdateScope() { m_strip.EndUpdate(); }
+    TUpdateScope(const TUpdateScope &) = delete;
+    TUpdateScope &operator=(const TUpdateScope &) = delete;
+
+private:
+    TStripView &m_strip;
+};
+
+// The general progress window with the hourglass for one loop over the
+// selection; it closes and the cursor returns however the loop ends.
+class TProgressScope
+{
+public:
+    TProgressScope(TfmProgress &window, const QString &text, int maximum) : m_window(window)
+    {
+        m_window.Label1->setText(text);
+        m_window.ProgressBar->setRange(0, std::max(1, maximum));
+        m_window.ProgressBar->setValue(0);
+        m_window.show();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TProgressScope()
+    {
+        m_window.close();
+        QApplication::restoreOverrideCursor();
+    }
+    TProgressScope(const TProgressScope &) = delete;
+    TProgressScope &operator=(const TProgressScope &) = delete;
+
+    void Step()
+    {
+        m_window.ProgressBar->setValue(m_window.ProgressBar->value() + 1);
+        m_window.repaint();
+    }
+
+private:
+    TfmProgress &m_window;
+};
+
+constexpr TStripViewOptions k_WatchOptions = opSpyUpdate | opSpyDelete | opSpyAdd;
+
 } // namespace
 
 TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
@@ -140,7 +210,10 @@ TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
 TfmMain::~TfmMain()
 {
     // The strip's loader thread uses the lock, the catalogue and the
-    // pictures; it goes before them, not with the other children.
+    // pictures; it goes before them, not with the other children. Its
+    // viewport's last events are no business of this window any more.
+    svThumb->viewport()->removeEventFilter(this);
+    btnCopy->removeEventFilter(this);
     delete svThumb;
     svThumb = nullptr;
     m_mountWatcher.reset();
@@ -169,21 +242,20 @@ void TfmMain::FormCreate()
     svThumb = new TStripView(this);
     svThumb->setObjectName(QStringLiteral("svThumb"));
     svThumb->SetLoadAllImages(true);
-    svThumb->setContextMenuPolicy(Qt::CustomContextMenu);
-    AdvPopupMenu1 = new QMenu(this);
-    AdvPopupMenu1->addActions({acFileView, acFileInfo, acEditIPTC, acRenameFile, acDeleteImageFile});
-    AdvPopupMenu1->addSeparator();
-    AdvPopupMenu1->addActions({acMarkSelected, acUnMarkSelected, acSelectAll, acUnselectAll, acInvertSelected});
-    connect(svThumb, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
+    CreatePopupMenu();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1);
     connect(Timer1, &QTimer::timeout, this, &TfmMain::Timer1Timer);
     tmrIPTC = new QTimer(this);
     tmrIPTC->setInterval(5000);
+    connect(tmrIPTC, &QTimer::timeout, this, &TfmMain::tmrIPTCTimer);
     TimerExec = new QTimer(this);
     TimerExec->setInterval(300);
+    connect(TimerExec, &QTimer::timeout, this, &TfmMain::TimerExecTimer);
+    ConnectCommands();
+    m_balloon = std::make_unique<TCopyBalloon>(this);
+    m_balloon->SetTitle(Text(QStringLiteral("IMP_COPY_BalloonTitle")));
 
     lblStateStripView->clear();
     lblPath->clear();
@@ -233,7 +305,7 @@ void TfmMain::AfterConstruction()
     Slider->resize(150, 22);
     lblSliderCaption = new QLabel(this);
     lblSliderCaption->setObjectName(QStringLiteral("lblSliderCaption"));
-    svThumb->FollowSlider(Slider);
+    connect(Slider, &TSlideBar::Change, this, &TfmMain::SliderChange);
 
     m_port = std::make_unique<TMessagePort>(QString::fromUtf8(ImporterInstance::k_MainWindowClassName),
                                             QStringLiteral("Korvane Gathermere"));
@@ -273,6 +345,15 @@ void TfmMain::CreateActions()
     acSelectAll = make("acSelectAll");
     acUnselectAll = make("acUnselectAll");
     acInvertSelected = make("acInvertSelected");
+    acFlip = make("acFlip");
+    acMirror = make("acMirror");
+    acMoveFiles = make("acMoveFiles");
+    acMirror->setVisible(false);
+    acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    acRotateClock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    acRotateCntr->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    acReload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    acDeleteImageFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     connect(acReload, &QAction::triggered, this, [this] { acReloadExecute(true); });
     connect(acCopyFiles, &QAction::triggered, this, &TfmMain::acCopyFilesExecute);
     connect(acOptions, &QAction::triggered, this, &TfmMain::acOptionsExecute);
@@ -394,6 +475,27 @@ void TfmMain::Localize()
     };
     for (const auto &[action, key] : captions)
         action->setText(Text(QString::fromLatin1(key)));
+    const std::pair<QAction *, const char *> formCaptions[] = {
+        {acFlip, "IMP_AC_FLIP"},         {acMirror, "IMP_AC_MIRROR"},     {acReload, "IMP_AC_RELOAD"},
+        {acMoveFiles, "IMP_MOVE_FILES"}, {acCopyFiles, "IMP_COPY_FILES"},
+    };
+    for (const auto &[action, key] : formCaptions)
+        action->setText(Text(QString::fromLatin1(key)));
+    const std::pair<QAction *, const char *> hints[] = {
+        {acSelectAll, "IMP_SELECT_ALL_HINT"},
+        {acUnselectAll, "IMP_UNSELECT_ALL_HINT"},
+        {acFlip, "IMP_AC_FLIP_HINT"},
+        {acMirror, "IMP_AC_MIRROR_HINT"},
+        {acRotateClock, "IMP_AC_ROTATE90_HINT"},
+        {acRotateCntr, "IMP_AC_ROTATE90C_HINT"},
+        {acReload, "IMP_AC_RELOAD_HINT"},
+        {acEditIPTC, "IMP_AC_EDIT_EXTRA_HINT"},
+        {acDeleteImageFile, "IMP_DELETE_FILE_HINT"},
+        {acFileInfo, "IMP_FILENFO_HINT"},
+    };
+    for (const auto &[action, key] : hints)
+        action->setToolTip(Text(QString::fromLatin1(key)));
+    m_balloon->SetTitle(Text(QStringLiteral("IMP_COPY_BalloonTitle")));
     acMarkAll->setToolTip(Text(QStringLiteral("IMP_MARK_ALL_HINT")));
     acUnmarkAll->setToolTip(Text(QStringLiteral("IMP_UNMARK_ALL_HINT")));
     gbtnSort->setText(Text(QStringLiteral("hint_sort_by_date")));
@@ -432,6 +534,7 @@ void TfmMain::ApplyColorScheme()
 
 void TfmMain::resizeEvent(QResizeEvent *event)
 {
+    HideCopyBalloon();
     QWidget::resizeEvent(event);
     AdvToolBar1Resize();
 }
@@ -527,6 +630,7 @@ QString TfmMain::ChooseSourceFolder()
 
 void TfmMain::gbtnOpenClick()
 {
+    HideCopyBalloon();
     acRotateClock->setEnabled(false);
     acRotateCntr->setEnabled(false);
     const QString path = ChooseSourceFolder();
@@ -551,7 +655,7 @@ void TfmMain::SetRunning(bool running)
 {
     for (QAction *action :
          {acMarkAll, acUnmarkAll, acMarkNew, acMarkSelected, acUnMarkSelected, acRotateClock, acRotateCntr, acReload,
-          acOptions, acCopyFiles, acRenameFile, acDeleteImageFile, acEditIPTC})
+          acOptions, acCopyFiles, acRenameFile, acDeleteImageFile, acEditIPTC, acFlip, acMirror})
         action->setEnabled(!running);
     for (QWidget *widget :
          {static_cast<QWidget *>(gbtnOpen), static_cast<QWidget *>(gbtnSort), static_cast<QWidget *>(btnCopy),
@@ -637,6 +741,8 @@ void TfmMain::UpdateStatus()
         lblPath->setText(ShortenedTarget(TargetFolder()));
         lblPath->setToolTip(TargetFolder());
     }
+    m_balloon->SetText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
+                       lblEndCaption->text());
     const bool shown = !lblStateStripView->text().isEmpty();
     for (QWidget *widget : {static_cast<QWidget *>(cmbSubFolders), static_cast<QWidget *>(lblEndCaption),
                             static_cast<QWidget *>(lblPath)})
@@ -695,6 +801,7 @@ int TfmMain::Message(const QString &key, const QString &captionKey, int kind, in
 
 void TfmMain::acCopyFilesExecute()
 {
+    HideCopyBalloon();
     if (m_scheduler.Running())
         return;
     if (TImportCopier::MarkedCount(svThumb->Model()) == 0) {
@@ -864,6 +971,8 @@ void TfmMain::AskToCopy()
     m_options.AutoCopyMess = !question.CheckBox->isChecked();
     if (result == 1)
         btnCopy->click();
+    else
+        ShowCopyBalloon();
 }
 
 void TfmMain::acOptionsExecute()
@@ -959,9 +1068,556 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // The importer waits for the viewer it started; it closes once the
+    // viewer has ended, so the viewer is never cut off with the window.
+    if (ViewerRunning()) {
+        m_closeAfterViewer = true;
+        event->ignore();
+        return;
+    }
     SaveSettings();
     Timer1->stop();
     event->accept();
+}
+
+// ------------------------------------------------------------------ commands
+
+void TfmMain::CreatePopupMenu()
+{
+    svThumb->setContextMenuPolicy(Qt::CustomContextMenu);
+    AdvPopupMenu1 = new QMenu(this);
+    AdvPopupMenu1->addActions({acFileView, acFileInfo, acEditIPTC, acDeleteImageFile});
+    AdvPopupMenu1->setDefaultAction(acFileView);
+    AdvPopupMenu1->addSeparator();
+    AdvPopupMenu1->addActions({acSelectAll, acUnselectAll, acInvertSelected});
+    AdvPopupMenu1->addSeparator();
+    AdvPopupMenu1->addActions({acMarkAll, acMarkSelected, acMarkNew, acUnmarkAll, acUnMarkSelected});
+    N1 = AdvPopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    // Flipping is reached through its action only; its entry stays hidden.
+    AdvPopupMenu1->addActions({acMirror, acRotateCntr, acRotateClock});
+    connect(svThumb, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
+}
+
+void TfmMain::ConnectCommands()
+{
+    const std::pair<QAction *, void (TfmMain::*)()> handlers[] = {
+        {acSelectAll, &TfmMain::acSelectAllExecute},
+        {acUnselectAll, &TfmMain::acUnselectAllExecute},
+        {acInvertSelected, &TfmMain::acInvertSelectedExecute},
+        {acMarkAll, &TfmMain::acMarkAllExecute},
+        {acUnmarkAll, &TfmMain::acUnmarkAllExecute},
+        {acMarkNew, &TfmMain::acMarkNewExecute},
+        {acMarkSelected, &TfmMain::acMarkSelectedExecute},
+        {acUnMarkSelected, &TfmMain::acUnMarkSelectedExecute},
+        {acFileView, &TfmMain::acFileViewExecute},
+        {acFileInfo, &TfmMain::acFileInfoExecute},
+        {acEditIPTC, &TfmMain::acEditIPTCExecute},
+        {acDeleteImageFile, &TfmMain::acDeleteImageFileExecute},
+    };
+    for (const auto &[action, handler] : handlers)
+        connect(action, &QAction::triggered, this, handler);
+    connect(acFlip, &QAction::triggered, this, [this] { ToggleOrientation(2); });
+    connect(acMirror, &QAction::triggered, this, [this] { ToggleOrientation(3); });
+    connect(acRotateClock, &QAction::triggered, this, [this] { RotateSelected(false); });
+    connect(acRotateCntr, &QAction::triggered, this, [this] { RotateSelected(true); });
+
+    connect(svThumb, &TThumbGrid::ItemChecked, this, &TfmMain::svThumbItemCheckChange);
+    connect(svThumb, &TThumbGrid::SelectionChanged, this, &TfmMain::svThumbItemSelectionsChanged);
+    connect(svThumb, &TThumbGrid::ItemClicked, this, [this](TGridItem *, Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            svThumbItemClick(svThumb->HitFlags(m_releasePos));
+    });
+    svThumb->viewport()->setMouseTracking(true);
+    svThumb->viewport()->installEventFilter(this);
+    btnCopy->installEventFilter(this);
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == btnCopy) {
+        if (event->type() == QEvent::Enter)
+            btnCopyMouseEnter();
+        else if (event->type() == QEvent::Leave)
+            btnCopyMouseLeave();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (svThumb && watched == svThumb->viewport()) {
+        // The window sees the strip's mouse before the strip acts on it, as
+        // the shift-click on a check box needs.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            svThumbMouseDown(mouse->button(), mouse->modifiers(), mouse->position().toPoint());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            m_releasePos = static_cast<QMouseEvent *>(event)->position().toPoint();
+            break;
+        case QEvent::MouseButtonDblClick: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const int flags = svThumb->HitFlags(mouse->position().toPoint());
+                if (flags != 0)
+                    svThumbItemDblClick(flags);
+            }
+            break;
+        }
+        case QEvent::MouseMove:
+            svThumbMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::vector<TStripItemDataObj *> TfmMain::SelectedData()
+{
+    std::vector<TStripItemDataObj *> items;
+    for (TGridItem *gridItem : svThumb->SelectedItems())
+        if (TStripItemDataObj *data = TStripView::GetItemData(gridItem))
+            items.push_back(data);
+    return items;
+}
+
+TStripItemDataObj *TfmMain::ItemAtIndex(int index) const
+{
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)] : nullptr;
+}
+
+TStripItemDataObj *TfmMain::ActiveItem()
+{
+    if (TStripItemDataObj *clicked = ItemAtIndex(m_clickedItem))
+        return clicked;
+    const std::vector<TStripItemDataObj *> selected = SelectedData();
+    return selected.empty() ? nullptr : selected.front();
+}
+
+void TfmMain::acSelectAllExecute()
+{
+    svThumb->SelectAll();
+}
+
+void TfmMain::acUnselectAllExecute()
+{
+    svThumb->ClearSelection();
+}
+
+void TfmMain::acInvertSelectedExecute()
+{
+    svThumb->InvertSelection();
+}
+
+template <typename Change> void TfmMain::ChangeMarks(Change change)
+{
+    {
+        const TFlagScope busy(m_marksBusy);
+        // From now on a rescan leaves the user's marks alone.
+        svThumb->Model().SetIgnoreMarks(true);
+        const TUpdateScope updates(*svThumb);
+        change();
+    }
+    UpdateStatus();
+}
+
+void TfmMain::acMarkAllExecute()
+{
+    ChangeMarks([this] { svThumb->CheckAll(true); });
+}
+
+void TfmMain::acUnmarkAllExecute()
+{
+    ChangeMarks([this] { svThumb->CheckAll(false); });
+}
+
+void TfmMain::acMarkNewExecute()
+{
+    ChangeMarks([this] {
+        for (TStripItemDataObj *item : svThumb->Model().Items())
+            svThumb->SetChecked(item, item->IsNew);
+    });
+}
+
+void TfmMain::acMarkSelectedExecute()
+{
+    ChangeMarks([this] {
+        for (TStripItemDataObj *item : SelectedData())
+            svThumb->SetChecked(item, true);
+    });
+}
+
+void TfmMain::acUnMarkSelectedExecute()
+{
+    ChangeMarks([this] {
+        for (TStripItemDataObj *item : SelectedData())
+            svThumb->SetChecked(item, false);
+    });
+}
+
+// ------------------------------------------------------------------ the strip's mouse
+
+void TfmMain::SetItemCommandsEnabled(bool onItem)
+{
+    // A running scan or copy keeps every command that changes the strip off.
+    if (m_scheduler.Running())
+        return;
+    const bool several = svThumb->SelectedCount() > 1;
+    for (QAction *action : {acRotateClock, acRotateCntr, acDeleteImageFile, acEditIPTC, acUnselectAll})
+        action->setEnabled(onItem || several);
+    for (QAction *action : {acRenameFile, acFileInfo, acFileView})
+        action->setEnabled(onItem);
+}
+
+void TfmMain::svThumbMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &viewportPos)
+{
+    TGridItem *gridItem = svThumb->ItemAt(viewportPos);
+    TStripItemDataObj *data = gridItem ? TStripView::GetItemData(gridItem) : nullptr;
+    if (!data) {
+        m_clickedItem = -1;
+        SetItemCommandsEnabled(false);
+        return;
+    }
+    SetItemCommandsEnabled(true);
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
+    m_clickedItem = static_cast<int>(std::find(items.begin(), items.end(), data) - items.begin());
+    const bool onCheckBox = svThumb->HitFlags(viewportPos) == TStripView::k_HitCheckBox;
+    if (button == Qt::LeftButton && onCheckBox) {
+        if (modifiers & Qt::ShiftModifier)
+            ShiftClickRange(m_clickedItem);
+        else
+            m_markAnchor = m_clickedItem;
+    }
+    if (button == Qt::RightButton && !gridItem->Selected()) {
+        acUnselectAllExecute();
+        svThumb->SetSelected(gridItem, true);
+    }
+}
+
+void TfmMain::ShiftClickRange(int index)
+{
+    const std::vector<TStripItemDataObj *> items = svThumb->Model().Items();
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    if (m_markAnchor < 0 || m_markAnchor >= static_cast<int>(items.size()))
+        m_markAnchor = index;
+    svThumb->Model().SetIgnoreMarks(true);
+    const TFlagScope busy(m_marksBusy);
+    const bool mark = svThumb->IsChecked(items[static_cast<size_t>(m_markAnchor)]);
+    for (int i = std::min(m_markAnchor, index); i <= std::max(m_markAnchor, index); ++i)
+        svThumb->SetChecked(items[static_cast<size_t>(i)], mark);
+    // The strip toggles the clicked box after this, which makes it equal
+    // the anchor's mark too.
+    svThumb->SetChecked(items[static_cast<size_t>(index)], !mark);
+}
+
+void TfmMain::svThumbMouseMove(const QPoint &viewportPos)
+{
+    TGridItem *gridItem = svThumb->ItemAt(viewportPos);
+    TStripItemDataObj *data = gridItem ? TStripView::GetItemData(gridItem) : nullptr;
+    svThumb->setToolTip(gridItem ? gridItem->Caption() : QString());
+    N1->setEnabled(!data || !data->Group || svThumb->Model().IndexOfGroup(data->Group) != 0);
+}
+
+void TfmMain::svThumbItemClick(int hitFlags)
+{
+    if (hitFlags != TStripView::k_HitPicture)
+        return;
+    if (FileInfoShowing && FileInfoShowing()) {
+        acFileInfo->trigger();
+        return;
+    }
+    TimerExec->start();
+}
+
+void TfmMain::TimerExecTimer()
+{
+    TimerExec->stop();
+    acFileInfo->trigger();
+}
+
+void TfmMain::svThumbItemDblClick(int hitFlags)
+{
+    TimerExec->stop();
+    if (hitFlags == TStripView::k_HitCheckBox)
+        return;
+    if (hitFlags == TStripView::k_HitCaption) {
+        acRenameFile->trigger();
+        return;
+    }
+    HideCopyBalloon();
+    OpenViewer();
+}
+
+void TfmMain::svThumbItemCheckChange()
+{
+    UpdateStatus();
+}
+
+void TfmMain::svThumbItemSelectionsChanged()
+{
+    const int selected = svThumb->SelectedCount();
+    acSelectAll->setEnabled(selected < svThumb->ItemCount());
+    for (QAction *action : {acUnselectAll, acMarkSelected, acUnMarkSelected})
+        action->setEnabled(selected > 0);
+}
+
+void TfmMain::SliderChange()
+{
+    svThumb->SetThumbSize(Slider->Position());
+}
+
+// ------------------------------------------------------------------ file information and IPTC
+
+void TfmMain::acFileInfoExecute()
+{
+    TStripItemDataObj *item = ActiveItem();
+    if (!item)
+        return;
+    std::optional<QByteArray> jpeg = svThumb->GetCachedPreview(item);
+    if (!jpeg)
+        jpeg = svThumb->GetThumbnail(item);
+    TFileInfoRequest request;
+    request.Path = item->Path;
+    request.Preview = jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
+    request.Width = item->Width;
+    request.Height = item->Height;
+    if (ShowFileInfo)
+        ShowFileInfo(request);
+    SaveSettings();
+}
+
+int TfmMain::AskIptc(TfmEditIPTC &dialog)
+{
+    return IptcQuestion ? IptcQuestion(dialog) : dialog.exec();
+}
+
+void TfmMain::EditShownFileIPTC(const QString &path)
+{
+    TfmEditIPTC dialog(this);
+    dialog.SetWriteOnOk(false);
+    dialog.SetHistoryKey(TImporterOptions::CommonIniPath());
+    dialog.FileList() << path;
+    dialog.LoadFromFirstFile();
+    if (AskIptc(dialog) != mrOk)
+        return;
+    dialog.WriteIPTCToFiles(path, nullptr);
+    dialog.ReportWriteFailures();
+}
+
+void TfmMain::SetWatching(bool on)
+{
+    const TStripViewOptions options = svThumb->Options();
+    svThumb->SetOptions(on ? options | k_WatchOptions : options & ~k_WatchOptions);
+}
+
+void TfmMain::acEditIPTCExecute()
+{
+    const std::vector<TStripItemDataObj *> selected = SelectedData();
+    if (selected.empty())
+        return;
+    TfmEditIPTC dialog(nullptr);
+    dialog.SetWriteOnOk(false);
+    dialog.FileList() << selected.front()->Path;
+    dialog.SetHistoryKey(TImporterOptions::CommonIniPath());
+    dialog.LoadFromFirstFile();
+    const bool ok = AskIptc(dialog) == mrOk;
+    {
+        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_IPTC_PROGRESS")),
+                                static_cast<int>(selected.size()));
+        // The rewritten files are no news to the strip; the watch comes back
+        // once the file system has settled.
+        SetWatching(false);
+        tmrIPTC->start();
+        if (ok)
+            for (TStripItemDataObj *item : selected) {
+                dialog.WriteIPTCToFiles(item->Path, nullptr);
+                progress.Step();
+            }
+    }
+    dialog.ReportWriteFailures();
+}
+
+void TfmMain::tmrIPTCTimer()
+{
+    tmrIPTC->stop();
+    SetWatching(true);
+}
+
+TfmProgress &TfmMain::Progress()
+{
+    if (!m_progress)
+        m_progress = std::make_unique<TfmProgress>(this);
+    return *m_progress;
+}
+
+// ------------------------------------------------------------------ delete, rotate, flip
+
+void TfmMain::acDeleteImageFileExecute()
+{
+    if (svThumb->SelectedCount() == 0)
+        return;
+    DeleteSelectedFiles();
+    UpdateStatus();
+}
+
+void TfmMain::DeleteSelectedFiles()
+{
+    const TFlagScope busy(m_marksBusy);
+    QStringList paths;
+    {
+        const TUpdateScope updates(*svThumb);
+        for (const TStripItemDataObj *item : SelectedData())
+            paths << item->Path;
+    }
+    if (paths.isEmpty())
+        return;
+    const QString question = paths.size() == 1 ? FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM"), {paths.last()})
+                                               : FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM_ALL"),
+                                                                {static_cast<int>(paths.size())});
+    const int answer = DeleteQuestion ? DeleteQuestion(question)
+                                      : ShowMessageDlg(question, acDeleteImageFile->text(), 0, nullptr, 0, 2, 3, this);
+    if (answer != mrYes)
+        return;
+    {
+        const TUpdateScope updates(*svThumb);
+        TFileOperations operations;
+        if (!operations.DeleteList(paths))
+            qCWarning(lcImporter, "delete: %s", qPrintable(operations.ErrorString()));
+        // A file that could not be deleted is still there to be imported;
+        // only the pictures that are really gone leave the strip.
+        for (const QString &path : paths)
+            if (!QFileInfo::exists(path))
+                svThumb->RemoveItemByFile(path);
+        svThumb->RemoveFailedItems();
+    }
+    m_clickedItem = -1;
+    m_markAnchor = -1;
+}
+
+void TfmMain::RotateSelected(bool counterClockwise)
+{
+    const std::vector<TStripItemDataObj *> selected = SelectedData();
+    if (selected.empty())
+        return;
+    {
+        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_ROTATE_PROGRESS")),
+                                static_cast<int>(selected.size()));
+        for (TStripItemDataObj *item : selected) {
+            // A picture the library cannot turn stays as it was; the rest go on.
+            TPolyDib picture;
+            if (!picture.RotateImageFile(item->GetWorkFile(), counterClockwise ? 2 : 1))
+                qCWarning(lcImporter, "rotate %s: %s", qPrintable(item->GetWorkFile()),
+                          qPrintable(picture.RotateError()));
+            progress.Step();
+        }
+    }
+    svThumb->viewport()->update();
+}
+
+void TfmMain::ToggleOrientation(int mode)
+{
+    const std::vector<TStripItemDataObj *> selected = SelectedData();
+    if (selected.empty())
+        return;
+    {
+        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_ROTATE_PROGRESS")),
+                                static_cast<int>(selected.size()));
+        for (TStripItemDataObj *item : selected) {
+            item->Orientation = item->Orientation == mode ? uint8_t{255} : static_cast<uint8_t>(mode);
+            progress.Step();
+        }
+    }
+    svThumb->viewport()->update();
+}
+
+// ------------------------------------------------------------------ the viewer
+
+void TfmMain::acFileViewExecute()
+{
+    TimerExec->stop();
+    OpenViewer();
+}
+
+void TfmMain::OpenViewer()
+{
+    const TStripItemDataObj *item = ActiveItem();
+    if (!item || item->Path.isEmpty() || ViewerRunning())
+        return;
+    // A hand-over that could not be written still starts the viewer, which
+    // then shows what it showed last.
+    if (!WriteViewerSession({}, QFileInfo(item->Path).path(), item->Path))
+        qCWarning(lcImporter, "viewer: the hand-over file was not written for %s", qPrintable(item->Path));
+    StartViewer(item->Path);
+}
+
+bool TfmMain::WriteViewerSession(const QStringList &files, const QString &folder, const QString &current)
+{
+    TViewerHandOverOwner owner;
+    owner.Application = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    owner.Version = windowTitle();
+    owner.Date = QLocale::system().toString(DateTime::ToQDateTime(TExeInfo().FileDate()).date(), QLocale::ShortFormat);
+    owner.ColorScheme = TImporterRegestrySettings().GetColorScheme();
+    const QString language = MultiLangObj ? QFileInfo(MultiLangObj->FileName()).fileName() : QString();
+    owner.LangData = DefaultLanguageFolder() + language;
+    return TViewerHandOver::Write(TViewerHandOver::SessionFileName(), owner, files, folder, current);
+}
+
+bool TfmMain::ViewerRunning() const
+{
+    return m_viewer && m_viewer->state() != QProcess::NotRunning;
+}
+
+bool TfmMain::StartViewer(const QString &file)
+{
+    const QString program = TViewerHandOver::ViewerProgram();
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable() || TViewerHandOver::HasLineBreak(program)) {
+        ProcessStart::OpenDocument(file);
+        return false;
+    }
+    if (!m_viewer) {
+        m_viewer = new QProcess(this);
+        connect(m_viewer, &QProcess::finished, this, &TfmMain::ViewerFinished);
+        connect(m_viewer, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                ViewerFinished();
+        });
+    }
+    // The window waits minimised, without blocking, until the viewer ends.
+    showMinimized();
+    m_viewer->setProgram(program);
+    m_viewer->setArguments({});
+    m_viewer->start();
+    return true;
+}
+
+void TfmMain::ViewerFinished()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    if (m_closeAfterViewer) {
+        m_closeAfterViewer = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// ------------------------------------------------------------------ the balloon
+
+void TfmMain::ShowCopyBalloon()
+{
+    const QRect button = btnCopy->geometry();
+    m_balloon->ShowAt(mapToGlobal(QPoint(button.left() + button.width() / 2, button.top() + button.height())));
+}
+
+void TfmMain::HideCopyBalloon()
+{
+    if (m_balloon)
+        m_balloon->hide();
 }
 
 } // namespace korvane

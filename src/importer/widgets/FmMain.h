@@ -7,16 +7,19 @@
 #include "importer/SeriesGrouping.h"
 #include "importer/StripModel.h"
 
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProcess;
 class QPushButton;
 class QTimer;
 class QToolBar;
@@ -31,14 +34,27 @@ class TMessagePort;
 class TMountWatcher;
 class TMultiLangObj;
 class TSlideBar;
+class TCopyBalloon;
 class TStripView;
 class TSyncObj;
 class TfmCopyProgress;
+class TfmEditIPTC;
+class TfmProgress;
 class TfrmCloseImport;
 class TfrmMessageCopy;
 class TfrmOptions;
 struct TMountChange;
 struct TPortMessage;
+struct TStripItemDataObj;
+
+// What the file-information window is shown for.
+struct TFileInfoRequest
+{
+    QString Path;
+    QImage Preview; // the strip's preview of the picture, else its thumbnail
+    int Width = 0;  // of the picture, in pixels
+    int Height = 0;
+};
 
 // The importer's main window: the tool bar, the strip of pictures found on
 // the source and the status row with the target folder. What it decides
@@ -97,6 +113,11 @@ public:
     QAction *acSelectAll = nullptr;
     QAction *acUnselectAll = nullptr;
     QAction *acInvertSelected = nullptr;
+    QAction *acFlip = nullptr;
+    QAction *acMirror = nullptr;
+    QAction *acMoveFiles = nullptr;
+    // The pop-up menu's separator before the turning commands.
+    QAction *N1 = nullptr;
 
     // The drive chooser and folder browser: answers the chosen source, or
     // nothing when the user cancelled.
@@ -110,6 +131,13 @@ public:
     std::function<int(TfrmMessageCopy &)> ImportQuestion;
     std::function<int(const QString &key)> AnswerMessage;
     std::function<int(TfrmOptions &)> OptionsQuestion;
+    // The delete question (its text) and the IPTC editor: their modal results.
+    std::function<int(const QString &question)> DeleteQuestion;
+    std::function<int(TfmEditIPTC &)> IptcQuestion;
+    // The file-information window: shows the picture asked for, and answers
+    // whether it is on screen now.
+    std::function<void(const TFileInfoRequest &)> ShowFileInfo;
+    std::function<bool()> FileInfoShowing;
 
     // "importer.ini": read at the first activation, written before a scan
     // and at the close.
@@ -146,6 +174,58 @@ public:
     // runs; Stop stays.
     void SetRunning(bool running);
 
+    // --- commands ---------------------------------------------------------------
+    void acSelectAllExecute();
+    void acUnselectAllExecute();
+    void acInvertSelectedExecute();
+    void acMarkAllExecute();
+    void acUnmarkAllExecute();
+    void acMarkNewExecute();
+    void acMarkSelectedExecute();
+    void acUnMarkSelectedExecute();
+    void acFileViewExecute();
+    void acFileInfoExecute();
+    void acEditIPTCExecute();
+    void acDeleteImageFileExecute();
+    // Turns the work files of the selected pictures on disk by a quarter.
+    void RotateSelected(bool counterClockwise);
+    // mode 2 upside down, 3 mirrored: applied again it is taken back. The copy
+    // run turns the copies; nothing on disk changes here.
+    void ToggleOrientation(int mode);
+    void SliderChange();
+    // The IPTC editor for the file the information window shows.
+    void EditShownFileIPTC(const QString &path);
+
+    // --- the strip's mouse -------------------------------------------------------
+    void svThumbMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &viewportPos);
+    void svThumbMouseMove(const QPoint &viewportPos);
+    // hitFlags: TStripView::k_Hit... of the point clicked.
+    void svThumbItemClick(int hitFlags);
+    void svThumbItemDblClick(int hitFlags);
+    void svThumbItemCheckChange();
+    void svThumbItemSelectionsChanged();
+    void TimerExecTimer();
+    void tmrIPTCTimer();
+    int MarkAnchor() const { return m_markAnchor; }
+    int ClickedItem() const { return m_clickedItem; }
+
+    // --- the viewer ---------------------------------------------------------------
+    // The clicked or first selected picture in the viewer program; the window
+    // waits minimised until the viewer ends.
+    void OpenViewer();
+    // "kviewer.ini" for a list of files, or for the folder with its current file.
+    bool WriteViewerSession(const QStringList &files, const QString &folder, const QString &current);
+    // Without a viewer program the file opens in the desktop's viewer; false then.
+    bool StartViewer(const QString &file);
+    bool ViewerRunning() const;
+
+    // --- the balloon under the Copy button --------------------------------------
+    void ShowCopyBalloon();
+    void HideCopyBalloon();
+    void btnCopyMouseEnter() { ShowCopyBalloon(); }
+    void btnCopyMouseLeave() { HideCopyBalloon(); }
+    const TCopyBalloon &CopyBalloon() const { return *m_balloon; }
+
     const TStripModel &Strip() const;
     const TImporterScheduler &Scheduler() const { return m_scheduler; }
     QString PortAddress() const;
@@ -153,6 +233,7 @@ public:
     void SetLastTargetFolder(const QString &folder) { m_lastTargetFolder = folder; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -176,6 +257,20 @@ private:
     QString ShortenedTarget(const QString &target) const;
     void AskToCopy();
     void FinishCopyRun(const TImportCopyResult &result);
+    void CreatePopupMenu();
+    void ConnectCommands();
+    std::vector<TStripItemDataObj *> SelectedData();
+    TStripItemDataObj *ItemAtIndex(int index) const;
+    // The clicked item, else the first selected one.
+    TStripItemDataObj *ActiveItem();
+    void SetItemCommandsEnabled(bool onItem);
+    void ShiftClickRange(int index);
+    template <typename Change> void ChangeMarks(Change change);
+    TfmProgress &Progress();
+    void SetWatching(bool on);
+    int AskIptc(TfmEditIPTC &dialog);
+    void ViewerFinished();
+    void DeleteSelectedFiles();
 
     // Made before every component and freed after them.
     std::unique_ptr<TSyncObj> m_sync;
@@ -188,6 +283,9 @@ private:
     std::unique_ptr<TfrmCloseImport> m_closeImport;
     std::unique_ptr<TfrmMessageCopy> m_messageCopy;
     std::unique_ptr<TfrmOptions> m_optionsDialog;
+    std::unique_ptr<TfmProgress> m_progress;
+    std::unique_ptr<TCopyBalloon> m_balloon;
+    QProcess *m_viewer = nullptr;
     TImporterScheduler m_scheduler;
     TSeriesGrouping m_grouping;
     TImporterOptions m_options;
@@ -196,6 +294,10 @@ private:
     bool m_debug = false;
     bool m_firstActivationDone = false;
     bool m_marksBusy = false;
+    int m_markAnchor = -1;
+    int m_clickedItem = -1;
+    QPoint m_releasePos;
+    bool m_closeAfterViewer = false;
 };
 
 } // namespace korvane

@@ -642,6 +642,20 @@ void TStripView::PaintDecoration(QPainter &painter, const QRect &picture, const 
 
 // ------------------------------------------------------------------ input
 
+int TStripView::HitFlags(const QPoint &viewportPos)
+{
+    TGridItem *item = ItemAt(viewportPos);
+    if (!item)
+        return 0;
+    const QRect cell = ItemRect(item);
+    if (CheckBoxes() && CheckBoxRect(cell).contains(viewportPos))
+        return k_HitCheckBox;
+    // The caption line starts where the picture's room ends.
+    if (viewportPos.y() >= cell.top() + CellSize().height() - ItemBorder())
+        return k_HitCaption;
+    return k_HitPicture;
+}
+
 bool TStripView::CanClick()
 {
     bool cancel = false;

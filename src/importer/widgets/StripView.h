@@ -119,6 +119,12 @@ public:
     TGridGroup *GridGroup(const TStripGroupDataObj *group) const { return m_gridGroups.value(group); }
     // The item under a point of the viewport, or none.
     TStripItemDataObj *GroupAt(const QPoint &viewportPos);
+    // Which part of an item lies under a point of the viewport: one of the
+    // hit flags, 0 off every item.
+    static constexpr int k_HitPicture = 0x02;
+    static constexpr int k_HitCaption = 0x04;
+    static constexpr int k_HitCheckBox = 0x40;
+    int HitFlags(const QPoint &viewportPos);
 
     // --- thumbnails -------------------------------------------------------------
     // The 300-pixel JPEG of the item, made now when the loader has not got to
