@@ -86,16 +86,7 @@ TViewerLauncher::TViewerLauncher(TLauncherCatalogue &catalogue, TWorkingCopyKeep
 
 QString TViewerLauncher::ViewerPathSetting()
 {
-    QString fallback = SpecialFolders::ProgramFolder() + QStringLiteral("/KorvaneViewer");
-    try {
-        TRegistry registry;
-        if (!registry.OpenKeyReadOnly(TRegestrySettings::SettingsKey() + QStringLiteral("\\ViewerPath")))
-            return fallback;
-        const QString value = registry.ReadString(QString());
-        return value.isEmpty() ? fallback : value;
-    } catch (const std::exception &) {
-        return fallback; // a value of another type is no program path
-    }
+    return TRegestrySettings::GetViewerPath();
 }
 
 QString TViewerLauncher::ViewerProgram() const

@@ -34,16 +34,7 @@ QString TViewerHandOver::SessionFileName()
 
 QString TViewerHandOver::ViewerProgram()
 {
-    const QString fallback = SpecialFolders::ProgramFolder() + QStringLiteral("/KorvaneViewer");
-    try {
-        TRegistry registry;
-        if (!registry.OpenKeyReadOnly(TRegestrySettings::SettingsKey() + QStringLiteral("\\ViewerPath")))
-            return fallback;
-        const QString value = registry.ReadString(QString());
-        return value.isEmpty() ? fallback : value;
-    } catch (const std::exception &) {
-        return fallback; // a value of another type names no program
-    }
+    return TRegestrySettings::GetViewerPath();
 }
 
 bool TViewerHandOver::HasLineBreak(const QString &value)

@@ -1,5 +1,7 @@
 #include "shared/IniRegistry.h"
 
+#include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
 #include "shared/MultiLang.h"
 
 namespace korvane {
@@ -235,6 +237,20 @@ QString TRegestrySettings::GetImporterPath()
 QString TRegestrySettings::GetLastMediaPath()
 {
     return LastMediaPath(*m_registry);
+}
+
+QString TRegestrySettings::GetViewerPath()
+{
+    QString fallback = SpecialFolders::ProgramFolder() + QStringLiteral("/KorvaneViewer");
+    try {
+        TRegistry registry;
+        if (!registry.OpenKeyReadOnly(SettingsKey() + QStringLiteral("\\ViewerPath")))
+            return fallback;
+        const QString value = registry.ReadString(QString());
+        return value.isEmpty() ? fallback : value;
+    } catch (const std::exception &) {
+        return fallback; // a value of another type names no program
+    }
 }
 
 void TRegestrySettings::SetColorScheme(int value)

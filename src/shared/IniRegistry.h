@@ -50,6 +50,9 @@ public:
     int GetVisPanels(); // a signed 16-bit value: 0, 1 or 2
     QString GetImporterPath();
     QString GetLastMediaPath();
+    // The viewer program: the setting "ViewerPath", else "KorvaneViewer"
+    // beside the program (also for a value of another type).
+    static QString GetViewerPath();
 
     void SetColorScheme(int value);
     void SetMaximized(bool value);

@@ -8,6 +8,7 @@
 #include "importer/SourceRemoval.h"
 #include "importer/TargetFolderList.h"
 #include "importer/ViewerHandOver.h"
+#include "importer/widgets/AdvHintForm.h"
 #include "importer/widgets/CopyBalloon.h"
 #include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/FormCopyProgress.h"
@@ -30,6 +31,7 @@
 #include "shared/ZQPolyDib.h"
 #include "shared/widgets/EditIPTC.h"
 #include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/InfoFrame.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
@@ -40,6 +42,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -1326,7 +1329,8 @@ void TfmMain::svThumbItemClick(int hitFlags)
 {
     if (hitFlags != TStripView::k_HitPicture)
         return;
-    if (FileInfoShowing && FileInfoShowing()) {
+    const bool showing = FileInfoShowing ? FileInfoShowing() : m_infoWindow && m_infoWindow->isVisible();
+    if (showing) {
         acFileInfo->trigger();
         return;
     }
@@ -1387,7 +1391,34 @@ void TfmMain::acFileInfoExecute()
     request.Height = item->Height;
     if (ShowFileInfo)
         ShowFileInfo(request);
+    else
+        ShowInfoWindow(request);
     SaveSettings();
+}
+
+void TfmMain::ShowInfoWindow(const TFileInfoRequest &request)
+{
+    if (!m_infoWindow) {
+        m_infoWindow = std::make_unique<TAdvHintForm>(this);
+        TfrInfo *frame = m_infoWindow->Frame();
+        frame->OnView = [this] { OpenViewer(); };
+        frame->OnEditIptc = [this] { EditShownFileIPTC(m_infoWindow->GetFileName()); };
+    }
+    TAdvHintForm &window = *m_infoWindow;
+    window.SetFileName(request.Path);
+    window.SetThumbnail(request.Preview);
+    window.OwnerForm = this;
+    // An unpinned window keeps the importer disabled until it closes.
+    window.SetPinned(window.Pinned());
+    if (window.Pinned()) {
+        if (!window.isVisible())
+            window.ShowFaded(window.pos());
+        window.UpdateInfo();
+        window.show();
+    } else {
+        window.UpdateInfo();
+        window.ShowFaded(QCursor::pos());
+    }
 }
 
 int TfmMain::AskIptc(TfmEditIPTC &dialog)

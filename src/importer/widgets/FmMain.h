@@ -38,6 +38,7 @@ class TCopyBalloon;
 class TStripView;
 class TSyncObj;
 class TfmCopyProgress;
+class TAdvHintForm;
 class TfmEditIPTC;
 class TfmProgress;
 class TfrmCloseImport;
@@ -195,6 +196,9 @@ public:
     void SliderChange();
     // The IPTC editor for the file the information window shows.
     void EditShownFileIPTC(const QString &path);
+    // The file-information window, made on first use.
+    void ShowInfoWindow(const TFileInfoRequest &request);
+    TAdvHintForm *InfoWindow() const { return m_infoWindow.get(); }
 
     // --- the strip's mouse -------------------------------------------------------
     void svThumbMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &viewportPos);
@@ -283,6 +287,7 @@ private:
     std::unique_ptr<TfrmCloseImport> m_closeImport;
     std::unique_ptr<TfrmMessageCopy> m_messageCopy;
     std::unique_ptr<TfrmOptions> m_optionsDialog;
+    std::unique_ptr<TAdvHintForm> m_infoWindow;
     std::unique_ptr<TfmProgress> m_progress;
     std::unique_ptr<TCopyBalloon> m_balloon;
     QProcess *m_viewer = nullptr;

@@ -1,7 +1,7 @@
 // The hint under the Copy button, rendered to <build>/pictures in two colour
 // schemes.
 #include "importer/widgets/CopyBalloon.h"
-#include "importer/widgets/ImporterPictureTest.h"
+#include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -13,8 +13,10 @@ using namespace korvane;
 
 namespace {
 
-class CopyBalloonPictures : public test::TImporterPictureTest
+class CopyBalloonPictures : public ::testing::TestWithParam<int>
 {
+protected:
+    test::TPictureScheme m_scheme{GetParam(), dvImporter};
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 // IPTC, the viewer hand-over, the status size, the slider and the balloon.
 #include "importer/widgets/FmMain.h"
 
+#include "importer/widgets/AdvHintForm.h"
+
 #include "importer/widgets/CopyBalloon.h"
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufMessageCopy.h"
@@ -528,4 +530,23 @@ TEST_F(FmMainCommands, BalloonUnderTheCopyButtonCarriesTheStatusSentence)
     window.btnCopyMouseEnter();
     window.resize(1100, 700);
     EXPECT_FALSE(balloon.isVisible()) << "a resize hides it";
+}
+
+// Without a stand-in, the information command opens the importer's own
+// information window on the picture; unpinned, it keeps the importer
+// disabled until it closes.
+TEST_F(FmMainCommands, InformationOpensTheInformationWindowOnThePicture)
+{
+    TfmMain &window = Open(2);
+    Select({1});
+    window.acFileInfo->trigger();
+    TAdvHintForm *info = window.InfoWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return info->isVisible(); }, 3000));
+    EXPECT_EQ(info->GetFileName(), Item(1)->Path);
+    EXPECT_FALSE(info->Pinned());
+    EXPECT_FALSE(window.isEnabled());
+    info->close();
+    ASSERT_TRUE(PumpUntil([&] { return !info->isVisible(); }, 3000));
+    EXPECT_TRUE(window.isEnabled());
 }
