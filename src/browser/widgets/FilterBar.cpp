@@ -1,10 +1,10 @@
 #include "browser/widgets/FilterBar.h"
 
 #include "browser/FilterList.h"
-#include "shared/widgets/WaitCursor.h"
 #include "database/DataBaseHelper.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/WaitCursor.h"
 #include "shared/widgets/img_collection.h"
 
 #include <QAction>

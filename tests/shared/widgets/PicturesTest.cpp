@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "support/TestEnvironment.h"
 #include "support/ShippedTexts.h"
+#include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
