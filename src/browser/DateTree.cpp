@@ -185,7 +185,7 @@ TDbStatement TDateTree::BuildCondition() const
         const std::string end = ":EXIFDATEEND" + n;
         if (!ranges.empty())
             ranges += " or ";
-        ranges += "(EXIFDATETIME >= " + begin + " and EXIFDATETIME <= " + end + ")";
+        ranges.append("(EXIFDATETIME >= ").append(begin).append(" and EXIFDATETIME <= ").append(end).append(")");
         statement.Params.push_back({begin, RangeBegin(*node)});
         statement.Params.push_back({end, RangeEnd(*node)});
     }

@@ -218,7 +218,7 @@ void TDockHandler::FloatAt(QDockWidget *widget, const QRect &screenRect, bool vi
 QString TDockHandler::UniqueName(const QString &base) const
 {
     for (int i = 1;; ++i) {
-        const QString name = base + QString::number(i);
+        QString name = base + QString::number(i);
         if (!FindDockClient(name) && !FindDockPanel(name))
             return name;
     }

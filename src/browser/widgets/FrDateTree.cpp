@@ -48,14 +48,14 @@ TfrDateTree::TfrDateTree(QWidget *parent, TDbConnection *connection) : TFrParent
     connect(VST, &QTreeWidget::itemSelectionChanged, this, [this] { SyncSelection(); });
     connect(VST, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { VSTFocusChanged(current); });
-    Localize();
+    TfrDateTree::Localize();
 }
 
 TfrDateTree::~TfrDateTree() = default;
 
 TDateNode *TfrDateTree::NodeOf(const QTreeWidgetItem *item)
 {
-    return item ? reinterpret_cast<TDateNode *>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    return item ? static_cast<TDateNode *>(item->data(0, Qt::UserRole).value<void *>()) : nullptr;
 }
 
 QTreeWidgetItem *TfrDateTree::ItemOf(const TDateNode *node) const
@@ -83,7 +83,7 @@ QTreeWidgetItem *TfrDateTree::AddItem(QTreeWidgetItem *parent, TDateNode *node)
     item->setIcon(0, NavigatorPicture(node->IsYear() ? TDateTree::k_YearImage : TDateTree::k_MonthImage));
     item->setForeground(0, Qt::black);
     item->setSizeHint(0, QSize(0, k_NodeHeight));
-    item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(node)));
     if (node->IsYear())
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     item->setSelected(node->Selected);

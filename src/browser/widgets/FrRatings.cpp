@@ -114,7 +114,7 @@ TfrRatings::TfrRatings(QWidget *parent) : TFrParent(parent)
     VSTRating->setCurrentItem(VSTRating->topLevelItem(0));
     connect(VSTRating, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { VSTRatingFocusChanged(current); });
-    Localize();
+    TfrRatings::Localize();
 }
 
 TfrRatings::~TfrRatings() = default;

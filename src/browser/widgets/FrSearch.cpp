@@ -202,7 +202,7 @@ TfrSearch::TfrSearch(QWidget *parent, TDbConnection *connection) : TFrParent(par
     connect(BtnSelect, &QPushButton::clicked, this,
             [this] { MainMenu->popup(BtnSelect->mapToGlobal(QPoint(0, BtnSelect->height()))); });
     connect(BtnStartSearch, &QPushButton::clicked, this, [this] { BtnStartSearchClick(); });
-    Localize();
+    TfrSearch::Localize();
 }
 
 TfrSearch::~TfrSearch() = default;
@@ -422,7 +422,7 @@ void TfrSearch::ApplyDatePreset(bool exif, TPreset preset)
     QDateTime begin;
     switch (preset) {
     case prLast24Hours:
-        begin = now.addSecs(-24 * 3600);
+        begin = now.addSecs(qint64(-24) * 3600);
         break;
     case prLast2Days:
         begin = now.addDays(-2);

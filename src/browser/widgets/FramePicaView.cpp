@@ -160,7 +160,7 @@ TFrPicaView::TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSaf
     btnFolderEmpty->hide();
     ConnectList();
     connect(m_loader.get(), &TThumbLoader::Loaded, this, &TFrPicaView::OnThumbLoaded, Qt::QueuedConnection);
-    Localize();
+    TFrPicaView::Localize();
     UpdateStatusText(-1);
 }
 

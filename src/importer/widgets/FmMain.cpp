@@ -895,7 +895,7 @@ TImportCopyResult TfmMain::ImportMarkedFiles(bool deleteSources)
     options.SubFolder = SubFolderText();
     options.DeleteSources = deleteSources;
     options.History = m_importHistory && m_importHistory->IsOpen() ? m_importHistory.get() : nullptr;
-    const TImportCopyResult result = TImportCopier(svThumb->Model(), dialogs, options).Run();
+    TImportCopyResult result = TImportCopier(svThumb->Model(), dialogs, options).Run();
 
     svThumb->SetWorkEnabled(true);
     if (!result.Targets.isEmpty())
