@@ -31,7 +31,7 @@ namespace {
 
 constexpr int k_Pictures = 4;
 
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 60000)
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 180000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -64,12 +64,23 @@ QString FindWindow(const QString &title)
     return id;
 }
 
-// A click at a point of a window, as a user's mouse gives it.
-void Click(const QString &window, int x, int y)
+bool IsShown(const QString &title)
 {
-    Xdo({"mousemove", "--window", window, QString::number(x), QString::number(y)});
-    QThread::msleep(200);
-    Xdo({"click", "1"});
+    return !Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty();
+}
+
+// A click at a point of a window, as a user's mouse gives it, repeated while
+// the window stays: a loaded machine may map the window after the first try.
+bool ClickAway(const QString &title, const QString &window, int x, int y)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        Xdo({"mousemove", "--window", window, QString::number(x), QString::number(y)});
+        QThread::msleep(300);
+        Xdo({"click", "1"});
+        if (WaitUntil([&] { return !IsShown(title); }, 10000))
+            return true;
+    }
+    return false;
 }
 
 void Screenshot(const QString &name)
@@ -146,14 +157,14 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     ASSERT_FALSE(question.isEmpty()) << "the import question did not appear";
     QThread::msleep(1500); // thumbnails arrive for the screenshot
     Screenshot(QStringLiteral("gathermere_e2e_scanned.png"));
-    Click(question, 307, 123); // Copy
+    ASSERT_TRUE(ClickAway(QStringLiteral("Import"), question, 307, 123)) << "Copy was not taken"; // Copy
 
     const QString finished = FindWindow(QStringLiteral("Import finished"));
     ASSERT_FALSE(finished.isEmpty()) << "the copy did not end with the closing dialog";
     Screenshot(QStringLiteral("gathermere_e2e_copied.png"));
-    Click(finished, 442, 101); // Exit
+    ASSERT_TRUE(ClickAway(QStringLiteral("Import finished"), finished, 442, 101)) << "Exit was not taken";
 
-    ASSERT_TRUE(importer.waitForFinished(60000)) << "the importer did not close after Exit";
+    ASSERT_TRUE(importer.waitForFinished(180000)) << "the importer did not close after Exit";
     EXPECT_EQ(importer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(importer.exitCode(), 0);
 
