@@ -1,0 +1,114 @@
+#pragma once
+
+#include "browser/widgets/BrowserHost.h"
+#include "browser/widgets/GougeForm.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QWidget>
+
+namespace korvane::test {
+
+// A main window stand-in for the browser windows' tests: it records each call
+// as one line of text ("RefillPanels", "ScanFolder /p/") in Calls, answers
+// the existence checks from the file system, and keeps a real drag state and
+// excluded-folder list.
+class TFakeBrowserHost : public TBrowserHost
+{
+public:
+    QStringList Calls;
+    QStringList Excluded;
+    QStringList Favorites;
+    TDragDropState Drag;
+    bool Paste = false;
+    QWidget *Window = nullptr;
+    TfmHintMy *Hint = nullptr;
+    TfmSetCategory *Category = nullptr;
+
+    void RefillPanels() override { Calls << QStringLiteral("RefillPanels"); }
+    void RefreshSafesLists() override { Calls << QStringLiteral("RefreshSafesLists"); }
+    void ShowSafeInPanel(int safeId) override { Calls << QStringLiteral("ShowSafeInPanel %1").arg(safeId); }
+
+    QWidget *HostWindow() override { return Window; }
+    void HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category) override
+    {
+        Calls << QStringLiteral("HandleCatalogRefresh %1 %2 %3 %4")
+                     .arg(id)
+                     .arg(static_cast<int>(change))
+                     .arg(int(deferred))
+                     .arg(int(category));
+    }
+    void OpenFolder(const QString &folder, const QString &file, bool onlyActive) override
+    {
+        Calls << QStringLiteral("OpenFolder %1 %2 %3").arg(folder, file).arg(int(onlyActive));
+    }
+    void FolderChanged(const TCustomPicaView *) override { Calls << QStringLiteral("FolderChanged"); }
+    void ScanFolder(const QString &folder) override { Calls << QStringLiteral("ScanFolder ") + folder; }
+    bool IsExcludedFolder(const QString &folder) const override { return Excluded.contains(folder); }
+    const QStringList *ExcludedFolders() const override { return &Excluded; }
+
+    void RefreshShellTrees(bool reselect) override
+    {
+        Calls << QStringLiteral("RefreshShellTrees %1").arg(int(reselect));
+    }
+    void RefreshActiveTree(bool onlyActive) override
+    {
+        Calls << QStringLiteral("RefreshActiveTree %1").arg(int(onlyActive));
+    }
+    void RefreshCategoryTrees(const QString &path) override
+    {
+        Calls << QStringLiteral("RefreshCategoryTrees ") + path;
+    }
+    void RefreshFavorites() override { Calls << QStringLiteral("RefreshFavorites"); }
+    void AddFavorite(const QString &folder) override
+    {
+        Favorites << folder;
+        Calls << QStringLiteral("AddFavorite ") + folder;
+    }
+    void RemoveFavorite(const QString &folder) override
+    {
+        Favorites.removeAll(folder);
+        Calls << QStringLiteral("RemoveFavorite ") + folder;
+    }
+    bool IsFavorite(const QString &folder) const override { return Favorites.contains(folder); }
+    void RestartTreeRepaint() override { Calls << QStringLiteral("RestartTreeRepaint"); }
+
+    void RefillOtherPanels(const TCustomPicaView *) override { Calls << QStringLiteral("RefillOtherPanels"); }
+    void RefreshOtherPanel(const TCustomPicaView *, int id) override
+    {
+        Calls << QStringLiteral("RefreshOtherPanel %1").arg(id);
+    }
+    void RemoveItemFromPanels(int id) override { Calls << QStringLiteral("RemoveItemFromPanels %1").arg(id); }
+    void RemoveFolderGroup(int groupIndex, int folderId) override
+    {
+        Calls << QStringLiteral("RemoveFolderGroup %1 %2").arg(groupIndex).arg(folderId);
+    }
+
+    bool CheckFileGone(const QString &file, int) override { return QFileInfo::exists(file); }
+    bool CheckFolderGone(const QString &folder) override
+    {
+        return !folder.isEmpty() && QFileInfo(folder).isDir();
+    }
+    bool CheckItemExists(const QString &file, int) override { return QFileInfo::exists(file); }
+    bool RenameFolder(const QString &oldPath, const QString &newPath) override
+    {
+        Calls << QStringLiteral("RenameFolder %1 %2").arg(oldPath, newPath);
+        return false;
+    }
+
+    TfmGouge *CreateGouge() override
+    {
+        auto *gouge = new TfmGouge(Window);
+        gouge->setAttribute(Qt::WA_DeleteOnClose);
+        gouge->show();
+        return gouge;
+    }
+
+    TDragDropState &DragState() override { return Drag; }
+    bool PasteEnabled() const override { return Paste; }
+    TfmHintMy *HintWindow() override { return Hint; }
+    TfmSetCategory *CategoryDialog() override { return Category; }
+    void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
+};
+
+} // namespace korvane::test
