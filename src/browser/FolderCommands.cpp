@@ -133,10 +133,13 @@ bool TFolderCommands::DeleteFolder(const QString &folder)
     return true;
 }
 
-int TFolderCommands::ExcludeFolder(const QString &folder, const TFolderProgress &progress)
+int TFolderCommands::ExcludeFolder(const QString &folder, const TFolderProgress &progress,
+                                   const std::function<void()> &entered)
 {
     TDBLocker lock(m_sync);
     TDataBaseHelper(m_connection).AddNotScannedFolder(IncludeTrailingSlash(folder));
+    if (entered)
+        entered();
     return DeleteFolderItems(folder, progress);
 }
 

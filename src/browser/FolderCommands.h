@@ -72,7 +72,10 @@ public:
 
     // Adds the exclusion entry of the folder (with its trailing "/") and
     // removes the catalogue rows of its subtree; the count of rows removed.
-    int ExcludeFolder(const QString &folder, const TFolderProgress &progress = {});
+    // `entered` runs between the two, still under the catalogue lock, so the
+    // scanner's list can learn of the entry before it could add rows again.
+    int ExcludeFolder(const QString &folder, const TFolderProgress &progress = {},
+                      const std::function<void()> &entered = {});
     // Removes the exclusion entries of the folder and of every folder above it.
     void IncludeFolder(const QString &folder);
     // Removes every catalogue row of the folder's subtree with its category
