@@ -84,6 +84,9 @@ TForderPopupMenu::TForderPopupMenu(QWidget *parent, TBrowserHost *host) : QMenu(
     miSep3 = addSeparator();
     miExpand = AddItem("miExpand", 42, &TForderPopupMenu::ExpandGroups);
     miCollapse = AddItem("miCollapse", 43, &TForderPopupMenu::CollapseGroups);
+    miSep1->setObjectName(QStringLiteral("miSep1"));
+    miSep2->setObjectName(QStringLiteral("miSep2"));
+    miSep3->setObjectName(QStringLiteral("miSep3"));
     // Every way of showing the menu passes here first.
     connect(this, &QMenu::aboutToShow, this, &TForderPopupMenu::UpdateItems);
     Localize();
