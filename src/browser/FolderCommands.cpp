@@ -42,8 +42,7 @@ QString ChildPath(const QString &folder, const QString &name)
 } // namespace
 
 TFolderCommands::TFolderCommands(TDbConnection *connection, TSyncObj *sync)
-    : m_connection(connection), m_sync(sync),
-      m_recycle([](const QString &path) { return RecycleFile(path, true); })
+    : m_connection(connection), m_sync(sync), m_recycle([](const QString &path) { return RecycleFile(path, true); })
 {
 }
 

@@ -18,10 +18,10 @@ class TOpenSafeList;
 // Why a name typed for a new or renamed folder was refused.
 enum class TFolderNameCheck : uint8_t {
     Ok,
-    Empty,     // nothing but blanks
-    Invalid,   // ".", "..", a "/" or a control character: no single plain name
-    Exists,    // a file or folder of that name is already there
-    NoParent,  // the folder to create it in or rename it in is gone
+    Empty,    // nothing but blanks
+    Invalid,  // ".", "..", a "/" or a control character: no single plain name
+    Exists,   // a file or folder of that name is already there
+    NoParent, // the folder to create it in or rename it in is gone
 };
 
 // How a long removal of catalogue rows shows its progress; both may be empty.

@@ -27,8 +27,7 @@ namespace {
 
 QStringList Listing(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 void MakeFolder(const QString &path)
@@ -137,7 +136,8 @@ TEST(FolderCommandsTest, NamesAreOneNewPlainComponent)
 
     QString created;
     QString error;
-    EXPECT_FALSE(TFolderCommands::CreateFolder(parent + QStringLiteral("/gone"), QStringLiteral("new"), created, error));
+    EXPECT_FALSE(
+        TFolderCommands::CreateFolder(parent + QStringLiteral("/gone"), QStringLiteral("new"), created, error));
     EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/gone")));
 }
 
@@ -147,13 +147,14 @@ TEST(FolderCommandsTest, CreatesAndRenamesNamesThatLookLikeWildcards)
     for (const QString &name : {QStringLiteral("50%_off"), QStringLiteral("a_b"), QStringLiteral("Ünïcode name")}) {
         QString created;
         QString error;
-        ASSERT_TRUE(TFolderCommands::CreateFolder(parent + QLatin1Char('/'), name, created, error)) << error.toStdString();
+        ASSERT_TRUE(TFolderCommands::CreateFolder(parent + QLatin1Char('/'), name, created, error))
+            << error.toStdString();
         EXPECT_EQ(created, parent + QLatin1Char('/') + name);
         EXPECT_TRUE(QFileInfo(created).isDir());
         EXPECT_TRUE(error.isEmpty());
     }
-    EXPECT_EQ(Listing(parent), (QStringList{QStringLiteral("50%_off"), QStringLiteral("a_b"),
-                                            QStringLiteral("Ünïcode name")}));
+    EXPECT_EQ(Listing(parent),
+              (QStringList{QStringLiteral("50%_off"), QStringLiteral("a_b"), QStringLiteral("Ünïcode name")}));
 
     QString target;
     QString error;
@@ -299,8 +300,8 @@ TEST(FolderClipboardTest, PasteKeepsWhatIsThere)
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/from/a_b.jpg")));
 
     // Cut: moved, and a second paste of the same name gets a free one.
-    ASSERT_TRUE(FolderClipboard::PasteInto({root + QStringLiteral("/from/a_b.jpg")}, true, root + QStringLiteral("/to/"),
-                                           error));
+    ASSERT_TRUE(FolderClipboard::PasteInto({root + QStringLiteral("/from/a_b.jpg")}, true,
+                                           root + QStringLiteral("/to/"), error));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/from/a_b.jpg")));
     EXPECT_EQ(ReadTestFile(root + QStringLiteral("/to/a_b_1.jpg")), "file");
 
@@ -308,10 +309,10 @@ TEST(FolderClipboardTest, PasteKeepsWhatIsThere)
     EXPECT_FALSE(FolderClipboard::PasteInto({root + QStringLiteral("/from")}, true,
                                             root + QStringLiteral("/from/50%_off"), error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(FolderClipboard::PasteInto({root + QStringLiteral("/from")}, false, root + QStringLiteral("/from"),
-                                            error));
-    EXPECT_TRUE(FolderClipboard::PasteInto({root + QStringLiteral("/from/50%_off")}, true, root + QStringLiteral("/from"),
-                                           error));
+    EXPECT_FALSE(
+        FolderClipboard::PasteInto({root + QStringLiteral("/from")}, false, root + QStringLiteral("/from"), error));
+    EXPECT_TRUE(FolderClipboard::PasteInto({root + QStringLiteral("/from/50%_off")}, true,
+                                           root + QStringLiteral("/from"), error));
     EXPECT_EQ(Listing(root + QStringLiteral("/from")), before);
     EXPECT_EQ(ReadTestFile(root + QStringLiteral("/from/50%_off/p.jpg")), "new");
 }

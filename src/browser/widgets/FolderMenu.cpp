@@ -123,9 +123,9 @@ void TForderPopupMenu::Localize()
 
 QList<QAction *> TForderPopupMenu::Items() const
 {
-    return {miScanExclusion, miScan,   miEncrypt, miDecrypt, miSep1,  miAddFavorite, miRemoveFavorite,
-            miSep2,          miCreate, miDelete,  miRename,  miRefresh, miCopy,      miCut,
-            miPaste,         miSep3,   miExpand,  miCollapse};
+    return {miScanExclusion,  miScan, miEncrypt, miDecrypt, miSep1,   miAddFavorite,
+            miRemoveFavorite, miSep2, miCreate,  miDelete,  miRename, miRefresh,
+            miCopy,           miCut,  miPaste,   miSep3,    miExpand, miCollapse};
 }
 
 void TForderPopupMenu::SetCatalogue(TDbConnection *connection, const TOpenSafeList *openSafes)
@@ -161,7 +161,8 @@ void TForderPopupMenu::UpdateItems()
 
     const bool excluded = m_host && m_host->IsExcludedFolder(IncludeTrailingSlash(FolderPath));
     miScanExclusion->setChecked(excluded);
-    miScanExclusion->setText(LangText(excluded ? QStringLiteral("cap_scanfolders") : QStringLiteral("cap_notscanfolders")));
+    miScanExclusion->setText(
+        LangText(excluded ? QStringLiteral("cap_scanfolders") : QStringLiteral("cap_notscanfolders")));
 
     const bool exists = !FolderPath.isEmpty() && QFileInfo(FolderPath).isDir();
     for (QAction *item : {miScanExclusion, miScan, miEncrypt, miDecrypt, miCreate})
@@ -263,7 +264,8 @@ void TForderPopupMenu::EncryptFolderFiles(bool encrypt)
         names = TFolderCommands(Catalogue()).SafeFileNames(FolderPath, encrypt, OpenSafes());
     }
     if (names.isEmpty()) {
-        ShowError(LangText(encrypt ? QStringLiteral("ALS_IMAGES_NOT_FOUND") : QStringLiteral("ALS_ENC_IMAGES_NOT_FOUND")));
+        ShowError(
+            LangText(encrypt ? QStringLiteral("ALS_IMAGES_NOT_FOUND") : QStringLiteral("ALS_ENC_IMAGES_NOT_FOUND")));
         return;
     }
     const TSafeMoveMode mode = encrypt ? TSafeMoveMode::EncryptNames : TSafeMoveMode::DecryptNames;

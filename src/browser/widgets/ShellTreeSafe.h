@@ -30,9 +30,9 @@ class TFrShellTreeSafe : public TFrShellTree
 public:
     // Where a drag over the tree comes from.
     enum class TDropSource : uint8_t {
-        View,   // a thumbnail view of this program
-        Tree,   // a folder tree of this program
-        Other,  // anything else, other programs included
+        View,  // a thumbnail view of this program
+        Tree,  // a folder tree of this program
+        Other, // anything else, other programs included
     };
 
     // Carries out a drop on the target folder; set by the panel.

@@ -75,8 +75,8 @@ protected:
     }
     bool RowExists(qint64 id)
     {
-        return TDataBaseObj(DM->ArchDatabase()).ScalarInt("SELECT COUNT(*) FROM ARCHIV WHERE ID = :ID", {{":ID", id}}) ==
-               1;
+        return TDataBaseObj(DM->ArchDatabase())
+                   .ScalarInt("SELECT COUNT(*) FROM ARCHIV WHERE ID = :ID", {{":ID", id}}) == 1;
     }
     QStringList ExcludedRows()
     {
@@ -293,8 +293,8 @@ TEST_F(FolderMenu, DeleteAsksThenTrashesAndDropsTheRows)
     EXPECT_FALSE(QFileInfo::exists(P("My_Photos")));
     EXPECT_FALSE(RowExists(inside));
     EXPECT_TRUE(RowExists(neighbour));
-    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("RefreshShellTrees 1"),
-                                       QStringLiteral("OpenFolder %1  1").arg(root)}));
+    EXPECT_EQ(host.Calls,
+              (QStringList{QStringLiteral("RefreshShellTrees 1"), QStringLiteral("OpenFolder %1  1").arg(root)}));
 }
 
 TEST_F(FolderMenu, SafeItemsRunOnTheFittingFilesOrSayThereAreNone)

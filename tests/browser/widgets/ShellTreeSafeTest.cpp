@@ -230,8 +230,8 @@ TEST_F(ShellTreeSafe, DeleteKeyTrashesThePlainCurrentFolderOnly)
     answer = mrYes;
     PressDelete();
     EXPECT_FALSE(QFileInfo::exists(D("data/a")));
-    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("RefreshShellTrees 1"),
-                                       QStringLiteral("OpenFolder %1  1").arg(D("data"))}));
+    EXPECT_EQ(host.Calls,
+              (QStringList{QStringLiteral("RefreshShellTrees 1"), QStringLiteral("OpenFolder %1  1").arg(D("data"))}));
 }
 
 TEST_F(ShellTreeSafe, ContextMenuActsOnTheCurrentFolder)
