@@ -149,6 +149,8 @@ void TFolderCommands::IncludeFolder(const QString &folder)
 
 int TFolderCommands::DeleteFolderItems(const QString &folder, const TFolderProgress &progress)
 {
+    if (!m_connection)
+        return 0;
     TDBLocker lock(m_sync);
     TDataBaseHelper helper(m_connection);
     std::vector<std::pair<int, int>> rows;
@@ -172,6 +174,8 @@ int TFolderCommands::DeleteFolderItems(const QString &folder, const TFolderProgr
 QStringList TFolderCommands::SafeFileNames(const QString &folder, bool encrypt, const TOpenSafeList *openSafes) const
 {
     QStringList names;
+    if (!m_connection)
+        return names;
     TDataBaseHelper helper(m_connection);
     auto q = helper.OpenFolderTreeItems(folder);
     for (; !q->Eof(); q->Next()) {

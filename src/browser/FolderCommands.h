@@ -37,7 +37,8 @@ struct TFolderProgress
 //
 // Folders are paths without or with a trailing "/"; the catalogue sees every
 // folder with its trailing "/", and a folder's subtree is selected by that
-// literal prefix, so "/a/My_Photos/" never reaches "/a/MyXPhotos/".
+// literal prefix, so "/a/My_Photos/" never reaches "/a/MyXPhotos/". Without
+// a catalogue connection only the disk is touched.
 class TFolderCommands
 {
 public:
