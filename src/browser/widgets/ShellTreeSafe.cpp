@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -164,8 +165,21 @@ TFrShellTreeSafe::TDropSource TFrShellTreeSafe::SourceOf(QString &draggedFolder)
     return TDropSource::Other;
 }
 
+// The tree's own scrolling during a drag is lost with its drag handling, so
+// the drag scrolls it here when it nears the top or bottom edge.
+void TFrShellTreeSafe::ScrollDuringDrag(const QPoint &pos)
+{
+    const int margin = TreeView->fontMetrics().height();
+    QScrollBar *bar = TreeView->verticalScrollBar();
+    if (pos.y() < margin)
+        bar->setValue(bar->value() - bar->singleStep());
+    else if (pos.y() > TreeView->viewport()->height() - margin)
+        bar->setValue(bar->value() + bar->singleStep());
+}
+
 void TFrShellTreeSafe::TreeViewDragOver(QDragMoveEvent *event)
 {
+    ScrollDuringDrag(event->position().toPoint());
     QString dragged;
     const TDropSource source = SourceOf(dragged);
     if (!AcceptsDrop(NodeAt(event->position().toPoint()), source, dragged, CurrentNode())) {

@@ -71,6 +71,7 @@ private:
     void TreeViewMouseMove(QMouseEvent *event);
     bool TreeViewDragAllowed(const TShellNode *node) const;
     void StartFolderDrag(TShellNode *node);
+    void ScrollDuringDrag(const QPoint &pos);
     void TreeViewDragOver(QDragMoveEvent *event);
     void TreeViewDrop(QDropEvent *event);
     TDropSource SourceOf(QString &draggedFolder) const;
