@@ -103,6 +103,8 @@ public:
     TfmHintMy *HintWindow() override { return Hint; }
     TfmSetCategory *CategoryDialog() override { return Category; }
     void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
+    void ScanFolderTree(const QString &folder) override { Calls << QStringLiteral("ScanFolderTree ") + folder; }
+    void LoadExcludedFolders() override { Calls << QStringLiteral("LoadExcludedFolders"); }
 };
 
 } // namespace korvane::test
