@@ -10,6 +10,7 @@
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
+#include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/TestImages.h"
 
@@ -228,6 +229,49 @@ TEST_F(PicaViewCommandsTest, EmptySpaceAsksForTheFolderMenuAndMissingFilesAreRep
 
     m_commands->ShowQuickView(m_folder + QStringLiteral("gone.jpg"));
     EXPECT_EQ(m_asked, QStringList({LangText(QStringLiteral("ER_FILE_NOT_FOUND"))}));
+}
+
+TEST_F(PicaViewCommandsTest, InformationWindowShowsTheItemAndItsButtonsActOnIt)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
+    TfmHintMy hint;
+    m_host.Hint = &hint;
+    Select({b});
+    m_commands->ShowInfoWindow(a, QPoint(40, 40), true);
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_TRUE(hint.Pinned());
+    EXPECT_EQ(hint.GetFileName(), Data(a).FullPath);
+    EXPECT_EQ(hint.ItemId, Data(a).Id);
+
+    // The window's rating buttons rate what the commands act on.
+    ASSERT_TRUE(hint.OnRate);
+    hint.OnRate(5);
+    EXPECT_EQ(Data(b).Rating, 5);
+    EXPECT_EQ(Data(a).Rating, 0);
+    hint.close();
+    EXPECT_FALSE(m_commands->Busy());
+}
+
+TEST_F(PicaViewCommandsTest, CategoryViewsActOnTheCataloguedFile)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    const QString file = Data(a).FullPath;
+    // In a category view the list holds the category path.
+    Data(a).FullPath = QStringLiteral("cap_my_albums/Trips/a.jpg");
+    m_view->pvMain->ViewKind = TCustomPicaView::vkCategory;
+    QStringList viewed;
+    QObject::connect(m_view.get(), &TFrPicaView::OnFullScreen,
+                     [&](const QString &path, int mode) { viewed << QStringLiteral("%1 %2").arg(path).arg(mode); });
+    Select({a});
+    m_commands->ActFullScreen->trigger();
+    EXPECT_EQ(viewed, QStringList({file + QStringLiteral(" 2")}));
+
+    m_commands->ActCopyToClipboard->trigger();
+    const QMimeData *clip = QApplication::clipboard()->mimeData();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->urls().value(0).toLocalFile(), file);
+    EXPECT_TRUE(clip->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
 }
 
 TEST_F(PicaViewCommandsTest, PictureOfTheItemMenu)
