@@ -452,7 +452,9 @@ void TPicaViewCommands::DeleteSelected()
         if (Ask(question, 0, 2) != mrOk)
             return;
     }
-    m_commands.DeleteItems(items, ViewKind());
+    // A file the trash refuses stays where it is; the user learns of it.
+    if (m_commands.DeleteItems(items, ViewKind()).Failed)
+        Ask(Text("mess_err_trash"), 3, 1);
 }
 
 void TPicaViewCommands::RenameSelected()
