@@ -37,7 +37,7 @@ bool IsSafeFile(const QString &path)
 
 TRotateMode RotateModeOf(int direction)
 {
-    return direction == 2 ? TRotateMode::CounterClockwise
+    return direction == 2   ? TRotateMode::CounterClockwise
            : direction == 3 ? TRotateMode::HalfTurn
                             : TRotateMode::Clockwise;
 }

@@ -160,12 +160,9 @@ TEST(ViewCommandRules, EditMenuFollowsViewKindSafesAndFileType)
         int ViewKind;
         bool HasItems, Cut, Encrypt, Decrypt, Separator, Iptc;
     } cases[] = {
-        {{}, 0, false, false, false, false, false, false},
-        {{&plain}, 0, true, true, true, false, true, true},
-        {{&plain}, 1, true, false, true, false, true, true},
-        {{&plain}, 3, true, false, true, false, true, true},
-        {{&safe}, 4, true, false, false, true, true, false},
-        {{&safe, &plain}, 0, true, true, true, true, true, false},
+        {{}, 0, false, false, false, false, false, false},   {{&plain}, 0, true, true, true, false, true, true},
+        {{&plain}, 1, true, false, true, false, true, true}, {{&plain}, 3, true, false, true, false, true, true},
+        {{&safe}, 4, true, false, false, true, true, false}, {{&safe, &plain}, 0, true, true, true, true, true, false},
         {{&png}, 0, true, true, true, false, true, false},
     };
     int row = 0;
@@ -240,8 +237,7 @@ TEST_F(ViewCommandsTest, RatingStopsWhereTheGaugeIsCancelled)
     for (int i = 0; i < 4; ++i) {
         const int expected = i < 2 ? 4 : 0;
         EXPECT_EQ(items[i]->Rating, expected) << i;
-        EXPECT_EQ(m_catalogue.Int("SELECT RATING FROM ARCHIV WHERE ID = :ID", {{":ID", items[i]->Id}}), expected)
-            << i;
+        EXPECT_EQ(m_catalogue.Int("SELECT RATING FROM ARCHIV WHERE ID = :ID", {{":ID", items[i]->Id}}), expected) << i;
     }
     EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("RowRated %1").arg(items[0]->Id),
                                          QStringLiteral("RowRated %1").arg(items[1]->Id)}));

@@ -91,8 +91,7 @@ private:
 
 TPicaViewCommands::TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbConnection *connection,
                                      const TOpenSafeList *openSafes)
-    : QObject(view), m_view(view), m_host(host), m_connection(connection),
-      m_commands(connection, openSafes, this)
+    : QObject(view), m_view(view), m_host(host), m_connection(connection), m_commands(connection, openSafes, this)
 {
     Ask = [this](const QString &text, int kind, int buttonSet) {
         return ShowMessageDlg(text, QApplication::applicationDisplayName(), kind, nullptr, 0, 1, buttonSet,
@@ -142,14 +141,14 @@ QAction *TPicaViewCommands::AddAction(const QString &text, const QKeySequence &s
 
 void TPicaViewCommands::CreateActions()
 {
-    actRotate90minus =
-        AddAction(QStringLiteral("Rotate CCW (-90)"), QKeySequence(Qt::CTRL | Qt::Key_L), &TPicaViewCommands::RotateLeft);
-    actRotate90 =
-        AddAction(QStringLiteral("Rotate CW (90)"), QKeySequence(Qt::CTRL | Qt::Key_R), &TPicaViewCommands::RotateRight);
+    actRotate90minus = AddAction(QStringLiteral("Rotate CCW (-90)"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                                 &TPicaViewCommands::RotateLeft);
+    actRotate90 = AddAction(QStringLiteral("Rotate CW (90)"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                            &TPicaViewCommands::RotateRight);
     ActRotate180 = AddAction(QStringLiteral("Rotate 180"), {}, &TPicaViewCommands::RotateHalf);
     ActRotate180->setVisible(false);
-    actSelectAll = AddAction(QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
-                             &TPicaViewCommands::SelectAll);
+    actSelectAll =
+        AddAction(QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), &TPicaViewCommands::SelectAll);
     actClearSelection = AddAction(QString(), {}, &TPicaViewCommands::ClearSelection);
     actInvertSelection = AddAction(QString(), {}, &TPicaViewCommands::InvertSelection);
     ActCopyToClipboard =
@@ -157,8 +156,7 @@ void TPicaViewCommands::CreateActions()
     ActCut = AddAction(QStringLiteral("Cut to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_X),
                        &TPicaViewCommands::CutToClipboard);
     ActPaste = AddAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_V), &TPicaViewCommands::Paste);
-    ActCopyImageToClippboard =
-        AddAction(QStringLiteral("Copy image to clippboard"), {}, &TPicaViewCommands::CopyImage);
+    ActCopyImageToClippboard = AddAction(QStringLiteral("Copy image to clippboard"), {}, &TPicaViewCommands::CopyImage);
     ActRenameFile = AddAction(QStringLiteral("Rename"), QKeySequence(Qt::Key_F2), &TPicaViewCommands::RenameSelected);
     actDeleteFiles =
         AddAction(QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete), &TPicaViewCommands::DeleteSelected);
@@ -447,8 +445,7 @@ void TPicaViewCommands::DeleteSelected()
     if (m_view->NavKind() == TNavKind::Search || items.isEmpty())
         return;
     if (ViewKind() == TCustomPicaView::vkCategory) {
-        const QString question =
-            QStringLiteral("%1 (%2)").arg(Text("mess_delete_from_category")).arg(items.size());
+        const QString question = QStringLiteral("%1 (%2)").arg(Text("mess_delete_from_category")).arg(items.size());
         if (Ask(question, 0, 2) != mrOk)
             return;
     }
@@ -660,8 +657,7 @@ void TPicaViewCommands::FullScreen()
     {
         std::unique_ptr<TCommandProgress> progress = StartProgress(Text("ALS_WAIT"), int(images.size()));
         for (int i = 0; i < images.size(); ++i) {
-            const QString label =
-                QStringLiteral("%1 %2 %3").arg(i + 1).arg(Text("ALS_OF")).arg(images.size());
+            const QString label = QStringLiteral("%1 %2 %3").arg(i + 1).arg(Text("ALS_OF")).arg(images.size());
             if (!progress->Step(Text("IMP_PATTERN_PROGRESS"), label))
                 return;
             const QString path = DiskPath(*images[i]);

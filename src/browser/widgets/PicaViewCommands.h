@@ -32,8 +32,7 @@ class TPicaViewCommands : public QObject, private TViewCommandHost
     Q_OBJECT
 
 public:
-    TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbConnection *connection,
-                      const TOpenSafeList *openSafes);
+    TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbConnection *connection, const TOpenSafeList *openSafes);
     ~TPicaViewCommands() override;
 
     void Localize();

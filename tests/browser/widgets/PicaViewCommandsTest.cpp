@@ -1,17 +1,17 @@
 // The thumbnail view's actions and item menu on a real view, a catalogue and
 // photos on disk, with a recording main window; and a picture of the view
 // with its item menu open.
+#include "browser/widgets/PicaViewCommands.h"
 #include "browser/FakeBrowserHost.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "browser/widgets/FramePicaView.h"
-#include "browser/widgets/PicaViewCommands.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
+#include "shared/widgets/HintFormMy.h"
+#include "shared/widgets/vqz_messages.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
-#include "shared/widgets/HintFormMy.h"
-#include "shared/widgets/vqz_messages.h"
 #include "support/TestImages.h"
 
 #include <QAction>
@@ -119,10 +119,10 @@ TEST_F(PicaViewCommandsTest, ItemMenuFollowsViewKindSelectionAndClipboard)
         m_host.Paste = c.Paste;
         Select(c.Selection);
         m_commands->FillEditMenu();
-        for (QAction *item : {m_commands->miFileInfo, m_commands->miFullView, m_commands->miQuickView,
-                              m_commands->miCategory, m_commands->miCopy, m_commands->miDelSelected,
-                              m_commands->miCopyImage, m_commands->miRenameFile,
-                              m_commands->miRotateSelected->menuAction(), m_commands->miRatings->menuAction()})
+        for (QAction *item :
+             {m_commands->miFileInfo, m_commands->miFullView, m_commands->miQuickView, m_commands->miCategory,
+              m_commands->miCopy, m_commands->miDelSelected, m_commands->miCopyImage, m_commands->miRenameFile,
+              m_commands->miRotateSelected->menuAction(), m_commands->miRatings->menuAction()})
             EXPECT_EQ(item->isVisible(), c.Items) << row << " " << item->text().toStdString();
         EXPECT_EQ(m_commands->miCut->isVisible(), c.Cut) << row;
         EXPECT_EQ(m_commands->miPaste->isEnabled(), c.Paste) << row;
@@ -155,7 +155,8 @@ TEST_F(PicaViewCommandsTest, ActionsReachFilesCatalogueAndMainWindow)
     QImageReader reader(aPath);
     reader.setAutoTransform(false);
     EXPECT_EQ(reader.size(), QSize(48, 64));
-    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("ScanFolder ") + m_folder, QStringLiteral("RefillOtherPanels")}));
+    EXPECT_EQ(m_host.Calls,
+              QStringList({QStringLiteral("ScanFolder ") + m_folder, QStringLiteral("RefillOtherPanels")}));
 
     m_commands->ActCut->trigger();
     const QMimeData *clip = QApplication::clipboard()->mimeData();
@@ -223,8 +224,7 @@ TEST_F(PicaViewCommandsTest, EmptySpaceAsksForTheFolderMenuAndMissingFilesAreRep
     QStringList folderMenu;
     QObject::connect(m_commands, &TPicaViewCommands::FolderMenuRequested,
                      [&](const QString &folder, TCustomPicaView *, const QPoint &) { folderMenu << folder; });
-    m_commands->ContextPopup(QPoint(m_view->pvMain->viewport()->width() - 5,
-                                    m_view->pvMain->viewport()->height() - 5));
+    m_commands->ContextPopup(QPoint(m_view->pvMain->viewport()->width() - 5, m_view->pvMain->viewport()->height() - 5));
     EXPECT_EQ(folderMenu, QStringList({m_folder}));
 
     m_commands->ShowQuickView(m_folder + QStringLiteral("gone.jpg"));
