@@ -299,6 +299,11 @@ void TFrPicaView::ConnectList()
     });
     connect(pvMain, &TThumbGrid::ItemClicked, this, &TFrPicaView::OnItemClicked);
     connect(pvMain, &TThumbGrid::ItemDoubleClicked, this, [this](TGridItem *item) {
+        // The viewer command knows the file behind a category view's item.
+        if (m_commands) {
+            m_commands->ActFullScreen->trigger();
+            return;
+        }
         if (const TItemDataObj *data = TCustomPicaView::ItemData(item))
             emit OnFullScreen(data->FullPath, 2);
     });

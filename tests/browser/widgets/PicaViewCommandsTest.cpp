@@ -266,6 +266,9 @@ TEST_F(PicaViewCommandsTest, CategoryViewsActOnTheCataloguedFile)
     Select({a});
     m_commands->ActFullScreen->trigger();
     EXPECT_EQ(viewed, QStringList({file + QStringLiteral(" 2")}));
+    // A double-click runs the same command.
+    emit m_view->pvMain->ItemDoubleClicked(a);
+    EXPECT_EQ(viewed, QStringList({file + QStringLiteral(" 2"), file + QStringLiteral(" 2")}));
 
     m_commands->ActCopyToClipboard->trigger();
     const QMimeData *clip = QApplication::clipboard()->mimeData();
