@@ -357,7 +357,8 @@ void TPicaViewCommands::RowRated(int id)
 
 void TPicaViewCommands::MembershipRemoved(int id)
 {
-    m_host->HandleCatalogRefresh(id, TCatalogChange::Update, false, true);
+    // Only the category views lose the picture; the file and its row stay.
+    m_host->HandleCatalogRefresh(id, TCatalogChange::Remove, false, true);
 }
 
 std::unique_ptr<TCommandProgress> TPicaViewCommands::StartProgress(const QString &caption, int count)

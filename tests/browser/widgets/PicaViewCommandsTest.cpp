@@ -210,6 +210,16 @@ TEST_F(PicaViewCommandsTest, DeleteAsksInCategoriesAndDoesNothingInSearches)
     EXPECT_EQ(m_asked, QStringList({LangText(QStringLiteral("mess_delete_from_category")) + QStringLiteral(" (1)")}));
     EXPECT_TRUE(m_host.Calls.isEmpty());
 
+    TDataBaseHelper helper = m_catalogue.Helper();
+    const int category = helper.AddVirtualFolder(0, QStringLiteral("Trips"), QStringLiteral("Trips"));
+    Data(a).VirtualId = helper.AddItemToVirtualFolder(path, QStringLiteral("Trips"), category, Data(a).Id);
+    m_answer = mrOk;
+    m_commands->actDeleteFiles->trigger();
+    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("HandleCatalogRefresh %1 1 0 1").arg(Data(a).Id)}));
+    EXPECT_EQ(m_catalogue.Int("SELECT COUNT(*) FROM VIRTUALARCHIV"), 0);
+    EXPECT_TRUE(QFileInfo::exists(path));
+
+    m_host.Calls.clear();
     m_asked.clear();
     m_view->SetNavKind(TNavKind::Folder);
     m_commands->actDeleteFiles->trigger();
