@@ -22,7 +22,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +289,38 @@ TEST_F(PicaViewCommandsTest, CategoryViewsActOnTheCataloguedFile)
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->urls().value(0).toLocalFile(), file);
     EXPECT_TRUE(clip->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("copy\n"));
+}
+
+TEST_F(PicaViewCommandsTest, CancelledGaugeStopsTheRatingAndGivesBackTheCatalogueLock)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
+    const auto lockedElsewhere = [] {
+        bool got = false;
+        std::thread other([&] {
+            got = SyncObj->TryLockFolderLists();
+            if (got)
+                SyncObj->UnlockFolderLists();
+        });
+        other.join();
+        return !got;
+    };
+    bool lockedWhileShown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *gouge = qobject_cast<TfmGouge *>(window); gouge && gouge->isVisible()) {
+                lockedWhileShown = lockedElsewhere();
+                gouge->BtnCancel->click();
+            }
+    });
+    Select({a, b});
+    m_commands->actRating4->trigger();
+    EXPECT_TRUE(lockedWhileShown);
+    EXPECT_FALSE(lockedElsewhere());
+    EXPECT_EQ(Data(a).Rating + Data(b).Rating, 0);
+    EXPECT_TRUE(m_host.Calls.isEmpty());
+    for (QWidget *window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TfmGouge *>(window) && window->isVisible());
 }
 
 TEST_F(PicaViewCommandsTest, PictureOfTheItemMenu)
