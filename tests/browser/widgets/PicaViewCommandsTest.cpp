@@ -4,8 +4,10 @@
 #include "browser/widgets/PicaViewCommands.h"
 #include "browser/FakeBrowserHost.h"
 #include "browser/ThumbViewTestSupport.h"
+#include "browser/ViewerLauncher.h"
 #include "browser/widgets/FramePicaView.h"
 #include "database/ScannerTestSupport.h"
+#include "platform/IniFile.h"
 #include "safes/OpenSafeList.h"
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/vqz_messages.h"
@@ -321,6 +323,44 @@ TEST_F(PicaViewCommandsTest, CancelledGaugeStopsTheRatingAndGivesBackTheCatalogu
     EXPECT_TRUE(m_host.Calls.isEmpty());
     for (QWidget *window : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TfmGouge *>(window) && window->isVisible());
+}
+
+namespace {
+
+class TNoSafes final : public TLauncherCatalogue
+{
+public:
+    const TOpenSafeList *OpenSafes() const override { return &Safes; }
+    QString SafeEmail(int) override { return {}; }
+    void UpdateItemHash(int, const QByteArray &) override {}
+    TOpenSafeList Safes;
+};
+
+} // namespace
+
+TEST_F(PicaViewCommandsTest, SeveralPicturesGoToTheViewerWithTheFirstSelectedShownFirst)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
+    TGridItem *c = AddPhoto(QStringLiteral("c.jpg"));
+    QFile::remove(Data(c).FullPath); // gone since the list was filled
+    const QString viewer = test::MakeTempFolder(QStringLiteral("viewer")) + QStringLiteral("/KorvaneViewer");
+    ASSERT_TRUE(test::WriteFile(viewer, "#!/bin/sh\nexit 0\n"));
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::ExeOwner);
+    TNoSafes catalogue;
+    TWorkingCopyKeeper keeper(20);
+    TViewerLauncher launcher(catalogue, keeper);
+    launcher.SetViewerProgram(viewer);
+    m_commands->SetLauncher(&launcher);
+
+    Select({a, b, c});
+    m_commands->ActFullScreen->trigger();
+    const TIniFile session(TViewerLauncher::SessionFileName());
+    EXPECT_EQ(session.ReadSectionValues(QStringLiteral("FileList")),
+              QStringList({QStringLiteral("FileCount=2"), QStringLiteral("File1=") + Data(a).FullPath,
+                           QStringLiteral("File2=") + Data(b).FullPath}));
+    EXPECT_EQ(session.ReadString(QStringLiteral("Files"), QStringLiteral("CurrentFile"), QString()), Data(a).FullPath);
+    m_commands->SetLauncher(nullptr);
 }
 
 TEST_F(PicaViewCommandsTest, PictureOfTheItemMenu)
