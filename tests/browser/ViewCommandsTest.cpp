@@ -292,7 +292,8 @@ TEST_F(ViewCommandsTest, DeleteTrashesFilesOrOnlyMemberships)
 TEST_F(ViewCommandsTest, RotateTurnsPlainFilesAndKeepsTheirTimes)
 {
     TItemDataObj *a = AddPhoto(QStringLiteral("a.jpg"));
-    TItemDataObj *b = AddPhoto(QStringLiteral("b.jpg"));
+    // Only the last extension makes a safe file.
+    TItemDataObj *b = AddPhoto(QStringLiteral("b.enc.jpg"));
     ASSERT_TRUE(SetModified(a->FullPath, LocalTime(2020, 3, 4, 5, 6, 7)));
     const timespec before = Modified(a->FullPath);
     TItemDataObj gone;
