@@ -317,15 +317,18 @@ TEST_F(ViewCommandsTest, RotateSafeFileThroughAWorkingCopy)
     TEncHelper helper;
     const QString safe = helper.EncryptFile(a->FullPath, 2, k_Password, QString(), false);
     ASSERT_FALSE(safe.isEmpty());
-    a->FullPath = safe;
+    // The extension in any case.
+    const QString upper = m_folder + QStringLiteral("s.jpg.ENC");
+    ASSERT_TRUE(QFile::rename(safe, upper));
+    a->FullPath = upper;
     m_safes.Safes.Add(5, k_Password, 2, false);
 
     ASSERT_EQ(m_commands.RotateItems({a}, 4, 2).Rotated, 1);
     const QString out = MakeTempFolder() + QStringLiteral("/plain.jpg");
-    ASSERT_TRUE(helper.DecryptFile(safe, out, k_Password));
+    ASSERT_TRUE(helper.DecryptFile(upper, out, k_Password));
     EXPECT_EQ(PictureSize(out), QSize(48, 64));
     EXPECT_EQ(QDir(TWorkingCopy::CopiesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
-    EXPECT_EQ(FolderEntries(m_folder), QStringList({QStringLiteral("s.jpg.enc")}));
+    EXPECT_EQ(FolderEntries(m_folder), QStringList({QStringLiteral("s.jpg.ENC")}));
 }
 
 TEST_F(ViewCommandsTest, FailedSafeRotationLeavesNoWorkingCopyAndTheSafeFileAsItWas)
