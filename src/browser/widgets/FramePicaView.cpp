@@ -1,5 +1,6 @@
 #include "browser/widgets/FramePicaView.h"
 
+#include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/SafesPictures.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -176,6 +177,13 @@ TFrPicaView::~TFrPicaView()
     pvMain = nullptr;
 }
 
+void TFrPicaView::SetHost(TBrowserHost *host)
+{
+    if (m_commands || !host)
+        return;
+    m_commands = new TPicaViewCommands(this, host, m_connection, m_openSafes);
+}
+
 void TFrPicaView::CreateToolBar()
 {
     AdvToolBar1 = new QToolBar(this);
@@ -291,6 +299,11 @@ void TFrPicaView::ConnectList()
     });
     connect(pvMain, &TThumbGrid::ItemClicked, this, &TFrPicaView::OnItemClicked);
     connect(pvMain, &TThumbGrid::ItemDoubleClicked, this, [this](TGridItem *item) {
+        // The viewer command knows the file behind a category view's item.
+        if (m_commands) {
+            m_commands->ActFullScreen->trigger();
+            return;
+        }
         if (const TItemDataObj *data = TCustomPicaView::ItemData(item))
             emit OnFullScreen(data->FullPath, 2);
     });
@@ -331,6 +344,8 @@ void TFrPicaView::Localize()
     tbtnPrevFolder->setToolTip(Text(QStringLiteral("ALS_NAV_PANEL_FOLDER_UP")));
     btnFolderEmpty->setText(Text(QStringLiteral("cap_folder_empty")));
     btnFolderEmpty->adjustSize();
+    if (m_commands)
+        m_commands->Localize();
 }
 
 QString TFrPicaView::GroupCaption(const TGroupeStruct &group) const

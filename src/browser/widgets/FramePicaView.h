@@ -25,8 +25,10 @@ class QToolButton;
 
 namespace korvane {
 
+class TBrowserHost;
 class TDbConnection;
 class TOpenSafeList;
+class TPicaViewCommands;
 
 // The thumbnail view of one browser panel: tool bar (grouping, sorting,
 // thumbnail size), the thumbnail list pvMain, a status line with the counts
@@ -70,6 +72,10 @@ public:
     TThumbsCache &ThumbsCache() { return m_thumbsCache; }
     TThumbLoader &Loader() { return *m_loader; }
     QPoint MouseDownPoint() const { return m_mouseDownPoint; }
+    // The commands on the items, their actions and the item menu; they come
+    // with the main window that they report to.
+    void SetHost(TBrowserHost *host);
+    TPicaViewCommands *Commands() const { return m_commands; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
 
     TPicaView *pvMain = nullptr;
@@ -139,6 +145,7 @@ private:
     TNavKind m_navKind = TNavKind::Folder;
     QPoint m_mouseDownPoint;
     TGridGroup *m_clickedGroup = nullptr;
+    TPicaViewCommands *m_commands = nullptr;
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
 };
