@@ -339,6 +339,7 @@ void TFrPanel::FolderSelected(const QString &path)
         List()->Clear();
         m_viewKey = folder;
         List()->SetCurrentPath(folder);
+        FrPicaView->UpdateStatusText();
         FrPicaView->UpdateEmptyHint();
         return;
     }
@@ -374,6 +375,7 @@ void TFrPanel::SearchStarted(const TViewRequest &request)
     if (request.IsEmpty()) {
         m_viewKey.clear();
         List()->Clear();
+        FrPicaView->UpdateStatusText();
         FrPicaView->UpdateEmptyHint();
         return;
     }

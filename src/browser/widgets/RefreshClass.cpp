@@ -98,6 +98,7 @@ void TRefreshClass::Refresh()
         AddPendingItem();
     }
     WriteTimeLog(QStringLiteral("RefreshItem  one item"), 0, 0, QStringLiteral("Safe Thread"), 0, 0);
+    m_owner->View()->UpdateStatusText();
     m_owner->View()->UpdateEmptyHint();
     m_running = false;
     if (m_fillRequested || m_itemPending)
@@ -213,6 +214,7 @@ void TRefreshClass::UpdateItem(int id)
 void TRefreshClass::RemoveItem(int id)
 {
     m_owner->List()->DeleteItemById(id);
+    m_owner->View()->UpdateStatusText();
     m_owner->View()->UpdateEmptyHint();
 }
 
