@@ -6,6 +6,8 @@
 #include "browser/widgets/PanelTestSupport.h"
 #include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/VirtualFolders.h"
+#include "database/FileSystemWatcher.h"
+#include "support/TestFiles.h"
 
 #include <QDropEvent>
 #include <QLabel>
@@ -281,6 +283,36 @@ TEST_F(FramePanelTest, DropsOntoTheNavigatorTreesReachTheViewWithTheNodeAsPath)
     EXPECT_EQ(forwarded[2].Mode, 3);
     EXPECT_EQ(forwarded[3].Path, QStringLiteral("4"));
     EXPECT_EQ(forwarded[3].Mode, 3);
+}
+
+TEST_F(FramePanelTest, TheShownFolderIsWatchedSoOtherProgramsChangesArrive)
+{
+    TFileSystemWatcher watcher;
+    QStringList reports;
+    watcher.SetFileTest([](const QString &path) { return path.endsWith(QLatin1String(".jpg")); });
+    watcher.SetOnFileChange([&reports](const QString &path, int) { reports << path; });
+    // The drives watched are elsewhere: only the panel's watch sees this disk.
+    watcher.SetDrives({test::MakeTempFolder(QStringLiteral("elsewhere"))});
+    watcher.StartAll();
+    panel->SetWatcher(&watcher);
+    const auto arrived = [&](const QString &path) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000 && !reports.contains(path))
+            Settle(20);
+        return reports.contains(path);
+    };
+
+    ShowFolder("Photos");
+    test::WriteFile(D("Photo/sub/early.jpg"), "picture");
+    Settle(300);
+    EXPECT_FALSE(reports.contains(D("Photo/sub/early.jpg"))) << "watched before the folder was shown";
+
+    ShowFolder("Photo");
+    Settle(100);
+    test::WriteFile(D("Photo/sub/fresh.jpg"), "picture");
+    EXPECT_TRUE(arrived(D("Photo/sub/fresh.jpg")));
+    panel->SetWatcher(nullptr);
 }
 
 TEST(FramePanelDropEffect, KeysChooseTheEffect)
