@@ -531,14 +531,12 @@ void TFrPanel::SetNavAlign(int side)
 
 void TFrPanel::plInspectorResize()
 {
-    RTTIInspectorBar1->resize(plInspector->contentsRect().size());
+    RTTIInspectorBar1->setGeometry(plInspector->contentsRect());
 }
 
 void TFrPanel::splLeftMoved()
 {
-    RTTIInspectorBar1->setFixedWidth(plInspector->contentsRect().width());
-    RTTIInspectorBar1->setMinimumWidth(0);
-    RTTIInspectorBar1->setMaximumWidth(QWIDGETSIZE_MAX);
+    plInspectorResize();
 }
 
 // --- the view's events -------------------------------------------------------------
