@@ -95,8 +95,8 @@ TDbStatement TPanelFill::FolderStatement(const QString &folder, bool wholeCatalo
 TDbStatement TPanelFill::CategoryStatement(const QString &categoryPath)
 {
     TDbStatement statement;
-    statement.Sql = std::string(k_CategorySelect) + "WHERE c.FULLPATH = :PATH or " +
-                    PrefixCondition("c.FULLPATH", ":SUBTREE");
+    statement.Sql =
+        std::string(k_CategorySelect) + "WHERE c.FULLPATH = :PATH or " + PrefixCondition("c.FULLPATH", ":SUBTREE");
     statement.Params = {{":PATH", ExcludeTrailingSlash(categoryPath)}, {":SUBTREE", SubtreePrefix(categoryPath)}};
     return statement;
 }

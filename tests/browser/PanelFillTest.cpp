@@ -52,8 +52,7 @@ protected:
 
     void Add(const char *folder, const char *file, int rating, bool deleted = false, int safeId = 0)
     {
-        const qint64 id =
-            db.AddRow(QString::fromUtf8(folder), QString::fromUtf8(file), 1, 41000.0, deleted, safeId);
+        const qint64 id = db.AddRow(QString::fromUtf8(folder), QString::fromUtf8(file), 1, 41000.0, deleted, safeId);
         db.Helper().WriteSql("UPDATE ARCHIV SET RATING = :R, DATETIME = 42000.5 WHERE ID = :ID",
                              {{":R", rating}, {":ID", id}});
         m_ids.insert(QString::fromUtf8(file), static_cast<int>(id));

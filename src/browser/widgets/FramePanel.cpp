@@ -190,8 +190,8 @@ void TFrPanel::CreateFrames(const TPanelSetup &setup)
     if (m_host)
         FrShellTree->SetExcludedFolders(m_host->ExcludedFolders());
 
-    for (QWidget *frame : std::initializer_list<QWidget *>{FrShellTree, FrVirtualFolders, FrSafes, FrRatings,
-                                                           FrSearch, FrDateTree})
+    for (QWidget *frame :
+         std::initializer_list<QWidget *>{FrShellTree, FrVirtualFolders, FrSafes, FrRatings, FrSearch, FrDateTree})
         AddPage(frame);
 }
 
@@ -217,9 +217,8 @@ void TFrPanel::ConnectNavigators()
     connect(FrDateTree, &TfrDateTree::DateSelected, this, &TFrPanel::DateSelected);
     FrSafes->OnSafeChange = [this](TFrSafes *) { SafeSelected(); };
 
-    FrVirtualFolders->SetDropHandler([this](QDropEvent *event, TCategoryNode *node) {
-        CategoryTreeDragDrop(event, node);
-    });
+    FrVirtualFolders->SetDropHandler(
+        [this](QDropEvent *event, TCategoryNode *node) { CategoryTreeDragDrop(event, node); });
     FrRatings->SetDropHandler([this](QDropEvent *event, int rating) { RatingTreeDragDrop(event, rating); });
 }
 
@@ -463,8 +462,7 @@ TCustomPicaView *TFrPanel::List() const
 
 bool TFrPanel::IsClosedSafeRow(int safeId) const
 {
-    return TPanelFill::IsClosedSafeRow(safeId,
-                                       [this](int id) { return m_openSafes && m_openSafes->IsSafeOpen(id); });
+    return TPanelFill::IsClosedSafeRow(safeId, [this](int id) { return m_openSafes && m_openSafes->IsSafeOpen(id); });
 }
 
 void TFrPanel::SetActive(bool active)

@@ -24,14 +24,15 @@ namespace {
 QString FillConnectionName()
 {
     static QAtomicInt counter;
-    return QStringLiteral("Temp+ %1.%2").arg(QRandomGenerator::global()->bounded(10000)).arg(counter.fetchAndAddRelaxed(1));
+    return QStringLiteral("Temp+ %1.%2")
+        .arg(QRandomGenerator::global()->bounded(10000))
+        .arg(counter.fetchAndAddRelaxed(1));
 }
 
 } // namespace
 
 TRefreshClass::TRefreshClass(TFrPanel *owner, TDbConnection &catalogue)
-    : m_connection(std::make_unique<TDbConnection>(FillConnectionName())), m_active(m_connection.get()),
-      m_owner(owner)
+    : m_connection(std::make_unique<TDbConnection>(FillConnectionName())), m_active(m_connection.get()), m_owner(owner)
 {
     // Its own connection keeps the fill's reads apart from the main thread's
     // statements; without one the fill still works on the catalogue's.
@@ -149,8 +150,8 @@ void TRefreshClass::RunFill(TCustomPicaView *list)
         if (m_reportEmpty)
             m_reportEmpty();
         else
-            ShowMessageDlg(QStringLiteral("mess_no_results"), QApplication::applicationDisplayName(), 2, nullptr, 0,
-                           1, 1, m_owner);
+            ShowMessageDlg(QStringLiteral("mess_no_results"), QApplication::applicationDisplayName(), 2, nullptr, 0, 1,
+                           1, m_owner);
     }
     if (source == TViewSource::Folder)
         m_owner->WatchShownFolder(m_owner->ViewKey());

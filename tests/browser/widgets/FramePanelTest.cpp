@@ -1,10 +1,10 @@
 #include "browser/RatingTree.h"
 #include "browser/SearchCondition.h"
+#include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
 #include "browser/widgets/PanelTestSupport.h"
-#include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/VirtualFolders.h"
 #include "database/FileSystemWatcher.h"
 #include "support/TestFiles.h"
@@ -110,7 +110,8 @@ TEST_F(FramePanelTest, EachViewSourceFillsTheListWithItsRows)
 TEST_F(FramePanelTest, AFolderIsQueuedForTheScannerUnlessExcluded)
 {
     ShowFolder("Photo");
-    EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + D("Photo/"))) << host.Calls.join('\n').toStdString();
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + D("Photo/")))
+        << host.Calls.join('\n').toStdString();
     host.Calls.clear();
     host.Excluded << D("Photos/");
     ShowFolder("Photos");
@@ -174,8 +175,8 @@ TEST_F(FramePanelTest, LiveAdditionsToRatingAndSafeViewsNeedTheExactKey)
     TDataBaseHelper h;
     panel->RatingSelected(TRatingTree::BuildRequest({4}));
     const int rated = AddPhoto("Photos/", "four.jpg", 4);
-    const int fourteen = AddPhoto("Photos/", "other.jpg", 1);
-    for (int id : {rated, fourteen}) {
+    const int one = AddPhoto("Photos/", "other.jpg", 1);
+    for (int id : {rated, one}) {
         panel->Fill().QueueAddedItem(h.GetItem(QString(), id, -1));
         panel->Fill().Refresh();
     }
@@ -184,9 +185,11 @@ TEST_F(FramePanelTest, LiveAdditionsToRatingAndSafeViewsNeedTheExactKey)
 
     panel->ShowSafe(vault);
     ASSERT_EQ(panel->ViewKey(), QString::number(vault));
-    // A safe whose id contains the shown one's digits.
-    h.WriteSql("INSERT INTO SAFES (ID, NAME) VALUES (:ID, 'Eleven')", {{":ID", vault * 10 + vault}});
-    const int elsewhere = AddPhoto("Photos/", "elsewhere.jpg.enc", 0, vault * 10 + vault);
+    // An open safe whose id contains the shown one's digits.
+    const int eleven = vault * 10 + vault;
+    h.WriteSql("INSERT INTO SAFES (ID, NAME) VALUES (:ID, 'Eleven')", {{":ID", eleven}});
+    Open().Add(eleven, QStringLiteral("eleven-pass"), 2, false);
+    const int elsewhere = AddPhoto("Photos/", "elsewhere.jpg.enc", 0, eleven);
     const int here = AddPhoto("Photos/", "here.jpg.enc", 0, vault);
     for (int id : {elsewhere, here}) {
         panel->Fill().QueueAddedItem(h.GetItem(QString(), id, -1));
@@ -238,8 +241,9 @@ TEST_F(FramePanelTest, DropsOntoTheNavigatorTreesReachTheViewWithTheNodeAsPath)
         int Mode;
     };
     QList<TForwarded> forwarded;
-    QObject::connect(panel.get(), &TFrPanel::ViewDropRequested, panel.get(),
-                     [&](const QMimeData *, int mode) { forwarded.append({panel->List()->CurrentPath(), mode}); });
+    QObject::connect(panel.get(), &TFrPanel::ViewDropRequested, panel.get(), [&](const QMimeData *, int mode) {
+        forwarded.append({panel->List()->CurrentPath(), mode});
+    });
     ShowFolder("Photo");
     QMimeData data;
     data.setText(QStringLiteral("x"));

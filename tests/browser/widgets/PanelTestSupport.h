@@ -78,10 +78,7 @@ protected:
     }
 
     QString D(const char *below) const { return disk + QLatin1Char('/') + QString::fromUtf8(below); }
-    static QString Category(const char *below)
-    {
-        return QStringLiteral("cap_my_albums/") + QString::fromUtf8(below);
-    }
+    static QString Category(const char *below) { return QStringLiteral("cap_my_albums/") + QString::fromUtf8(below); }
 
     int AddPhoto(const char *folder, const char *file, int rating, int safeId = 0, bool deleted = false)
     {
