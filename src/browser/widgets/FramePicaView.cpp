@@ -1,5 +1,6 @@
 #include "browser/widgets/FramePicaView.h"
 
+#include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/SafesPictures.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -464,6 +465,12 @@ void TFrPicaView::DropThumbnail(int imageId)
     m_thumbsCache.RemoveThumb(imageId);
     m_missing.clear();
     m_loader->Clear();
+}
+
+void TFrPicaView::SetDragHost(TBrowserHost *host)
+{
+    delete m_dragDrop;
+    m_dragDrop = new TPicaViewDragDrop(*this, m_connection, host);
 }
 
 bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)

@@ -25,8 +25,10 @@ class QToolButton;
 
 namespace korvane {
 
+class TBrowserHost;
 class TDbConnection;
 class TOpenSafeList;
+class TPicaViewDragDrop;
 
 // The thumbnail view of one browser panel: tool bar (grouping, sorting,
 // thumbnail size), the thumbnail list pvMain, a status line with the counts
@@ -71,6 +73,10 @@ public:
     TThumbLoader &Loader() { return *m_loader; }
     QPoint MouseDownPoint() const { return m_mouseDownPoint; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
+    // Drags of the list's items and drops on it; the panel hands the main
+    // window once. Null until then.
+    void SetDragHost(TBrowserHost *host);
+    TPicaViewDragDrop *DragDrop() const { return m_dragDrop; }
 
     TPicaView *pvMain = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
@@ -141,6 +147,7 @@ private:
     TGridGroup *m_clickedGroup = nullptr;
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
+    TPicaViewDragDrop *m_dragDrop = nullptr;
 };
 
 } // namespace korvane
