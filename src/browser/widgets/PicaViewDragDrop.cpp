@@ -179,6 +179,19 @@ QMimeData *TPicaViewDragDrop::CreateDragData() const
     return data;
 }
 
+QImage TPicaViewDragDrop::Thumbnail(const TItemDataObj &data) const
+{
+    if (const TCacheItem *cached = m_view.ThumbsCache().FindThumb(data.ImageId); cached && !cached->Bitmap.isNull())
+        return cached->Bitmap;
+    // Not on the screen lately: the small icon from the catalogue.
+    TDataBaseHelper helper(m_connection);
+    const std::optional<QByteArray> blob = helper.LoadImageBlob(data.ImageId, 0, data.SafeId);
+    QImage icon;
+    if (blob && !blob->isEmpty())
+        icon.loadFromData(*blob, "bmp");
+    return icon;
+}
+
 QPixmap TPicaViewDragDrop::DragImage() const
 {
     TCustomPicaView *list = m_view.pvMain;
@@ -204,12 +217,12 @@ QPixmap TPicaViewDragDrop::DragImage() const
     painter.drawPath(rounded);
     for (int i = 0; i < shown; ++i) {
         const TItemDataObj *data = TCustomPicaView::ItemData(selected.at(i));
-        const TCacheItem *cached = data ? m_view.ThumbsCache().FindThumb(data->ImageId) : nullptr;
+        const QImage thumbnail = data ? Thumbnail(*data) : QImage();
         const QRect room(k_ImageOffset + i * k_ImageOffset, k_ImageOffset + i * k_ImageOffset, k_ImageCell - 8,
                          k_ImageCell - 8);
-        if (cached && !cached->Bitmap.isNull()) {
-            const QRect fit = TThumbGrid::FitRect(cached->Bitmap.size(), room);
-            painter.drawImage(fit, cached->Bitmap);
+        if (!thumbnail.isNull()) {
+            const QRect fit = TThumbGrid::FitRect(thumbnail.size(), room);
+            painter.drawImage(fit, thumbnail);
             painter.setPen(QColor(0x38, 0x38, 0x38));
             painter.drawRect(fit.adjusted(0, 0, -1, -1));
         } else {

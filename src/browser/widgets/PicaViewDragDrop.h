@@ -23,6 +23,7 @@ class TDbConnection;
 class TFrPicaView;
 class TGridGroup;
 class TGridItem;
+class TItemDataObj;
 
 // Drag and drop of one thumbnail view: it starts drags of the selected items,
 // chooses the effect while something is dragged over the list, and carries
@@ -64,6 +65,7 @@ protected:
 
 private:
     void StartDrag();
+    QImage Thumbnail(const TItemDataObj &data) const;
     void DragOver(QDragMoveEvent *event);
     TDragOrigin OriginOf(const QObject *source) const;
     TGridGroup *GroupAt(const QPoint &viewportPos) const;
