@@ -214,8 +214,11 @@ int TDropOperation::CopyCategoryTree(int categoryId, int parentId, const QString
     return newId;
 }
 
-bool TDropOperation::CategoryOntoCategory(int categoryId, const QString &targetPath, bool copy)
+bool TDropOperation::CategoryOntoCategory(int categoryId, const QString &targetGroup, bool copy)
 {
+    // A group key of a category view ends in the separator.
+    const QString targetPath = targetGroup.endsWith(TDataBaseHelper::k_CategorySeparator) ? targetGroup.chopped(1)
+                                                                                           : targetGroup;
     const bool root = targetPath == CategoryRoot();
     const int targetId = root ? 0 : m_helper.GetVirtualFolderByPath(targetPath).Id;
     if (targetId < 0 || !TCategoryTree::CanDropCategory(m_helper, categoryId, targetId))

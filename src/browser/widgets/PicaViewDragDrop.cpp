@@ -507,7 +507,7 @@ QString TPicaViewDragDrop::DisplayTarget(const QString &target) const
     const QString root = QLatin1String(TDataBaseHelper::k_AlbumsRootKey);
     if (m_view.NavKind() == TNavKind::Category && IsSameOrUnder(shown, root, TDataBaseHelper::k_CategorySeparator))
         shown = LangText(root) + shown.mid(root.size());
-    return m_view.NavKind() == TNavKind::Folder ? ExcludeTrailingSlash(shown) : shown;
+    return ExcludeTrailingSlash(shown);
 }
 
 bool TPicaViewDragDrop::Confirm(bool move, TDragOrigin origin, const QString &target)
@@ -532,7 +532,10 @@ bool TPicaViewDragDrop::HandleDrop(QWidget *sender, const QMimeData *data, const
     const TDragOrigin origin = OriginOf(state.DragSource);
     TGridGroup *group = TargetGroup(forwarded, point);
     const QString key = GroupKey(group);
-    const QString target = key.isEmpty() ? m_view.pvMain->CurrentPath() : key;
+    QString target = key.isEmpty() ? m_view.pvMain->CurrentPath() : key;
+    // Category paths are stored without the separator a group key ends in.
+    if (m_view.NavKind() == TNavKind::Category)
+        target = ExcludeTrailingSlash(target);
 
     TDropState s;
     s.HasEntries = !entries.isEmpty();
@@ -749,6 +752,9 @@ void TPicaViewDragDrop::FolderOntoFolder(const TDropEntries &entries, const QStr
     if (created.isEmpty() || !m_host)
         return;
     m_host->RefreshShellTrees(true);
+    // The moved folder's rows go; the scanner revives them in the new place.
+    if (move)
+        m_host->CheckFolderGone(IncludeTrailingSlash(folder));
     m_view.pvMain->SetCurrentPath(IncludeTrailingSlash(created));
     m_host->ScanFolder(IncludeTrailingSlash(created));
     m_host->FolderChanged(m_view.pvMain);

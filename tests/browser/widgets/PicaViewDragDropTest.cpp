@@ -272,4 +272,77 @@ TEST_F(PicaViewDragDropTest, TheDragImageStacksUpToFourPicturesWithACountBadge)
     EXPECT_EQ(from->DragDrop()->DragImage().deviceIndependentSize().toSize(), QSize(116, 116));
 }
 
+TEST_F(PicaViewDragDropTest, ThumbnailsOutOfACategoryViewAreCopiedEvenByAMove)
+{
+    from->SetNavKind(TNavKind::Category);
+    Select(*from, {ids[0]});
+    const std::unique_ptr<QMimeData> data = DragOutOf(*from);
+    host.Drag.SourceKind = TDragKind::Category;
+    // Other programs get the disk file, not the category path.
+    EXPECT_EQ(data->urls(), QList<QUrl>({QUrl::fromLocalFile(src + QStringLiteral("a.jpg"))}));
+    EXPECT_EQ(DragAndDrop(*to, data.get(), Centre(*to, ids[3])), Qt::MoveAction);
+    EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
+}
+
+TEST_F(PicaViewDragDropTest, NavigatorNodesForwardedToTheViewAskFirstThenMoveOrCopy)
+{
+    QTreeWidget folderTree;
+    folderTree.setObjectName(QStringLiteral("TreeView"));
+    QTreeWidget categoryTree;
+    categoryTree.setObjectName(QStringLiteral("VST"));
+    TDataBaseHelper helper = db.Helper();
+    const int trips = helper.AddVirtualFolder(0, QStringLiteral("Trips"), QStringLiteral("cap_my_albums/Trips"));
+    const int best = helper.AddVirtualFolder(0, QStringLiteral("Best"), QStringLiteral("cap_my_albums/Best"));
+    helper.AddItemToVirtualFolder(QString(), QString(), trips, ids[0]);
+
+    QStringList asked;
+    int answer = mrCancel;
+    to->DragDrop()->SetAsk([&](const QString &text) {
+        asked << text;
+        return answer;
+    });
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(src)});
+    QMimeData category;
+    category.setData(QString::fromLatin1(TFrVirtualFolders::k_CategoryMimeType), QByteArray::number(trips));
+
+    // A folder onto the folder tree's node dst, cancelled and then confirmed.
+    host.Drag.DragSource = &folderTree;
+    EXPECT_FALSE(to->DragDrop()->DropFromTree(&folderTree, dst, &folder, Qt::MoveAction));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("Do you want to move the folder,\nto ") + root + QStringLiteral("/dst?"));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
+    answer = mrOk;
+    host.Drag.DragSource = &folderTree;
+    EXPECT_TRUE(to->DragDrop()->DropFromTree(&folderTree, dst, &folder, Qt::CopyAction));
+    EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("src/b.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("b.jpg")));
+    EXPECT_EQ(to->pvMain->CurrentPath(), dst + QStringLiteral("src/"));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshShellTrees 1")));
+
+    // A category onto a folder becomes a folder of its members.
+    host.Drag.DragSource = &categoryTree;
+    EXPECT_TRUE(to->DragDrop()->DropFromTree(&folderTree, dst, &category, Qt::CopyAction));
+    EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("Trips/a.jpg")));
+    EXPECT_TRUE(asked.last().startsWith(QStringLiteral("Do you want to copy the folder,")));
+
+    // In a category view: a category under another, a folder's pictures
+    // into a category.
+    to->SetNavKind(TNavKind::Category);
+    to->pvMain->Clear();
+    host.Drag.DragSource = &categoryTree;
+    EXPECT_TRUE(to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &category,
+                                             Qt::MoveAction));
+    EXPECT_EQ(asked.last(), QStringLiteral("Do you want to move the folder,\nto My albums/Best?"));
+    EXPECT_EQ(helper.GetVirtualFolderPath(trips), QStringLiteral("cap_my_albums/Best/Trips"));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshCategoryTrees cap_my_albums/Best/Trips")));
+    host.Drag.DragSource = &folderTree;
+    EXPECT_TRUE(
+        to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &folder, Qt::MoveAction));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(helper.IsItemInVirtualFolder(best, ids[i])) << i;
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
+}
+
 } // namespace
