@@ -193,11 +193,11 @@ TFileTransfer TDropOperation::PlanCategoryOntoFolder(int categoryId, const QStri
     return transfer;
 }
 
-int TDropOperation::CopyCategoryTree(int categoryId, int parentId, const QString &parentPath)
+bool TDropOperation::CopyCategoryTree(int categoryId, int parentId, const QString &parentPath)
 {
     const QString name = m_helper.GetVirtualFolderName(categoryId).Name;
     if (name.isEmpty())
-        return 0;
+        return false;
     QList<int> children;
     {
         const std::unique_ptr<TDbQuery> q = m_helper.OpenVirtualFolders(categoryId, false);
@@ -207,11 +207,12 @@ int TDropOperation::CopyCategoryTree(int categoryId, int parentId, const QString
     const QString path = parentPath + TDataBaseHelper::k_CategorySeparator + name;
     const int newId = m_helper.AddVirtualFolder(parentId, name, path);
     if (newId == 0)
-        return 0;
+        return false;
     m_helper.CopyVirtualFolderItems(categoryId, newId);
     for (int child : children)
-        CopyCategoryTree(child, newId, path);
-    return newId;
+        if (!CopyCategoryTree(child, newId, path))
+            return false;
+    return true;
 }
 
 bool TDropOperation::CategoryOntoCategory(int categoryId, const QString &targetGroup, bool copy)
@@ -230,7 +231,8 @@ bool TDropOperation::CategoryOntoCategory(int categoryId, const QString &targetG
     // Two categories of one path would be one for every look-up by path.
     if (name.isEmpty() || m_helper.GetVirtualFolderByPath(newPath).Id != -1)
         return false;
-    return CopyCategoryTree(categoryId, targetId, targetPath) != 0;
+    // The whole subtree, or nothing of it.
+    return m_helper.Write([&] { return CopyCategoryTree(categoryId, targetId, targetPath); });
 }
 
 int TDropOperation::ParseRating(const QString &text)

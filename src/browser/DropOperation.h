@@ -98,7 +98,7 @@ public:
 private:
     bool Step(int position, int count) const { return !m_progress || m_progress(position, count); }
     int RowIdOf(const TDropEntry &entry) const;
-    int CopyCategoryTree(int categoryId, int parentId, const QString &parentPath);
+    bool CopyCategoryTree(int categoryId, int parentId, const QString &parentPath);
 
     TDataBaseHelper &m_helper;
     TProgress m_progress;

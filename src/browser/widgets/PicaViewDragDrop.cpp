@@ -620,12 +620,14 @@ void TPicaViewDragDrop::Reorder(const QPoint &point)
         return;
     TWaitCursor wait;
     TDataBaseHelper helper(m_connection);
+    helper.Write([&] {
+        for (const TSortChange &change : changes)
+            helper.SetSortField(TCustomPicaView::ItemData(items.at(change.Index))->Id, change.Value);
+        return true;
+    });
     list->BeginUpdate();
-    for (const TSortChange &change : changes) {
-        TItemDataObj *data = TCustomPicaView::ItemData(items.at(change.Index));
-        data->SortValue = change.Value;
-        helper.SetSortField(data->Id, change.Value);
-    }
+    for (const TSortChange &change : changes)
+        TCustomPicaView::ItemData(items.at(change.Index))->SortValue = change.Value;
     list->EndUpdate();
     list->Resort();
 }
