@@ -85,7 +85,7 @@ bool TDropOperation::RunTransfer(const TFileTransfer &transfer, bool move)
 }
 
 TCategoryDropResult TDropOperation::ImagesOntoCategory(const TDropEntries &entries, const QString &categoryPath,
-                                                        int categoryId, bool removeOld)
+                                                       int categoryId, bool removeOld)
 {
     TCategoryDropResult result;
     for (int i = 0; i < entries.size(); ++i) {
@@ -125,7 +125,7 @@ QString TDropOperation::FolderOntoFolder(const QString &folder, const QString &t
 }
 
 TCategoryDropResult TDropOperation::FolderOntoCategory(const QString &folder, const QString &categoryPath,
-                                                        int categoryId)
+                                                       int categoryId)
 {
     TCategoryDropResult result;
     QList<int> ids;
@@ -218,8 +218,8 @@ bool TDropOperation::CopyCategoryTree(int categoryId, int parentId, const QStrin
 bool TDropOperation::CategoryOntoCategory(int categoryId, const QString &targetGroup, bool copy)
 {
     // A group key of a category view ends in the separator.
-    const QString targetPath = targetGroup.endsWith(TDataBaseHelper::k_CategorySeparator) ? targetGroup.chopped(1)
-                                                                                           : targetGroup;
+    const QString targetPath =
+        targetGroup.endsWith(TDataBaseHelper::k_CategorySeparator) ? targetGroup.chopped(1) : targetGroup;
     const bool root = targetPath == CategoryRoot();
     const int targetId = root ? 0 : m_helper.GetVirtualFolderByPath(targetPath).Id;
     if (targetId < 0 || !TCategoryTree::CanDropCategory(m_helper, categoryId, targetId))
@@ -295,7 +295,7 @@ QStringList TDropOperation::SafeDropPaths(const TDropEntries &entries) const
 }
 
 QList<TSortChange> TDropOperation::PlanUserOrder(const QList<double> &values, int targetIndex,
-                                                  const QList<int> &selected)
+                                                 const QList<int> &selected)
 {
     QList<TSortChange> changes;
     if (targetIndex < 0 || targetIndex >= values.size() || selected.isEmpty() || selected.first() == targetIndex)

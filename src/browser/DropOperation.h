@@ -89,8 +89,7 @@ public:
     // The user order after the selected items of a group (their indices, in
     // the group's order) were dropped on its item targetIndex. When two
     // neighbours share a value the whole group is numbered afresh.
-    static QList<TSortChange> PlanUserOrder(const QList<double> &values, int targetIndex,
-                                            const QList<int> &selected);
+    static QList<TSortChange> PlanUserOrder(const QList<double> &values, int targetIndex, const QList<int> &selected);
 
     // One category name as one folder name.
     static QString FolderComponent(const QString &name);

@@ -1,5 +1,5 @@
-#include "browser/DragPayload.h"
 #include "browser/DropDecision.h"
+#include "browser/DragPayload.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ struct TOverCase
 };
 
 // Source kind x target view kind x keys: the effect a drag over the view shows.
+// clang-format off
 const TOverCase k_OverCases[] = {
     {"thumbs onto folder move", O::OtherList, N::Folder, false, 0, K::Folder, K::None, U::None, false, false, E::Move, K::Folder},
     {"thumbs onto folder ctrl copies", O::OtherList, N::Folder, true, 0, K::Folder, K::None, U::None, false, false, E::Copy, K::Folder},
@@ -53,6 +54,7 @@ const TOverCase k_OverCases[] = {
     {"own list, other group", O::ThisList, N::Folder, false, 0, K::Folder, K::Folder, U::Other, false, false, E::Move, K::Folder},
     {"from another program", O::Outside, N::Folder, true, 0, K::None, K::None, U::None, false, false, E::Copy, K::Folder},
 };
+// clang-format on
 
 TEST(DropDecisionTest, DragOverChoosesTheEffectBySourceTargetAndKeys)
 {
@@ -90,6 +92,7 @@ struct TDropCase
 };
 
 using A = TDropAction;
+// clang-format off
 const TDropCase k_DropCases[] = {
     {"reorder in its own group", O::ThisList, O::Outside, N::Folder, true, false, A::Reorder, false},
     {"thumbs onto folder view", O::OtherList, O::Outside, N::Folder, false, false, A::ImagesOntoFolder, false},
@@ -109,6 +112,7 @@ const TDropCase k_DropCases[] = {
     {"thumbs onto the rating tree", O::ThisList, O::RatingTree, N::Folder, false, false, A::ImagesOntoRating, false},
     {"folder onto the rating tree", O::FolderTree, O::RatingTree, N::Folder, false, false, A::ImagesOntoRating, false},
 };
+// clang-format on
 
 TEST(DropDecisionTest, DropChoosesTheOperationAndWhetherToAsk)
 {
@@ -136,9 +140,15 @@ TEST(DropDecisionTest, SubtreeTestsArePrefixesEndingInTheSeparator)
         const char *Path, *Root;
         bool Under;
     } cases[] = {
-        {"/a/b", "/a/b", true},        {"/a/b/", "/a/b", true},      {"/a/b/c", "/a/b/", true},
-        {"/a/bc", "/a/b", false},      {"/a/b 2008/x", "/a/b", false}, {"/a", "/a/b", false},
-        {"/A/b", "/a/b", false},       {"", "/a", false},            {"/a", "", false},
+        {"/a/b", "/a/b", true},
+        {"/a/b/", "/a/b", true},
+        {"/a/b/c", "/a/b/", true},
+        {"/a/bc", "/a/b", false},
+        {"/a/b 2008/x", "/a/b", false},
+        {"/a", "/a/b", false},
+        {"/A/b", "/a/b", false},
+        {"", "/a", false},
+        {"/a", "", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsSameOrUnder(QString::fromUtf8(c.Path), QString::fromUtf8(c.Root), slash), c.Under)

@@ -124,7 +124,8 @@ TEST_F(DropOperationTest, ImagesIntoACategoryLeaveTheirOldOneOnlyOnAMoveBetweenC
         EXPECT_EQ(IsMember(c.From, c.Item), c.StillInSource) << c.Name;
     }
     // A file name from another program is found by its path.
-    const TCategoryDropResult r = op.ImagesOntoCategory({Plain(src + QStringLiteral("a.jpg"))}, P("Trips/Sea"), -1, true);
+    const TCategoryDropResult r =
+        op.ImagesOntoCategory({Plain(src + QStringLiteral("a.jpg"))}, P("Trips/Sea"), -1, true);
     EXPECT_EQ(r.AddedItems, QList<int>({a}));
     EXPECT_TRUE(IsMember(sea, a));
     EXPECT_TRUE(IsMember(trips, a));

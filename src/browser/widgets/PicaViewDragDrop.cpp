@@ -126,8 +126,11 @@ public:
             return true;
         if (position == 1)
             m_gouge->SetMax(count);
-        m_gouge->lbCaption->setText(
-            QStringLiteral("%1 %2 %3 %4").arg(m_caption).arg(position).arg(LangText(QStringLiteral("ALS_OF"))).arg(count));
+        m_gouge->lbCaption->setText(QStringLiteral("%1 %2 %3 %4")
+                                        .arg(m_caption)
+                                        .arg(position)
+                                        .arg(LangText(QStringLiteral("ALS_OF")))
+                                        .arg(count));
         m_gouge->Step(true);
         return m_gouge && !m_gouge->Cancelled;
     }
@@ -170,8 +173,7 @@ QMimeData *TPicaViewDragDrop::CreateDragData() const
     TDataBaseHelper helper(m_connection);
     QList<QUrl> urls;
     for (const TItemStruct &item : items) {
-        const QString path =
-            m_view.NavKind() == TNavKind::Category ? helper.GetItemFileName(item.Id) : item.FullPath;
+        const QString path = m_view.NavKind() == TNavKind::Category ? helper.GetItemFileName(item.Id) : item.FullPath;
         if (!path.isEmpty())
             urls.append(QUrl::fromLocalFile(path));
     }
@@ -459,7 +461,7 @@ void TPicaViewDragDrop::DragOver(QDragMoveEvent *event)
     s.OverSourceGroup = OverSourceGroup(origin, point);
     const QList<TGridItem *> selected = m_view.pvMain->SelectedItems();
     TGridItem *under = m_view.pvMain->ItemAt(point);
-    s.ItemUnder = !under                                             ? TItemUnderPoint::None
+    s.ItemUnder = !under                                               ? TItemUnderPoint::None
                   : (!selected.isEmpty() && selected.first() == under) ? TItemUnderPoint::FirstSelected
                                                                        : TItemUnderPoint::Other;
     s.GroupMode = m_view.pvMain->GroupMode();
@@ -520,8 +522,7 @@ bool TPicaViewDragDrop::Confirm(bool move, TDragOrigin origin, const QString &ta
     return Ask(text) == mrOk;
 }
 
-bool TPicaViewDragDrop::HandleDrop(QWidget *sender, const QMimeData *data, const QPoint &point,
-                                   Qt::DropAction action)
+bool TPicaViewDragDrop::HandleDrop(QWidget *sender, const QMimeData *data, const QPoint &point, Qt::DropAction action)
 {
     TDragDropState fallback;
     TDragDropState &state = m_host ? m_host->DragState() : fallback;

@@ -172,8 +172,8 @@ TEST_F(PicaViewDragDropTest, RefusedTargetsShowNoEffectAndChangeNothing)
         {"onto a search view", TNavKind::Search, thumbs.get(), from->pvMain, dst, Qt::IgnoreAction},
         {"onto a rating view", TNavKind::Rating, thumbs.get(), from->pvMain, dst, Qt::IgnoreAction},
         {"text without files", TNavKind::Folder, &foreign, nullptr, dst, Qt::IgnoreAction},
-        {"a category onto itself", TNavKind::Category, &category, &categoryTree,
-         QStringLiteral("cap_my_albums/Trips"), Qt::IgnoreAction},
+        {"a category onto itself", TNavKind::Category, &category, &categoryTree, QStringLiteral("cap_my_albums/Trips"),
+         Qt::IgnoreAction},
         {"a category onto its child", TNavKind::Category, &category, &categoryTree,
          QStringLiteral("cap_my_albums/Trips/Sea"), Qt::IgnoreAction},
         {"a category onto the root", TNavKind::Category, &category, &categoryTree, QStringLiteral("cap_my_albums"),
@@ -332,8 +332,8 @@ TEST_F(PicaViewDragDropTest, NavigatorNodesForwardedToTheViewAskFirstThenMoveOrC
     to->SetNavKind(TNavKind::Category);
     to->pvMain->Clear();
     host.Drag.DragSource = &categoryTree;
-    EXPECT_TRUE(to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &category,
-                                             Qt::MoveAction));
+    EXPECT_TRUE(
+        to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &category, Qt::MoveAction));
     EXPECT_EQ(asked.last(), QStringLiteral("Do you want to move the folder,\nto My albums/Best?"));
     EXPECT_EQ(helper.GetVirtualFolderPath(trips), QStringLiteral("cap_my_albums/Best/Trips"));
     EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshCategoryTrees cap_my_albums/Best/Trips")));
