@@ -1,6 +1,7 @@
 #include "browser/widgets/FramePicaView.h"
 
 #include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/SafesPictures.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -169,6 +170,10 @@ TFrPicaView::~TFrPicaView()
 {
     if (m_sliderLocked && SyncObj)
         SyncObj->UnlockDB();
+    // The drag handler watches the list and the commands act on it: both go
+    // before it.
+    delete m_dragDrop;
+    delete m_commands;
     // The list's items go before the loader and the cache they refer to; its
     // parts send events while they die, which this frame no longer watches.
     pvMain->viewport()->removeEventFilter(this);
@@ -179,9 +184,12 @@ TFrPicaView::~TFrPicaView()
 
 void TFrPicaView::SetHost(TBrowserHost *host)
 {
-    if (m_commands || !host)
+    if (!host)
         return;
-    m_commands = new TPicaViewCommands(this, host, m_connection, m_openSafes);
+    if (!m_commands)
+        m_commands = new TPicaViewCommands(this, host, m_connection, m_openSafes);
+    if (!m_dragDrop)
+        m_dragDrop = new TPicaViewDragDrop(*this, m_connection, host);
 }
 
 void TFrPicaView::CreateToolBar()

@@ -29,6 +29,7 @@ class TBrowserHost;
 class TDbConnection;
 class TOpenSafeList;
 class TPicaViewCommands;
+class TPicaViewDragDrop;
 
 // The thumbnail view of one browser panel: tool bar (grouping, sorting,
 // thumbnail size), the thumbnail list pvMain, a status line with the counts
@@ -72,11 +73,13 @@ public:
     TThumbsCache &ThumbsCache() { return m_thumbsCache; }
     TThumbLoader &Loader() { return *m_loader; }
     QPoint MouseDownPoint() const { return m_mouseDownPoint; }
-    // The commands on the items, their actions and the item menu; they come
-    // with the main window that they report to.
+    // The commands on the items, their actions and the item menu, and the
+    // drags of the items and drops on the list; they come with the main
+    // window that they report to, handed once by the panel. Null until then.
     void SetHost(TBrowserHost *host);
     TPicaViewCommands *Commands() const { return m_commands; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
+    TPicaViewDragDrop *DragDrop() const { return m_dragDrop; }
 
     TPicaView *pvMain = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
@@ -148,6 +151,7 @@ private:
     TPicaViewCommands *m_commands = nullptr;
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
+    TPicaViewDragDrop *m_dragDrop = nullptr;
 };
 
 } // namespace korvane
