@@ -108,7 +108,6 @@ void TfmScanFolders::btnAddClick()
     if (!m_folders.Add(EdPath->text()))
         return;
     FillList();
-    lbNonScanList->setCurrentRow(lbNonScanList->count() - 1);
     EdPath->clear();
 }
 
