@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +21,19 @@ namespace {
 constexpr int k_Width = 266;
 constexpr int k_Height = 65;
 constexpr int k_CaptionHeight = 20;
+
+// Drawn, so that it looks the same whatever font and style the window gets.
+QIcon CloseGlyph(const QColor &color)
+{
+    QPixmap glyph(8, 8);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6));
+    painter.drawLine(QPointF(1, 1), QPointF(7, 7));
+    painter.drawLine(QPointF(7, 1), QPointF(1, 7));
+    return QIcon(glyph);
+}
 
 } // namespace
 
@@ -50,7 +64,6 @@ TfmProgress::TfmProgress(QWidget *mainWindow, const QString &platformName)
     panel->setContentsMargins(1, 1, 1, 1);
     panel->setSpacing(0);
 
-    auto *captionRow = new QHBoxLayout;
     CaptionBar = new QLabel(AdvPanel1);
     CaptionBar->setObjectName(QStringLiteral("CaptionBar"));
     CaptionBar->setFixedHeight(k_CaptionHeight);
@@ -59,14 +72,21 @@ TfmProgress::TfmProgress(QWidget *mainWindow, const QString &platformName)
     caption.setColor(QPalette::Window, caption.color(QPalette::Highlight));
     caption.setColor(QPalette::WindowText, caption.color(QPalette::HighlightedText));
     CaptionBar->setPalette(caption);
-    SpeedButton10 = new QToolButton(AdvPanel1);
+    // The close button sits at the right end of the caption bar.
+    auto *captionRow = new QHBoxLayout(CaptionBar);
+    captionRow->setContentsMargins(0, 0, 2, 0);
+    captionRow->addStretch(1);
+    SpeedButton10 = new QToolButton(CaptionBar);
     SpeedButton10->setObjectName(QStringLiteral("SpeedButton10"));
     SpeedButton10->setAutoRaise(true);
-    SpeedButton10->setText(QStringLiteral("\u00D7"));
-    SpeedButton10->setFixedSize(14, k_CaptionHeight);
-    captionRow->addWidget(CaptionBar, 1);
+    SpeedButton10->setIcon(CloseGlyph(caption.color(QPalette::HighlightedText)));
+    SpeedButton10->setIconSize(QSize(8, 8));
+    SpeedButton10->setFixedSize(12, 13);
+    // Flat on the caption bar's colour, whatever the design's button colours.
+    SpeedButton10->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                                "QToolButton:hover { background: rgba(255, 255, 255, 60); }"));
     captionRow->addWidget(SpeedButton10);
-    panel->addLayout(captionRow);
+    panel->addWidget(CaptionBar);
 
     auto *body = new QHBoxLayout;
     body->setContentsMargins(5, 0, 5, 0);
@@ -84,11 +104,17 @@ TfmProgress::TfmProgress(QWidget *mainWindow, const QString &platformName)
     lbFile->setObjectName(QStringLiteral("lbFile"));
     lbFile->setWordWrap(true);
     lbFile->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Takes the height that is left; a wrapped name must not push the
+    // window's fixed size.
+    lbFile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     lines->addWidget(lbDir);
     lines->addWidget(lbFile, 1);
     ImProgress = new QLabel(AdvPanel1);
     ImProgress->setObjectName(QStringLiteral("ImProgress"));
-    ImProgress->setFixedSize(49, 45);
+    // At most 49 by 45; the window's frame leaves it a little less height.
+    ImProgress->setFixedWidth(49);
+    ImProgress->setMaximumHeight(45);
+    ImProgress->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     ImProgress->setAlignment(Qt::AlignCenter);
     ImProgress->setCursor(Qt::PointingHandCursor);
     body->addWidget(AdvPanel2, 1);
