@@ -8,8 +8,7 @@ namespace korvane::HelpLocation {
 
 QString PagePath(const QString &programFolder, const QString &language, const QString &page)
 {
-    return IncludeTrailingSlash(programFolder) + QStringLiteral("HELP/") + language.toUpper() + QLatin1Char('/') +
-           page;
+    return IncludeTrailingSlash(programFolder) + QStringLiteral("HELP/") + language.toUpper() + QLatin1Char('/') + page;
 }
 
 bool HelpFolderExists(const QString &programFolder)

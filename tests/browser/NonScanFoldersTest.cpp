@@ -88,12 +88,9 @@ TEST(NonScanFolders, IsInListComparesPathsExactly)
         bool Listed;
     };
     const TCase cases[] = {
-        {QStringLiteral("/data/Pictures/"), true},
-        {QStringLiteral("/data/Pictures"), true},
-        {QStringLiteral("/data/pictures"), false},
-        {QStringLiteral("/data/Pic"), false},
-        {QStringLiteral("/data"), false},
-        {QStringLiteral("*CACHE*"), true},
+        {QStringLiteral("/data/Pictures/"), true}, {QStringLiteral("/data/Pictures"), true},
+        {QStringLiteral("/data/pictures"), false}, {QStringLiteral("/data/Pic"), false},
+        {QStringLiteral("/data"), false},          {QStringLiteral("*CACHE*"), true},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(TNonScanFolders::IsInList(items, c.Text), c.Listed) << c.Text.toStdString();

@@ -69,7 +69,8 @@ TEST(PreferenceValues, MalformedStoredValuesReadAsDefaults)
              StoreText("MinImageSize", QStringLiteral("12x"));
          },
          true},
-        {"a negative size, captions off", [] {
+        {"a negative size, captions off",
+         [] {
              StoreNumber("ShowCaptions", 0);
              StoreNumber("MinImageSize", -5);
          },

@@ -61,9 +61,9 @@ void TfmHelp::Navigate()
 {
     if (!QFileInfo(m_currentUrl).isFile()) {
         // Our own page in place of a browser's error page.
-        WebBrowser->setHtml(QStringLiteral("<p>%1</p><p><tt>%2</tt></p>")
-                                .arg(LangText(QStringLiteral("msg_help_page_missing")).toHtmlEscaped(),
-                                     m_currentUrl.toHtmlEscaped()));
+        WebBrowser->setHtml(
+            QStringLiteral("<p>%1</p><p><tt>%2</tt></p>")
+                .arg(LangText(QStringLiteral("msg_help_page_missing")).toHtmlEscaped(), m_currentUrl.toHtmlEscaped()));
         return;
     }
     const QUrl url = QUrl::fromLocalFile(m_currentUrl);

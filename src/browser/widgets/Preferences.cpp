@@ -77,12 +77,6 @@ void TfmPreferences::FormCreate()
     sedMinSize->setValue(values.MinImageSize);
 }
 
-void TfmPreferences::showEvent(QShowEvent *event)
-{
-    Localize();
-    TfmParent::showEvent(event);
-}
-
 void TfmPreferences::Localize()
 {
     setWindowTitle(Text("ALS_2PREFERENCES"));

@@ -37,9 +37,6 @@ public:
     QPushButton *BtnOk;
     QPushButton *BtnCancel;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void FormCreate();
 };

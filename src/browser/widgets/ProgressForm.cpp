@@ -136,7 +136,7 @@ TfmProgress::TfmProgress(QWidget *mainWindow, const QString &platformName)
 
 void TfmProgress::FormCreate()
 {
-    Localize();
+    TfmProgress::Localize();
     SetAlpha(0);
     // Proposed beyond the bottom-right corner, the placement rule puts it
     // into that corner.

@@ -81,7 +81,7 @@ TfmScanFolders::TfmScanFolders(QStringList &excluded, TDataBaseHelper *db, TBrow
     for (QPushButton *button : {btnAdd, BtnDelete, BtnOk})
         button->setAutoDefault(false);
 
-    Localize();
+    TfmScanFolders::Localize();
 }
 
 void TfmScanFolders::Localize()

@@ -68,8 +68,11 @@ TEST_F(SmallWindowsPictures, AboutBox)
 
 TEST_F(SmallWindowsPictures, ExcludedFolders)
 {
-    QStringList excluded{QStringLiteral("/proc/"), QStringLiteral("/sys/"), QStringLiteral("/home/anna/.cache/"),
-                         QStringLiteral("/home/anna/Pictures/Scans/"), QStringLiteral("*CACHE*"),
+    QStringList excluded{QStringLiteral("/proc/"),
+                         QStringLiteral("/sys/"),
+                         QStringLiteral("/home/anna/.cache/"),
+                         QStringLiteral("/home/anna/Pictures/Scans/"),
+                         QStringLiteral("*CACHE*"),
                          QStringLiteral("*TRASH*")};
     TfmScanFolders dialog(excluded, nullptr, nullptr);
     dialog.show();

@@ -3,13 +3,13 @@
 // against the settings store, the scan-progress window's fade and placement
 // (as its own window and as an overlay inside the main window), the help
 // window's pages and the about box.
+#include "browser/FakeBrowserHost.h"
 #include "browser/widgets/AboutBox.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/HelpWindow.h"
 #include "browser/widgets/Preferences.h"
 #include "browser/widgets/ProgressForm.h"
 #include "browser/widgets/ScanFolderDlg.h"
-#include "browser/FakeBrowserHost.h"
 #include "database/DataBaseHelper.h"
 #include "database/ScannerTestSupport.h"
 #include "platform/SpecialFolders.h"
