@@ -4,6 +4,7 @@
 #include "shared/MultiLang.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -162,6 +163,24 @@ QRect TfmProgress::WorkArea() const
 void TfmProgress::MoveTo(QPoint proposed)
 {
     move(ProgressPlacement::PullToEdge(proposed, size(), WorkArea()));
+}
+
+void TfmProgress::SetFolder(const QString &folder)
+{
+    // The label's width is known once the layout has placed it, which a
+    // hidden window's layout has not done yet.
+    for (QWidget *level : {static_cast<QWidget *>(this), AdvPanel1, AdvPanel2})
+        level->layout()->setGeometry(level->rect());
+    const QFontMetrics metrics(lbDir->font());
+    // Two lines of the design font fill the label's 28 pixels.
+    const int spacing = std::max(1, metrics.lineSpacing());
+    const int lines = std::max(1, (lbDir->height() + spacing / 2) / spacing);
+    // A little short of the full lines: wrapping at a "/" leaves a gap.
+    const int room = lines * lbDir->width() - 6 * metrics.averageCharWidth();
+    QString shown =
+        metrics.horizontalAdvance(folder) <= room ? folder : metrics.elidedText(folder, Qt::ElideMiddle, room);
+    lbDir->setToolTip(folder);
+    lbDir->setText(shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
 }
 
 void TfmProgress::ShowFaded()

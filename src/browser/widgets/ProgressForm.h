@@ -34,6 +34,9 @@ public:
 
     // Opaque at once, then fading out.
     void ShowFaded();
+    // The folder line: a folder too long for its two lines loses the middle
+    // of its path, and the line may break after any "/".
+    void SetFolder(const QString &folder);
     // The action that turns the window on and off; the close button unchecks it.
     void SetScanProcessAction(QAction *action) { m_scanAction = action; }
     std::function<void(QObject *sender)> OnShowFile;

@@ -90,7 +90,7 @@ TEST_F(SmallWindowsPictures, ScanProgress)
     main.show();
     for (const char *platform : {"xcb", "wayland"}) {
         TfmProgress progress(&main, QString::fromLatin1(platform));
-        progress.lbDir->setText(QStringLiteral("/home/anna/Pictures/2009/Holiday at the sea"));
+        progress.SetFolder(QStringLiteral("/home/anna/Pictures/2009/Holiday at the sea/Second week/Day trips"));
         progress.lbFile->setText(QStringLiteral("IMG_0412.JPG"));
         progress.ImProgress->setPixmap(Preview());
         progress.ShowFaded();

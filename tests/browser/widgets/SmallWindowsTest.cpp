@@ -377,6 +377,24 @@ TEST_F(Progress, ThePreviewShowsTheFileAndTheCloseButtonTurnsTheWindowOff)
     EXPECT_TRUE(progress.Timer1->isActive());
 }
 
+TEST_F(Progress, ALongFolderLosesTheMiddleOfItsPath)
+{
+    TfmProgress progress(&m_main, QStringLiteral("xcb"));
+    const auto shown = [&] { return progress.lbDir->text().remove(QChar(0x200B)); };
+    const QString shortFolder = QStringLiteral("/home/anna/Pictures/2009");
+    progress.SetFolder(shortFolder);
+    EXPECT_EQ(shown(), shortFolder);
+
+    const QString longFolder =
+        QStringLiteral("/home/anna/") + QStringLiteral("very-long-folder-name/").repeated(12) + QStringLiteral("Sea");
+    progress.SetFolder(longFolder);
+    EXPECT_TRUE(shown().startsWith(QStringLiteral("/home/"))) << shown().toStdString();
+    EXPECT_TRUE(shown().endsWith(QStringLiteral("/Sea"))) << shown().toStdString();
+    EXPECT_TRUE(shown().contains(QChar(0x2026)));
+    EXPECT_LT(shown().size(), longFolder.size());
+    EXPECT_EQ(progress.lbDir->toolTip(), longFolder);
+}
+
 // ---------------------------------------------------------------------------
 // Help window
 
