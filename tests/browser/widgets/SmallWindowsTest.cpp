@@ -174,7 +174,6 @@ TEST_F(ScanFolders, RefusedTextsStayInTheEditWithoutAMessage)
         Add(dialog, text);
         EXPECT_EQ(dialog.EdPath->text(), text);
         EXPECT_EQ(dialog.lbNonScanList->count(), 3) << text.toStdString();
-        EXPECT_TRUE(QApplication::topLevelWidgets().size() >= 1);
     }
     EXPECT_EQ(Stored(m_db), before);
     // Nothing else opened: no message box among the windows.
@@ -368,7 +367,6 @@ TEST_F(Progress, ThePreviewShowsTheFileAndTheCloseButtonTurnsTheWindowOff)
 
     Press(progress.ImProgress, QPoint(5, 5));
     EXPECT_EQ(sender, &progress);
-    EXPECT_EQ(progress.pos(), progress.pos());
 
     progress.SpeedButton10->click();
     EXPECT_FALSE(scanProcess.isChecked());
