@@ -3,6 +3,7 @@
 #include "platform/image/ImageMetadataPrivate.h"
 #include "platform/image/RawDecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -593,7 +594,7 @@ QByteArray ProfileBytes(Exiv2::Image &image)
         profile = QByteArray(reinterpret_cast<const char *>(buffer->pData_), buffer->size_);
     } else {
         const Exiv2::ExifData &exif = image.exifData();
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        const auto it = MetadataLibrary::FindExif(exif, Exiv2::ExifKey("Exif.Image.InterColorProfile"));
         if (it != exif.end() && it->size() > 0) {
             profile.resize(it->size());
             it->copy(reinterpret_cast<Exiv2::byte *>(profile.data()), Exiv2::littleEndian);
@@ -628,17 +629,22 @@ bool DescribeProfile(const QByteArray &profile, QString &description)
 
 QString ExifString(const Exiv2::ExifData &exif, const char *key)
 {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    const auto it = MetadataLibrary::FindExif(exif, Exiv2::ExifKey(key));
     if (it == exif.end())
         return QString();
     return MetadataLibrary::DecodeText(it->toString()).trimmed();
 }
 
-void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
+// From the bytes already read when head is given (it must hold every segment
+// the reader looks at), else from the file.
+void ReadMetadataTexts(const QString &path, const QByteArray &head, TImageFileInfo &info, TImageFileInfoEx *ex)
 {
     try {
         const auto lock = MetadataLibrary::Lock();
-        const MetadataLibrary::TImagePtr image = MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
+        const MetadataLibrary::TImagePtr image =
+            head.isEmpty() ? MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString())
+                           : MetadataLibrary::OpenBuffer(reinterpret_cast<const Exiv2::byte *>(head.constData()),
+                                                         static_cast<long>(head.size()));
         if (!image.get())
             return;
         image->readMetadata();
@@ -678,6 +684,53 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
     }
 }
 
+constexpr qint64 k_FirstRead = 64 * 1024;
+// Metadata segments are at most 64 KB each; more than this is no camera file.
+constexpr qint64 k_MaxHead = 16 * 1024 * 1024;
+
+// A JPEG's bytes up to its first scan, which hold its frame header and every
+// metadata segment: one read serves the header probe and the metadata reader
+// instead of each opening the file. Empty when the file is no JPEG or its
+// markers do not lead to a scan (the file is then read the general way).
+QByteArray JpegHead(QFile &file)
+{
+    QByteArray head = file.read(k_FirstRead);
+    const auto byteAt = [&head](qint64 pos) { return static_cast<quint8>(head.at(pos)); };
+    // Makes head hold the bytes before end.
+    const auto reach = [&head, &file](qint64 end) {
+        if (end <= head.size())
+            return true;
+        if (end > k_MaxHead)
+            return false;
+        head += file.read(std::max(end, std::min(head.size() * 2, k_MaxHead)) - head.size());
+        return end <= head.size();
+    };
+    if (!reach(2) || byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return {};
+    qint64 pos = 2;
+    for (;;) {
+        if (!reach(pos + 2) || byteAt(pos) != 0xFF)
+            return {};
+        while (byteAt(pos + 1) == 0xFF) // fill bytes
+            if (!reach(++pos + 2))
+                return {};
+        const quint8 marker = byteAt(pos + 1);
+        pos += 2;
+        if (marker == 0xDA)
+            return head;
+        if (marker == 0xD9)
+            return {};
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (!reach(pos + 2))
+            return {};
+        const qint64 length = byteAt(pos) << 8 | byteAt(pos + 1);
+        if (length < 2 || !reach(pos + length))
+            return {};
+        pos += length;
+    }
+}
+
 bool ReadInfo(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
 {
     info = TImageFileInfo();
@@ -686,16 +739,27 @@ bool ReadInfo(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
         return false;
     const QString extension = QFileInfo(path).suffix().toLower();
     bool ok = ProbeRaw(path, extension, info);
+    QByteArray head;
     if (!ok) {
         info = TImageFileInfo();
-        ok = ProbeImageHeader(file, extension, info);
+        head = JpegHead(file);
+        if (!head.isEmpty()) {
+            QBuffer buffer(&head);
+            buffer.open(QIODevice::ReadOnly);
+            ok = ProbeImageHeader(buffer, extension, info);
+        }
+        if (!ok) {
+            head.clear();
+            info = TImageFileInfo();
+            ok = ProbeImageHeader(file, extension, info);
+        }
     }
     if (!ok) {
         info = TImageFileInfo();
         return false;
     }
     file.close();
-    ReadMetadataTexts(path, info, ex);
+    ReadMetadataTexts(path, head, info, ex);
     if (ex && ex->Exif)
         ex->ExifText = ex->Exif->Describe();
     return true;
