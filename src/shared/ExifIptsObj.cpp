@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QTime>
 
@@ -88,20 +89,6 @@ const TIptcRow k_IptcRows[] = {
     {"IPTC_Writer_Editor2", TIptcField::Writer_Editor2, TIptcShow::Comma},
 };
 
-QStringList Items(const TIPTCHandler &handler, TIptcField field)
-{
-    QStringList items;
-    qint16 count = 0;
-    if (!handler.Block() || !handler.Block()->GetCount(field, count))
-        return items;
-    for (int i = 0; i < count; ++i) {
-        QString item;
-        if (handler.Block()->GetItem(field, i, item))
-            items << item;
-    }
-    return items;
-}
-
 // A date shows as the user's short date and a time of day alone, in the
 // user's long form. The day before the calendar's day 1 and midnight are the
 // date-time 0, which the list leaves out.
@@ -121,27 +108,24 @@ QString TimeText(const QString &text, const QLocale &locale)
     return time == QTime(0, 0) ? QString() : locale.toString(time, QLocale::LongFormat).trimmed();
 }
 
-QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QLocale &locale)
+// The texts of a field (from TIptcData::AllTexts) as the list shows them.
+QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QStringList &texts, const QLocale &locale)
 {
+    const bool list = TIptcData::KindOf(row.Field) == TIptcValueKind::List;
+    const QString first = texts.isEmpty() || list ? QString() : texts.first();
     switch (row.Show) {
-    case TIptcShow::Text: {
-        QString text;
-        handler.Block()->GetText(row.Field, text);
-        return text;
-    }
+    case TIptcShow::Text:
+        return first;
     case TIptcShow::Lines:
-        return Items(handler, row.Field).join(QLatin1Char('\n'));
+        return list ? texts.join(QLatin1Char('\n')) : QString();
     case TIptcShow::Comma:
-        return CommaText(Items(handler, row.Field));
+        return list ? CommaText(texts) : QString();
     case TIptcShow::ReferenceDates:
-        return CommaText(handler.ReferenceDate());
+        return texts.isEmpty() ? QString() : CommaText(handler.ReferenceDate());
     case TIptcShow::Date:
-    case TIptcShow::Time: {
-        QString text;
-        if (!handler.Block()->GetText(row.Field, text) || text.isEmpty())
-            return QString();
-        return row.Show == TIptcShow::Date ? DateText(text, locale) : TimeText(text, locale);
-    }
+        return first.isEmpty() ? QString() : DateText(first, locale);
+    case TIptcShow::Time:
+        return first.isEmpty() ? QString() : TimeText(first, locale);
     }
     return QString();
 }
@@ -302,16 +286,25 @@ QStringList TExifIptsObj::ExifRows(const QStringList &lines, const TExifData *ex
     PutUserComment(rows, exif);
 
     // The preferred rows come first, each as the first row of its name.
+    static const QHash<QString, qsizetype> rank = [] {
+        QHash<QString, qsizetype> ranks;
+        for (qsizetype i = 0; i < PreferredExifRows().size(); ++i)
+            ranks.insert(PreferredExifRows()[i], i);
+        return ranks;
+    }();
+    std::vector<qsizetype> preferred(static_cast<size_t>(PreferredExifRows().size()), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto found = rank.constFind(rows[i].Key);
+        if (found != rank.constEnd() && preferred[static_cast<size_t>(*found)] < 0)
+            preferred[static_cast<size_t>(*found)] = static_cast<qsizetype>(i);
+    }
     QStringList ordered;
     ordered.reserve(static_cast<qsizetype>(rows.size()));
     std::vector<bool> taken(rows.size(), false);
-    for (const QString &name : PreferredExifRows()) {
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].Key == name) {
-                ordered << ExifListRow(rows[i]);
-                taken[i] = true;
-                break;
-            }
+    for (const qsizetype row : preferred) {
+        if (row >= 0) {
+            ordered << ExifListRow(rows[static_cast<size_t>(row)]);
+            taken[static_cast<size_t>(row)] = true;
         }
     }
     if (showAll)
@@ -330,8 +323,9 @@ QStringList TExifIptsObj::IptcRows(const TIptcData *iptc)
     // The handler only reads the block; it stays the caller's.
     handler.Lend(const_cast<TIptcData *>(iptc));
     const QLocale locale = QLocale::system(); // asking the system is slow
+    const std::vector<QStringList> texts = iptc->AllTexts();
     for (const TIptcRow &row : k_IptcRows) {
-        const QString value = IptcValue(handler, row, locale).trimmed();
+        const QString value = IptcValue(handler, row, texts[static_cast<size_t>(row.Field)], locale).trimmed();
         if (!value.isEmpty() && value != QLatin1String("0"))
             rows << QString::fromLatin1(row.Key) + QLatin1Char('=') + value;
     }

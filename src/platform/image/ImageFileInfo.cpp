@@ -627,9 +627,26 @@ bool DescribeProfile(const QByteArray &profile, QString &description)
 
 // --- texts from the metadata ------------------------------------------------
 
-QString ExifString(const Exiv2::ExifData &exif, const char *key)
+// The keys the texts come from, parsed once: parsing a key walks the
+// library's tag tables.
+struct TTextKeys
 {
-    const auto it = MetadataLibrary::FindExif(exif, Exiv2::ExifKey(key));
+    Exiv2::ExifKey Description{"Exif.Image.ImageDescription"};
+    Exiv2::ExifKey Make{"Exif.Image.Make"};
+    Exiv2::ExifKey Model{"Exif.Image.Model"};
+    Exiv2::ExifKey DateTimeOriginal{"Exif.Photo.DateTimeOriginal"};
+    Exiv2::ExifKey DateTime{"Exif.Image.DateTime"};
+};
+
+const TTextKeys &TextKeys()
+{
+    static const TTextKeys keys;
+    return keys;
+}
+
+QString ExifString(const Exiv2::ExifData &exif, const Exiv2::ExifKey &key)
+{
+    const auto it = MetadataLibrary::FindExif(exif, key);
     if (it == exif.end())
         return QString();
     return MetadataLibrary::DecodeText(it->toString()).trimmed();
@@ -651,19 +668,20 @@ void ReadMetadataTexts(const QString &path, const QByteArray &head, TImageFileIn
         if (ex)
             ex->MetadataRead = true;
         Exiv2::ExifData &exif = image->exifData();
-        info.Description = ExifString(exif, "Exif.Image.ImageDescription");
+        const TTextKeys &keys = TextKeys();
+        info.Description = ExifString(exif, keys.Description);
         info.Comments = MetadataLibrary::DecodeText(image->comment()).trimmed();
-        const QString make = ExifString(exif, "Exif.Image.Make");
-        const QString model = ExifString(exif, "Exif.Image.Model");
+        const QString make = ExifString(exif, keys.Make);
+        const QString model = ExifString(exif, keys.Model);
         QStringList camera;
         if (!make.isEmpty())
             camera << make;
         if (!model.isEmpty())
             camera << model;
         info.CameraInfo = camera.join(QLatin1Char('\n'));
-        info.CameraDate = ExifString(exif, "Exif.Photo.DateTimeOriginal");
+        info.CameraDate = ExifString(exif, keys.DateTimeOriginal);
         if (info.CameraDate.isEmpty())
-            info.CameraDate = ExifString(exif, "Exif.Image.DateTime");
+            info.CameraDate = ExifString(exif, keys.DateTime);
         if (ex) {
             const QByteArray profile = ProfileBytes(*image);
             if (!profile.isEmpty())
