@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -166,17 +167,17 @@ void PutUserComment(std::vector<TExifRow> &rows, const TExifData *exif)
         rows.insert(rows.begin() + sizeRow + 1, TExifRow{k_Comment, std::move(text)});
 }
 
-// "key=value" split at the first "=" (the line's first colon has become one).
-TExifRow SplitExifLine(QString line)
+// "key=value" split at the first "=", the line's first colon counting as
+// one. A line without tabs is not copied.
+TExifRow SplitExifLine(const QString &line)
 {
-    line.remove(QLatin1Char('\t'));
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    if (colon >= 0)
-        line[colon] = QLatin1Char('=');
-    const qsizetype at = line.indexOf(QLatin1Char('='));
+    const QString text = line.contains(QLatin1Char('\t')) ? QString(line).remove(QLatin1Char('\t')) : line;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const qsizetype at = colon < 0 ? equals : equals < 0 ? colon : std::min(colon, equals);
     if (at < 0)
-        return {line, QString()};
-    return {line.left(at), QStringView(line).mid(at + 1).trimmed().toString()};
+        return {text, QString()};
+    return {text.left(at), QStringView(text).mid(at + 1).trimmed().toString()};
 }
 
 QString ExifListRow(const TExifRow &row)

@@ -702,7 +702,7 @@ void ReadMetadataTexts(const QString &path, const QByteArray &head, TImageFileIn
     }
 }
 
-constexpr qint64 k_FirstRead = 64 * 1024;
+constexpr qint64 k_FirstRead = 16 * 1024;
 // Metadata segments are at most 64 KB each; more than this is no camera file.
 constexpr qint64 k_MaxHead = 16 * 1024 * 1024;
 
