@@ -4,6 +4,11 @@
 // appear; then the view opened on all rows beside the same rows read bare.
 //
 //   BENCH view_scroll_frame_ms <ms> ms   (the slowest frame of the scroll)
+//   BENCH view_scroll_frame_cpu_ms <ms> ms
+//                                        (the main thread's processor time in
+//                                         its slowest frame: what the view
+//                                         itself spent, without the time a
+//                                         loaded machine kept it waiting)
 //   BENCH view_open_vs_bare <ratio> x    (rows read, view filled and first
 //                                         frame painted, over the bare query)
 #include "BenchSupport.h"
@@ -18,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <time.h>
 
 using namespace korvane;
 using namespace korvane::bench;
@@ -103,6 +110,67 @@ size_t BareRows(sqlite3 *db)
     return rows;
 }
 
+// The processor time the calling thread has used.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One frame of the scroll: its wall and processor time, and the wall time of
+// its parts: moving the scroll bar, painting, and the events that followed
+// (thumbnails handed over by the loader, stale requests dropped).
+struct TFrame
+{
+    int Index = 0;
+    double Wall = 0;
+    double Cpu = 0;
+    double Scroll = 0;
+    double Paint = 0;
+    double Events = 0;
+    int Paints = 0;
+};
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+template <typename F> std::vector<double> Column(const std::vector<TFrame> &frames, F &&field)
+{
+    std::vector<double> values;
+    values.reserve(frames.size());
+    for (const TFrame &frame : frames)
+        values.push_back(field(frame));
+    return values;
+}
+
+void PrintDistribution(const char *what, const std::vector<double> &values)
+{
+    std::printf("# %s: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, Percentile(values, 0.5),
+                Percentile(values, 0.9), Percentile(values, 0.99), Percentile(values, 1.0));
+}
+
 void WaitForLoader(TFrPicaView &view)
 {
     QElapsedTimer clock;
@@ -135,10 +203,12 @@ int main(int argc, char **argv)
     if (!connection.Open(path))
         return 1;
     TDataBaseHelper helper(&connection);
+    const auto fillStart = Clock::now();
     if (!FillCatalogue(helper, rows)) {
         std::fprintf(stderr, "cannot fill the catalogue\n");
         return 1;
     }
+    std::printf("# catalogue filled in %.1f s\n", Seconds(Clock::now() - fillStart));
     TOpenSafeList safes;
 
     // Opening: rows read by the catalogue layer, the view filled, one frame.
@@ -176,14 +246,31 @@ int main(int argc, char **argv)
     WaitForLoader(view);
     QScrollBar *bar = view.pvMain->verticalScrollBar();
     const int step = view.pvMain->viewport()->height();
-    std::vector<double> frames;
+    TPaintCounter paints;
+    view.pvMain->viewport()->installEventFilter(&paints);
+    std::vector<TFrame> frames;
+    const auto scrollStart = Clock::now();
     for (int value = step; value <= bar->maximum() + step - 1; value += step) {
+        TFrame frame;
+        frame.Index = int(frames.size());
+        paints.Count = 0;
+        const double cpuStart = ThreadCpuMs();
         const auto start = Clock::now();
         bar->setValue(std::min(value, bar->maximum()));
+        const auto scrolled = Clock::now();
         view.pvMain->viewport()->repaint();
+        const auto painted = Clock::now();
         QApplication::processEvents();
-        frames.push_back(Ms(Clock::now() - start));
+        const auto end = Clock::now();
+        frame.Cpu = ThreadCpuMs() - cpuStart;
+        frame.Wall = Ms(end - start);
+        frame.Scroll = Ms(scrolled - start);
+        frame.Paint = Ms(painted - scrolled);
+        frame.Events = Ms(end - painted);
+        frame.Paints = paints.Count;
+        frames.push_back(frame);
     }
+    std::printf("# scrolled through in %.1f s\n", Seconds(Clock::now() - scrollStart));
     // At rest: the final thumbnails of the last screen come from the loader.
     const auto restStart = Clock::now();
     emit view.pvMain->ScrollEnded();
@@ -191,14 +278,33 @@ int main(int argc, char **argv)
     const double restFrameMs = Ms(Clock::now() - restStart);
     WaitForLoader(view);
     view.pvMain->viewport()->repaint();
-    std::sort(frames.begin(), frames.end());
-    const double worst = frames.empty() ? 0 : frames.back();
-    const double median = frames.empty() ? 0 : frames[frames.size() / 2];
-    std::printf("# %d rows, %zu frames: median %.2f ms, slowest %.2f ms; first frame at rest %.2f ms; "
-                "cache %d entries\n",
-                rows, frames.size(), median, worst, restFrameMs, view.ThumbsCache().Count());
+    const std::vector<double> wall = Column(frames, [](const TFrame &f) { return f.Wall; });
+    const std::vector<double> cpu = Column(frames, [](const TFrame &f) { return f.Cpu; });
+    const double worst = Percentile(wall, 1.0);
+    const double worstCpu = Percentile(cpu, 1.0);
+    std::printf("# %d rows, %zu frames; first frame at rest %.2f ms; cache %d entries\n", rows, frames.size(),
+                restFrameMs, view.ThumbsCache().Count());
+    PrintDistribution("frame wall", wall);
+    PrintDistribution("frame cpu", cpu);
+    PrintDistribution("scroll part", Column(frames, [](const TFrame &f) { return f.Scroll; }));
+    PrintDistribution("paint part", Column(frames, [](const TFrame &f) { return f.Paint; }));
+    PrintDistribution("events part", Column(frames, [](const TFrame &f) { return f.Events; }));
+    double paintSum = 0;
+    for (const TFrame &f : frames)
+        paintSum += f.Paints;
+    std::printf("# paints per frame: mean %.2f\n", frames.empty() ? 0.0 : paintSum / double(frames.size()));
+    // The slowest frames, and whether the view spent their time or waited:
+    // wall time well above processor time is time the thread was not running.
+    std::vector<TFrame> slowest = frames;
+    std::sort(slowest.begin(), slowest.end(), [](const TFrame &a, const TFrame &b) { return a.Wall > b.Wall; });
+    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i) {
+        const TFrame &f = slowest[i];
+        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints)\n",
+                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints);
+    }
     std::printf("# open: %.1f ms, bare query %.1f ms\n", openMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
+    std::printf("BENCH view_scroll_frame_cpu_ms %.2f ms\n", worstCpu);
     std::printf("BENCH view_open_vs_bare %.2f x\n", openMs / std::max(bareMs, 0.001));
     SyncObj = nullptr;
     return 0;
