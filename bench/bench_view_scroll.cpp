@@ -35,6 +35,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <time.h>
 
 using namespace korvane;
@@ -118,6 +119,21 @@ double ThreadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// How often the calling thread has given up the processor: waiting (for a
+// disk read, a lock) or taken off it by the scheduler for other work.
+struct TSwitches
+{
+    long Waited = 0;
+    long Preempted = 0;
+};
+
+TSwitches ThreadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
 // One frame of the scroll: its wall and processor time, and the wall time of
 // its parts: moving the scroll bar, painting, and the events that followed
 // (thumbnails handed over by the loader, stale requests dropped).
@@ -130,6 +146,8 @@ struct TFrame
     double Paint = 0;
     double Events = 0;
     int Paints = 0;
+    long Waited = 0;
+    long Preempted = 0;
 };
 
 // Counts the paints of a widget.
@@ -255,6 +273,7 @@ int main(int argc, char **argv)
         frame.Index = int(frames.size());
         paints.Count = 0;
         const double cpuStart = ThreadCpuMs();
+        const TSwitches switchesStart = ThreadSwitches();
         const auto start = Clock::now();
         bar->setValue(std::min(value, bar->maximum()));
         const auto scrolled = Clock::now();
@@ -268,6 +287,9 @@ int main(int argc, char **argv)
         frame.Paint = Ms(painted - scrolled);
         frame.Events = Ms(end - painted);
         frame.Paints = paints.Count;
+        const TSwitches switches = ThreadSwitches();
+        frame.Waited = switches.Waited - switchesStart.Waited;
+        frame.Preempted = switches.Preempted - switchesStart.Preempted;
         frames.push_back(frame);
     }
     std::printf("# scrolled through in %.1f s\n", Seconds(Clock::now() - scrollStart));
@@ -293,14 +315,22 @@ int main(int argc, char **argv)
     for (const TFrame &f : frames)
         paintSum += f.Paints;
     std::printf("# paints per frame: mean %.2f\n", frames.empty() ? 0.0 : paintSum / double(frames.size()));
+    int over = 0, overCpu = 0;
+    for (const TFrame &f : frames) {
+        over += f.Wall >= 16 ? 1 : 0;
+        overCpu += f.Cpu >= 16 ? 1 : 0;
+    }
+    std::printf("# frames of 16 ms or more: %d by the clock, %d by the processor time the view spent\n", over,
+                overCpu);
     // The slowest frames, and whether the view spent their time or waited:
     // wall time well above processor time is time the thread was not running.
     std::vector<TFrame> slowest = frames;
     std::sort(slowest.begin(), slowest.end(), [](const TFrame &a, const TFrame &b) { return a.Wall > b.Wall; });
     for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i) {
         const TFrame &f = slowest[i];
-        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints)\n",
-                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints);
+        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints; "
+                    "waited %ld times, preempted %ld times)\n",
+                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted);
     }
     std::printf("# open: %.1f ms, bare query %.1f ms\n", openMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);

@@ -84,6 +84,13 @@ int TThumbLoader::Pending() const
     return static_cast<int>(m_queue.size()) + m_busy;
 }
 
+bool TThumbLoader::Waiting(int imageId, bool final) const
+{
+    const qint64 key = KeyOf(imageId, final);
+    std::lock_guard lock(m_mutex);
+    return m_loading == key || m_waiting.contains(key);
+}
+
 bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
 {
     std::unique_lock lock(m_mutex);
@@ -95,6 +102,7 @@ bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
     m_waiting.remove(KeyOf(work.ImageId, work.Final));
     generation = m_generation;
     m_busy = 1;
+    m_loading = KeyOf(work.ImageId, work.Final);
     return true;
 }
 
@@ -121,6 +129,7 @@ void TThumbLoader::Run()
         emit Loaded(thumb);
         std::lock_guard lock(m_mutex);
         m_busy = 0;
+        m_loading = -1;
     }
 }
 

@@ -53,6 +53,8 @@ public:
     quint64 Generation() const;
     // Requests waiting or being loaded.
     int Pending() const;
+    // Whether this picture of the image is waiting or being loaded.
+    bool Waiting(int imageId, bool final) const;
 
 signals:
     // Emitted on the loader thread; a receiver in the main thread gets it queued.
@@ -76,6 +78,7 @@ private:
     std::deque<TWork> m_queue; // newest at the front
     QSet<qint64> m_waiting;    // KeyOf the queued requests
     int m_busy = 0;
+    qint64 m_loading = -1; // KeyOf the request being loaded, or -1
     quint64 m_generation = 1;
     bool m_stop = false;
     std::thread m_thread;

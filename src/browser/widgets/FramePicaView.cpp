@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -38,6 +39,27 @@ constexpr int k_ShadowWidth = 6;
 // icons come from the loader, so a fast scroll never waits on the catalogue
 // for more than this.
 constexpr qint64 k_IconBudgetMs = 6;
+
+// The catalogue lock for as long as it lives, taken only when no other thread
+// holds it. The folder-list pair of SyncObj is the catalogue lock itself, and
+// the only pair that can be tried.
+class TCatalogueTryLock
+{
+public:
+    TCatalogueTryLock() : m_sync(SyncObj), m_held(!m_sync || m_sync->TryLockFolderLists()) {}
+    ~TCatalogueTryLock()
+    {
+        if (m_sync && m_held)
+            m_sync->UnlockFolderLists();
+    }
+    TCatalogueTryLock(const TCatalogueTryLock &) = delete;
+    TCatalogueTryLock &operator=(const TCatalogueTryLock &) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    TSyncObj *m_sync;
+    bool m_held;
+};
 
 QString Text(const QString &key)
 {
@@ -475,6 +497,8 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
         UpdateCacheCapacity();
     } else if (watched == pvMain->viewport() && event->type() == QEvent::Paint) {
         m_frameClock.start();
+        if (static_cast<QPaintEvent *>(event)->rect().contains(pvMain->viewport()->rect()))
+            m_cellsShown.clear();
         // After the list has drawn: requests of cells gone from the screen go.
         QMetaObject::invokeMethod(this, &TFrPicaView::AfterPaint, Qt::QueuedConnection);
     } else if ((watched == plItemCount || watched == LbItemsCount) && event->type() == QEvent::MouseButtonPress) {
@@ -485,10 +509,13 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
 
 void TFrPicaView::AfterPaint()
 {
-    if (m_paintedIds.isEmpty())
+    if (m_cellsShown.isEmpty())
         return;
-    m_loader->KeepOnly(m_paintedIds);
-    m_paintedIds.clear();
+    QSet<int> shown;
+    shown.reserve(m_cellsShown.size());
+    for (auto cell = m_cellsShown.cbegin(); cell != m_cellsShown.cend(); ++cell)
+        shown.insert(cell.key());
+    m_loader->KeepOnly(shown);
 }
 
 QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
@@ -501,16 +528,28 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
         m_loader->Request(data.ImageId, data.SafeId);
     if (cached)
         return cached->Bitmap;
-    if (m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) {
-        m_loader->Request(data.ImageId, data.SafeId, false);
+    // An icon the loader already has in hand arrives by itself; reading it
+    // here as well would spend the next frame on pictures already coming.
+    if (m_loader->Waiting(data.ImageId, false)) {
         pending = true;
         return {};
     }
     // Meanwhile the small icon: a short read and a tiny decode, cheap enough
-    // for the frame that needs it.
-    TDataBaseHelper helper(m_connection);
-    helper.SetOpenSafes(m_openSafes);
-    const std::optional<QByteArray> blob = helper.LoadImageBlob(data.ImageId, k_IconKind, data.SafeId);
+    // for the frame that needs it. A frame that has spent its time on icons,
+    // or would wait for the loader thread's read to let go of the catalogue,
+    // leaves the icon to the loader.
+    std::optional<QByteArray> blob;
+    {
+        TCatalogueTryLock lock;
+        if ((m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) || !lock.Held()) {
+            m_loader->Request(data.ImageId, data.SafeId, false);
+            pending = true;
+            return {};
+        }
+        TDataBaseHelper helper(m_connection);
+        helper.SetOpenSafes(m_openSafes);
+        blob = helper.LoadImageBlob(data.ImageId, k_IconKind, data.SafeId);
+    }
     QImage icon;
     if (!blob || blob->isEmpty() || !icon.loadFromData(*blob, "bmp"))
         return {};
@@ -527,7 +566,8 @@ void TFrPicaView::PaintThumbnail(QPainter &painter, const TGridItem *item, const
     TItemDataObj *data = TCustomPicaView::ItemData(item);
     if (!data)
         return;
-    m_paintedIds.insert(data->ImageId);
+    QRect &shown = m_cellsShown[data->ImageId];
+    shown = shown.isNull() ? info.Cell : shown.united(info.Cell);
     bool pending = false;
     const QImage picture = ThumbnailFor(*data, pending);
     if (pending) {
@@ -619,7 +659,11 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
     entry->ImageId = thumb.ImageId;
     entry->Final = thumb.Final;
     m_thumbsCache.AddThumb(std::move(entry));
-    pvMain->viewport()->update();
+    // Only its own cell: a screen of pictures arriving one by one would
+    // otherwise repaint the whole list for each.
+    const auto cell = m_cellsShown.constFind(thumb.ImageId);
+    if (cell != m_cellsShown.constEnd())
+        pvMain->viewport()->update(*cell);
 }
 
 void TFrPicaView::OnItemClicked(TGridItem *item, Qt::MouseButton button)

@@ -8,8 +8,10 @@
 #include "shared/widgets/PicaView.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSet>
 
 #include <memory>
@@ -133,7 +135,9 @@ private:
     TThumbsCache m_thumbsCache;
     std::unique_ptr<TThumbLoader> m_loader;
     QSet<int> m_missing;    // images whose thumbnail the catalogue cannot give
-    QSet<int> m_paintedIds; // images of the cells of the last paint
+    // The cells on screen by image (as of the last paint of the whole list),
+    // so that a picture arriving repaints its own cell only.
+    QHash<int, QRect> m_cellsShown;
     QPixmap m_placeholder;
     QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;
