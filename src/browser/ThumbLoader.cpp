@@ -54,6 +54,24 @@ void TThumbLoader::Request(int imageId, int safeId, bool final)
     m_wake.notify_one();
 }
 
+void TThumbLoader::Request(const std::vector<TRequest> &requests)
+{
+    bool added = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const TRequest &request : requests) {
+            const qint64 key = KeyOf(request.ImageId, request.Final);
+            if (m_waiting.contains(key))
+                continue;
+            m_waiting.insert(key);
+            m_queue.push_front({request.ImageId, request.SafeId, request.Final});
+            added = true;
+        }
+    }
+    if (added)
+        m_wake.notify_one();
+}
+
 void TThumbLoader::KeepOnly(const QSet<int> &imageIds)
 {
     std::lock_guard lock(m_mutex);
@@ -74,7 +92,6 @@ void TThumbLoader::Clear()
 
 quint64 TThumbLoader::Generation() const
 {
-    std::lock_guard lock(m_mutex);
     return m_generation;
 }
 

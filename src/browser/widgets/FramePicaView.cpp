@@ -61,6 +61,12 @@ private:
     bool m_held;
 };
 
+// The key of one picture of an image among those asked of the loader.
+qint64 AskKey(int imageId, bool final)
+{
+    return qint64(imageId) * 2 + (final ? 1 : 0);
+}
+
 QString Text(const QString &key)
 {
     return LangText(key);
@@ -485,6 +491,8 @@ void TFrPicaView::DropThumbnail(int imageId)
 {
     m_thumbsCache.RemoveThumb(imageId);
     m_missing.clear();
+    m_asked.clear();
+    m_requests.clear();
     m_loader->Clear();
 }
 
@@ -509,13 +517,27 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
 
 void TFrPicaView::AfterPaint()
 {
-    if (m_cellsShown.isEmpty())
+    if (!m_cellsShown.isEmpty()) {
+        QSet<int> shown;
+        shown.reserve(m_cellsShown.size());
+        for (auto cell = m_cellsShown.cbegin(); cell != m_cellsShown.cend(); ++cell)
+            shown.insert(cell.key());
+        m_loader->KeepOnly(shown);
+        m_asked.removeIf([&](qint64 key) { return !shown.contains(int(key / 2)); });
+    }
+    if (!m_requests.empty()) {
+        m_loader->Request(m_requests);
+        m_requests.clear();
+    }
+}
+
+void TFrPicaView::Ask(const TItemDataObj &data, bool final)
+{
+    const qint64 key = AskKey(data.ImageId, final);
+    if (m_asked.contains(key))
         return;
-    QSet<int> shown;
-    shown.reserve(m_cellsShown.size());
-    for (auto cell = m_cellsShown.cbegin(); cell != m_cellsShown.cend(); ++cell)
-        shown.insert(cell.key());
-    m_loader->KeepOnly(shown);
+    m_asked.insert(key);
+    m_requests.push_back({data.ImageId, data.SafeId, final});
 }
 
 QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
@@ -525,15 +547,9 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
     if (cached && (cached->Final || !m_finalQuality))
         return cached->Bitmap;
     if (m_finalQuality && !m_missing.contains(data.ImageId))
-        m_loader->Request(data.ImageId, data.SafeId);
+        Ask(data, true);
     if (cached)
         return cached->Bitmap;
-    // An icon the loader already has in hand arrives by itself; reading it
-    // here as well would spend the next frame on pictures already coming.
-    if (m_loader->Waiting(data.ImageId, false)) {
-        pending = true;
-        return {};
-    }
     // Meanwhile the small icon: a short read and a tiny decode, cheap enough
     // for the frame that needs it. A frame that has spent its time on icons,
     // or would wait for the loader thread's read to let go of the catalogue,
@@ -542,7 +558,7 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
     {
         TCatalogueTryLock lock;
         if ((m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) || !lock.Held()) {
-            m_loader->Request(data.ImageId, data.SafeId, false);
+            Ask(data, false);
             pending = true;
             return {};
         }
@@ -648,6 +664,7 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
 {
     if (thumb.Generation != m_loader->Generation())
         return;
+    m_asked.remove(AskKey(thumb.ImageId, thumb.Final));
     if (thumb.Bitmap.isNull()) {
         // A missing icon says nothing about the large thumbnail.
         if (thumb.Final)

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -119,6 +120,7 @@ private:
     // The picture of the item from the cache or the catalogue; null when
     // none, with pending set when it is on its way from the loader.
     QImage ThumbnailFor(TItemDataObj &data, bool &pending);
+    void Ask(const TItemDataObj &data, bool final);
     void PaintDecorations(QPainter &painter, const TItemDataObj &data, const QRect &picture,
                           const TItemPaintInfo &info);
     void OnThumbLoaded(const TLoadedThumb &thumb);
@@ -138,6 +140,10 @@ private:
     // The cells on screen by image (as of the last paint of the whole list),
     // so that a picture arriving repaints its own cell only.
     QHash<int, QRect> m_cellsShown;
+    // Pictures asked of the loader and not come yet, and those a paint asked
+    // for, handed over together once it has drawn.
+    QSet<qint64> m_asked;
+    std::vector<TThumbLoader::TRequest> m_requests;
     QPixmap m_placeholder;
     QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;

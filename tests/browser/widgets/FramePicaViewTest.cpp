@@ -206,6 +206,7 @@ TEST_F(FramePicaViewTest, AFrameLeavesIconsToTheLoaderRatherThanWaitForTheCatalo
         // has and asks the loader, which reads once the lock is free.
         test::TCatalogueLockHolder holder;
         m_view->pvMain->viewport()->repaint();
+        QApplication::processEvents();
         EXPECT_EQ(m_view->ThumbsCache().Count(), 0);
         EXPECT_TRUE(m_view->Loader().Waiting(imageId, false));
     }
