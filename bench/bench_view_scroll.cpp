@@ -1,7 +1,7 @@
 // The browser's thumbnail view scrolled through a whole catalogue: every row
 // of a catalogue with stored thumbnails shown grouped by folder, scrolled from
 // top to bottom one screen at a time, the icons read and decoded as the cells
-// appear; then the view opened on all rows beside the same rows read bare.
+// appear; and the view opened on all rows beside the same rows read bare.
 //
 //   BENCH view_scroll_frame_ms <ms> ms   (the slowest frame of the scroll)
 //   BENCH view_scroll_frame_cpu_ms <ms> ms
@@ -10,7 +10,8 @@
 //                                         itself spent, without the time a
 //                                         loaded machine kept it waiting)
 //   BENCH view_open_vs_bare <ratio> x    (rows read, view filled and first
-//                                         frame painted, over the bare query)
+//                                         frame painted, over the bare query;
+//                                         the median of three of each)
 #include "BenchSupport.h"
 #include "browser/widgets/FramePicaView.h"
 #include "database/CatalogueSchema.h"
@@ -229,9 +230,11 @@ int main(int argc, char **argv)
     std::printf("# catalogue filled in %.1f s\n", Seconds(Clock::now() - fillStart));
     TOpenSafeList safes;
 
-    // Opening: rows read by the catalogue layer, the view filled, one frame.
-    double openMs = 0;
-    {
+    // Opening: rows read by the catalogue layer, the view filled, one frame;
+    // the median of three openings, as the bare query's is, so that one
+    // opening a busy machine held up does not decide the figure.
+    std::vector<double> opens;
+    for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         TFrPicaView view(&connection, &safes);
         view.resize(1280, 900);
@@ -243,12 +246,14 @@ int main(int argc, char **argv)
         view.pvMain->EndUpdate();
         view.UpdateStatusText(-1);
         view.pvMain->viewport()->repaint();
-        openMs = Ms(Clock::now() - start);
+        opens.push_back(Ms(Clock::now() - start));
         if (view.pvMain->ItemCount() != rows) {
             std::fprintf(stderr, "the view shows %d of %d rows\n", view.pvMain->ItemCount(), rows);
             return 1;
         }
     }
+    const double firstOpenMs = opens.front();
+    const double openMs = Percentile(opens, 0.5);
     const double bareMs = MedianMs(3, [&] { BareRows(connection.Handle()); });
 
     // Scrolling through the whole view.
@@ -332,7 +337,7 @@ int main(int argc, char **argv)
                     "waited %ld times, preempted %ld times)\n",
                     f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted);
     }
-    std::printf("# open: %.1f ms, bare query %.1f ms\n", openMs, bareMs);
+    std::printf("# open: median %.1f ms (the first %.1f ms), bare query %.1f ms\n", openMs, firstOpenMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
     std::printf("BENCH view_scroll_frame_cpu_ms %.2f ms\n", worstCpu);
     std::printf("BENCH view_open_vs_bare %.2f x\n", openMs / std::max(bareMs, 0.001));
