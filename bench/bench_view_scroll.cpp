@@ -266,6 +266,10 @@ int main(int argc, char **argv)
         view.pvMain->AddItem(item);
     view.pvMain->EndUpdate();
     view.pvMain->viewport()->repaint();
+    // The scroll bar appears once the list has been laid out, and narrows the
+    // list: the program shows it right after the fill, before anyone scrolls.
+    QApplication::processEvents();
+    view.pvMain->viewport()->repaint();
     WaitForLoader(view);
     QScrollBar *bar = view.pvMain->verticalScrollBar();
     const int step = view.pvMain->viewport()->height();

@@ -141,10 +141,10 @@ TEST(ThumbLoaderTest, TellsWhichPicturesAreStillOnTheirWay)
     TLoaderProbe probe(loader);
     {
         // While another thread holds the catalogue, one request is being
-        // loaded and the other waits: both are on their way.
+        // loaded and the other waits: both are on their way, and a frame's
+        // second ask for the same picture is not queued again.
         test::TCatalogueLockHolder holder;
-        loader.Request(first, 0, false);
-        loader.Request(second, 0, true);
+        loader.Request({{first, 0, false}, {second, 0, true}, {first, 0, false}});
         EXPECT_TRUE(loader.Waiting(first, false));
         EXPECT_TRUE(loader.Waiting(second, true));
         EXPECT_FALSE(loader.Waiting(first, true));
