@@ -122,17 +122,20 @@ double ThreadCpuMs()
 
 // How often the calling thread has given up the processor: waiting (for a
 // disk read, a lock) or taken off it by the scheduler for other work.
+// Also how many blocks it had to read from the disk (the catalogue's pages
+// no longer in the system's cache).
 struct TSwitches
 {
     long Waited = 0;
     long Preempted = 0;
+    long DiskReads = 0;
 };
 
 TSwitches ThreadSwitches()
 {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return {usage.ru_nvcsw, usage.ru_nivcsw};
+    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_inblock};
 }
 
 // One frame of the scroll: its wall and processor time, and the wall time of
@@ -149,6 +152,7 @@ struct TFrame
     int Paints = 0;
     long Waited = 0;
     long Preempted = 0;
+    long DiskReads = 0;
 };
 
 // Counts the paints of a widget.
@@ -299,6 +303,7 @@ int main(int argc, char **argv)
         const TSwitches switches = ThreadSwitches();
         frame.Waited = switches.Waited - switchesStart.Waited;
         frame.Preempted = switches.Preempted - switchesStart.Preempted;
+        frame.DiskReads = switches.DiskReads - switchesStart.DiskReads;
         frames.push_back(frame);
     }
     std::printf("# scrolled through in %.1f s\n", Seconds(Clock::now() - scrollStart));
@@ -338,8 +343,8 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i) {
         const TFrame &f = slowest[i];
         std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints; "
-                    "waited %ld times, preempted %ld times)\n",
-                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted);
+                    "waited %ld times, preempted %ld times, %ld blocks read from disk)\n",
+                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted, f.DiskReads);
     }
     std::printf("# open: median %.1f ms (the first %.1f ms), bare query %.1f ms\n", openMs, firstOpenMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
