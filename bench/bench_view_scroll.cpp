@@ -31,6 +31,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -175,7 +176,7 @@ double Percentile(std::vector<double> values, double fraction)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5));
+    const size_t at = std::min(values.size() - 1, size_t(std::lround(fraction * double(values.size() - 1))));
     return values[at];
 }
 
@@ -334,8 +335,7 @@ int main(int argc, char **argv)
         over += f.Wall >= 16 ? 1 : 0;
         overCpu += f.Cpu >= 16 ? 1 : 0;
     }
-    std::printf("# frames of 16 ms or more: %d by the clock, %d by the processor time the view spent\n", over,
-                overCpu);
+    std::printf("# frames of 16 ms or more: %d by the clock, %d by the processor time the view spent\n", over, overCpu);
     // The slowest frames, and whether the view spent their time or waited:
     // wall time well above processor time is time the thread was not running.
     std::vector<TFrame> slowest = frames;

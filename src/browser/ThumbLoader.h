@@ -90,7 +90,7 @@ private:
     std::deque<TWork> m_queue; // newest at the front
     QSet<qint64> m_waiting;    // KeyOf the queued requests
     int m_busy = 0;
-    qint64 m_loading = -1; // KeyOf the request being loaded, or -1
+    qint64 m_loading = -1;                 // KeyOf the request being loaded, or -1
     std::atomic<quint64> m_generation = 1; // read by the view for each result
     bool m_stop = false;
     std::thread m_thread;
