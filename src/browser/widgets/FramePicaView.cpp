@@ -301,6 +301,9 @@ void TFrPicaView::ConnectList()
     });
     pvMain->viewport()->installEventFilter(this);
     pvMain->installEventFilter(this);
+    // Once the list has drawn: the pictures its cells asked for go to the
+    // loader, and those of cells gone from the screen are forgotten.
+    connect(pvMain, &TThumbGrid::Painted, this, &TFrPicaView::AfterPaint);
     connect(pvMain, &TThumbGrid::ScrollStarted, this, [this] {
         emit OnStartScroll(this);
         m_finalQuality = false;
@@ -507,8 +510,6 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
         m_frameClock.start();
         if (static_cast<QPaintEvent *>(event)->rect().contains(pvMain->viewport()->rect()))
             m_cellsShown.clear();
-        // After the list has drawn: requests of cells gone from the screen go.
-        QMetaObject::invokeMethod(this, &TFrPicaView::AfterPaint, Qt::QueuedConnection);
     } else if ((watched == plItemCount || watched == LbItemsCount) && event->type() == QEvent::MouseButtonPress) {
         emit OnMouseDownNotify(this);
     }

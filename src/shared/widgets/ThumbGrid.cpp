@@ -333,6 +333,7 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
         painter.setPen(palette().color(QPalette::Highlight));
         painter.drawRect(band.adjusted(0, 0, -1, -1));
     }
+    emit Painted();
 }
 
 void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QRect &rect)
