@@ -494,6 +494,7 @@ void TFrPicaView::DropThumbnail(int imageId)
 {
     m_thumbsCache.RemoveThumb(imageId);
     m_missing.clear();
+    m_missingIcons.clear();
     m_asked.clear();
     m_requests.clear();
     m_loader->Clear();
@@ -551,6 +552,8 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
         Ask(data, true);
     if (cached)
         return cached->Bitmap;
+    if (m_missingIcons.contains(data.ImageId))
+        return {};
     // Meanwhile the small icon: a short read and a tiny decode, cheap enough
     // for the frame that needs it. A frame that has spent its time on icons,
     // or would wait for the loader thread's read to let go of the catalogue,
@@ -666,10 +669,17 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
     if (thumb.Generation != m_loader->Generation())
         return;
     m_asked.remove(AskKey(thumb.ImageId, thumb.Final));
+    const auto cell = m_cellsShown.constFind(thumb.ImageId);
     if (thumb.Bitmap.isNull()) {
-        // A missing icon says nothing about the large thumbnail.
-        if (thumb.Final)
+        // A missing icon says nothing about the large thumbnail. Its cell,
+        // left empty while the icon was on its way, gets the placeholder.
+        if (thumb.Final) {
             m_missing.insert(thumb.ImageId);
+        } else {
+            m_missingIcons.insert(thumb.ImageId);
+            if (cell != m_cellsShown.constEnd())
+                pvMain->viewport()->update(*cell);
+        }
         return;
     }
     auto entry = std::make_unique<TCacheItem>();
@@ -679,7 +689,6 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
     m_thumbsCache.AddThumb(std::move(entry));
     // Only its own cell: a screen of pictures arriving one by one would
     // otherwise repaint the whole list for each.
-    const auto cell = m_cellsShown.constFind(thumb.ImageId);
     if (cell != m_cellsShown.constEnd())
         pvMain->viewport()->update(*cell);
 }

@@ -136,7 +136,8 @@ private:
     const TOpenSafeList *m_openSafes;
     TThumbsCache m_thumbsCache;
     std::unique_ptr<TThumbLoader> m_loader;
-    QSet<int> m_missing; // images whose thumbnail the catalogue cannot give
+    QSet<int> m_missing;      // images whose thumbnail the catalogue cannot give
+    QSet<int> m_missingIcons; // and those whose icon the loader found none of
     // The cells on screen by image (as of the last paint of the whole list),
     // so that a picture arriving repaints its own cell only.
     QHash<int, QRect> m_cellsShown;

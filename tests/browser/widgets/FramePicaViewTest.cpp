@@ -216,6 +216,27 @@ TEST_F(FramePicaViewTest, AFrameLeavesIconsToTheLoaderRatherThanWaitForTheCatalo
     EXPECT_FALSE(preview->Final);
 }
 
+TEST_F(FramePicaViewTest, AnIconTheLoaderFindsNoneOfGetsThePlaceholderAndIsNotAskedAgain)
+{
+    QApplication::processEvents();
+    m_view->pvMain->AddItem(test::MakeItem(1, 4242, "/p/", "gone.jpg", k_Jan5, 0)); // no such image row
+    emit m_view->pvMain->ScrollStarted();
+    {
+        test::TCatalogueLockHolder holder;
+        m_view->pvMain->viewport()->repaint(); // the icon goes to the loader
+        EXPECT_GT(m_view->Loader().Pending(), 0);
+    }
+    Settle();
+    {
+        // Had the view not kept the loader's answer, this paint would ask
+        // again and the request would wait behind the lock.
+        test::TCatalogueLockHolder holder;
+        m_view->pvMain->viewport()->repaint();
+        EXPECT_EQ(m_view->Loader().Pending(), 0);
+    }
+    EXPECT_EQ(m_view->ThumbsCache().Count(), 0);
+}
+
 TEST_F(FramePicaViewTest, AnArrivingPictureRepaintsItsOwnCellOnly)
 {
     std::vector<TGridItem *> items;
