@@ -139,7 +139,8 @@ void TThumbLoader::Run()
         thumb.Generation = generation;
         if (open) {
             const std::optional<QByteArray> blob =
-                helper.LoadImageBlob(work.ImageId, work.Final ? k_ThumbnailKind : k_IconKind, work.SafeId);
+                helper.LoadImageBlob(work.ImageId, work.Final ? k_ThumbnailKind : k_IconKind, work.SafeId,
+                                     TDataBaseHelper::TReadLock::OwnConnection);
             if (blob && !blob->isEmpty())
                 thumb.Bitmap = Decode(*blob, work.Final);
         }

@@ -75,6 +75,23 @@ TEST(ThumbLoaderTest, DecodesTheLargeThumbnailOffTheCallingThread)
     }
 }
 
+// The view holds the catalogue lock while the user scrolls; the pictures
+// must still arrive meanwhile, not a second after the scroll.
+TEST(ThumbLoaderTest, LoadsWhileAnotherThreadHoldsTheCatalogueLock)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int id = test::StoreThumbnail(helper, test::Photo(3, 800, 600), 3);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    test::TCatalogueLockHolder scroll;
+    loader.Request(id, 0);
+    const auto loaded = probe.WaitFor(loader, 1);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_FALSE(loaded.front().Bitmap.isNull());
+}
+
 TEST(ThumbLoaderTest, IconsAreLoadedWhenAFrameHadNoTimeForThem)
 {
     TCatalogueFixture catalogue;
