@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "browser/DockDropZone.h"
+
 class QDockWidget;
 class QMainWindow;
 
@@ -83,6 +85,14 @@ public:
     void FloatAt(QDockWidget *widget, const QRect &screenRect, bool visible);
     // A name no registered object has yet: base + 1, 2, ...
     QString UniqueName(const QString &base) const;
+
+    // The tabbed host whose page holds the form, or null.
+    TPageControlHost *HostOf(const TDockableForm *form) const;
+    // What letting go of the dragged form or host at the screen point would
+    // do; floatRect is where it would float. The mouse gestures and their
+    // preview ask this, and DropAt carries it out.
+    TDockZone DockZoneAt(const QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect) const;
+    TDockZone DropAt(QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect);
 
 private:
     explicit TDockHandler(QMainWindow *owner);

@@ -1,6 +1,7 @@
 #include "browser/widgets/PageControlHost.h"
 
 #include "browser/DockLayout.h"
+#include "browser/widgets/DockDragger.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/DockableForm.h"
@@ -45,6 +46,14 @@ TPageControlHost::TPageControlHost(TDockHandler &handler, const QString &name)
             UndockForm(form);
     });
     m_handler->AddPageControlHost(this);
+    // The caption drags the whole host, a tab drags its page's form out.
+    m_dragger = new TDockDragger(handler, this);
+    m_dragger->Watch(this, [this](QWidget *, const QPoint &pos) -> QDockWidget * {
+        return pos.y() < m_pageControl->geometry().top() ? this : nullptr;
+    });
+    m_dragger->Watch(m_pageControl->tabBar(), [this](QWidget *, const QPoint &pos) -> QDockWidget * {
+        return Forms().value(m_pageControl->tabBar()->tabAt(pos));
+    });
     const auto moved = [this] {
         if (m_handler)
             m_handler->UpdateDockPanels();

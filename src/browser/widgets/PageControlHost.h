@@ -7,6 +7,7 @@ class QTabWidget;
 
 namespace korvane {
 
+class TDockDragger;
 class TDockHandler;
 class TDockableForm;
 
@@ -22,6 +23,7 @@ public:
     ~TPageControlHost() override;
 
     QTabWidget *PageControl() const { return m_pageControl; }
+    TDockDragger *Dragger() const { return m_dragger; }
 
     virtual QString GetDockState() const;
     virtual void SetDockState(const QString &text);
@@ -51,6 +53,7 @@ private:
 
     QPointer<TDockHandler> m_handler; // may go first when the owner frees its children
     QTabWidget *m_pageControl;
+    TDockDragger *m_dragger = nullptr;
     bool m_dissolveScheduled = false;
 };
 
