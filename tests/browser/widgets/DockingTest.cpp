@@ -562,3 +562,19 @@ TEST_F(Docking, PictureOfTwoFormsTabbedByTheMouse)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(test::PictureFolder() + QStringLiteral("/docking-tabbed-by-mouse.png")));
 }
+
+TEST_F(Docking, APageLetGoOverItsOwnHostStays)
+{
+    TPageControlHost *host = TabBoth();
+    ASSERT_NE(host, nullptr);
+    const QString before = m_handler->SaveToString();
+    QTabBar *bar = host->PageControl()->tabBar();
+    // Along the tabs, and into the middle of the host it stands in.
+    for (const QPoint &to : {TabCentre(host, 0), Centre(host)}) {
+        Drag(bar, TabCentre(host, 1), to);
+        test::Pump(20);
+        ASSERT_EQ(m_handler->PageControlHosts(), QList<TPageControlHost *>{host});
+        EXPECT_EQ(host->Forms(), (QList<TDockableForm *>{m_help, m_notes}));
+    }
+    EXPECT_EQ(m_handler->SaveToString(), before);
+}
