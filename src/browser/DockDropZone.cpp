@@ -33,6 +33,9 @@ TDockZone DockZoneAt(const QPoint &pos, const QList<TDockZonePanel> &panels, con
     for (int i = 0; i < clients.size(); ++i)
         if (clients[i].Excluded && clients[i].Rect.contains(pos))
             return {TDockZoneKind::Stay, clients[i].Panel, i, clients[i].Rect};
+    for (int i = 0; i < clients.size(); ++i)
+        if (clients[i].Panel == -1 && !clients[i].Excluded && clients[i].Rect.contains(pos))
+            return {TDockZoneKind::Tab, -1, i, clients[i].Rect};
     if (!draggingHost) {
         for (int i = 0; i < clients.size(); ++i) {
             const TDockZoneClient &client = clients[i];

@@ -21,8 +21,9 @@ struct TDockZonePanel
     QRect Preview;
 };
 
-// A form or host docked in panel Panel. A dragged form never tabs onto
-// itself nor onto the host it already stands in: those are Excluded.
+// A form or host docked in panel Panel, or (Panel -1) a floating tabbed host,
+// which takes drops anywhere over it. A dragged window never drops onto
+// itself nor a form onto the host it already stands in: those are Excluded.
 struct TDockZoneClient
 {
     int Panel = -1;
@@ -48,8 +49,10 @@ QRect TabZoneOf(const QRect &rect);
 // pixel deep and no deeper than the area.
 QRect EdgeStrip(const QRect &area, Qt::DockWidgetArea side, int depth);
 
-// The zone under pos. Over its own place the window stays; then tabbing,
-// only for a dragged form (a host never becomes a page); then the panels;
+// The zone under pos. Over its own place the window stays; a floating host
+// under the mouse takes a form as a page and a host's pages (they lie above
+// the main window); the middle of a docked client makes tabs, only for a
+// dragged form (a host never becomes a page there); then the panels;
 // elsewhere the window floats at floatRect.
 TDockZone DockZoneAt(const QPoint &pos, const QList<TDockZonePanel> &panels, const QList<TDockZoneClient> &clients,
                      bool draggingHost, const QRect &floatRect);

@@ -83,6 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DockDropZone, AClientOfAPanelThatIsNotListedIsIgnored)
 {
-    const QList<TDockZoneClient> stray{{5, k_Lower, false}, {-1, k_Lower, false}};
+    const QList<TDockZoneClient> stray{{5, k_Lower, false}, {-2, k_Lower, false}};
     EXPECT_EQ(DockZoneAt({800, 450}, Panels(), stray, false, k_Float).Kind, TDockZoneKind::Panel);
+}
+
+TEST(DockDropZone, AFloatingHostTakesFormsAndHostsAnywhereOverIt)
+{
+    // A floating host over the middle of the lower client and over the centre.
+    const QRect floating(600, 350, 200, 150);
+    QList<TDockZoneClient> clients = Clients(false);
+    clients.append({-1, floating, false});
+    for (const bool host : {false, true}) {
+        EXPECT_EQ(DockZoneAt({610, 360}, Panels(), clients, host, k_Float),
+                  (TDockZone{TDockZoneKind::Tab, -1, 2, floating}));
+        EXPECT_EQ(DockZoneAt({780, 420}, Panels(), clients, host, k_Float).Kind, TDockZoneKind::Tab);
+        EXPECT_EQ(DockZoneAt({780, 420}, Panels(), clients, host, k_Float).Client, 2);
+    }
+    clients.last().Excluded = true; // the dragged host itself
+    EXPECT_EQ(DockZoneAt({610, 360}, Panels(), clients, true, k_Float).Kind, TDockZoneKind::Stay);
 }

@@ -256,24 +256,47 @@ TDockZone TDockHandler::DockZoneAt(const QDockWidget *dragged, const QPoint &glo
         status && status->isVisible())
         area.setBottom(area.bottom() - status->height());
     QList<TDockZonePanel> panels;
-    QList<TDockZoneClient> clients;
     const QList<TDockPanel *> all = DockPanels();
+    QList<int> panelOf;
+    const QList<QDockWidget *> targets = DropTargets(&panelOf);
+    QList<TDockZoneClient> clients;
+    QList<QRect> bounds(all.size());
+    for (int i = 0; i < targets.size(); ++i) {
+        const QRect rect = ScreenRectOf(targets[i]);
+        clients.append({panelOf[i], rect, targets[i] == ownSite});
+        if (panelOf[i] >= 0)
+            bounds[panelOf[i]] = bounds[panelOf[i]].united(rect);
+    }
     for (int i = 0; i < all.size(); ++i) {
-        const TDockPanel *panel = all[i];
-        QRect bounds;
-        for (const QDockWidget *client : panel->VisibleClients()) {
-            const QRect rect = ScreenRectOf(client);
-            bounds = bounds.united(rect);
-            clients.append({static_cast<int>(i), rect, client == ownSite});
-        }
-        if (bounds.isValid()) {
-            panels.append({bounds, bounds});
+        if (bounds[i].isValid()) {
+            panels.append({bounds[i], bounds[i]});
         } else {
-            panels.append({EdgeStrip(area, panel->Area(), k_EdgeCatch),
-                           EdgeStrip(area, panel->Area(), std::max(panel->iWidth, panel->MinSize))});
+            panels.append({EdgeStrip(area, all[i]->Area(), k_EdgeCatch),
+                           EdgeStrip(area, all[i]->Area(), std::max(all[i]->iWidth, all[i]->MinSize))});
         }
     }
     return korvane::DockZoneAt(globalPos, panels, clients, form == nullptr, floatRect);
+}
+
+QList<QDockWidget *> TDockHandler::DropTargets(QList<int> *panelOf) const
+{
+    QList<QDockWidget *> targets;
+    const QList<TDockPanel *> all = DockPanels();
+    for (int i = 0; i < all.size(); ++i) {
+        for (QDockWidget *client : all[i]->VisibleClients()) {
+            targets << client;
+            if (panelOf)
+                *panelOf << i;
+        }
+    }
+    for (TPageControlHost *host : PageControlHosts()) {
+        if (host->isFloating() && host->isVisible() && !IsParked(host)) {
+            targets << host;
+            if (panelOf)
+                *panelOf << -1;
+        }
+    }
+    return targets;
 }
 
 TDockZone TDockHandler::DropAt(QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect)
@@ -300,16 +323,27 @@ TDockZone TDockHandler::DropAt(QDockWidget *dragged, const QPoint &globalPos, co
         dragged->show();
         break;
     case TDockZoneKind::Tab: {
-        QList<QDockWidget *> targets;
-        for (TDockPanel *each : panels)
-            targets << each->VisibleClients();
-        QDockWidget *target = targets.value(zone.Client);
-        if (!panel || !form || !target)
+        QDockWidget *target = DropTargets(nullptr).value(zone.Client);
+        auto *targetHost = qobject_cast<TPageControlHost *>(target);
+        if (!target || (!panel && !targetHost))
+            return zone;
+        if (auto *draggedHost = qobject_cast<TPageControlHost *>(dragged)) {
+            if (!targetHost)
+                return zone;
+            targetHost->DockHost(draggedHost);
+            break;
+        }
+        if (!form)
             return zone;
         if (host)
             host->UndockForm(form);
         form->show();
-        panel->DockTabbed(target, form);
+        if (panel) {
+            panel->DockTabbed(target, form);
+        } else {
+            targetHost->DockForm(form);
+            targetHost->PageControl()->setCurrentIndex(targetHost->PageControl()->count() - 1);
+        }
         break;
     }
     }

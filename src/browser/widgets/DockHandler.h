@@ -96,6 +96,10 @@ public:
 
 private:
     explicit TDockHandler(QMainWindow *owner);
+    // The visible clients of every panel, panel by panel, then the visible
+    // floating hosts: the windows a drop may land on, in the order the zone
+    // numbers them.
+    QList<QDockWidget *> DropTargets(QList<int> *panelOf) const;
 
     QMainWindow *m_owner;
     QList<QPointer<TDockPanel>> m_panels;

@@ -35,6 +35,8 @@ public:
     // dissolves on the next turn of the event loop when one visible page or
     // none is left.
     void UndockForm(TDockableForm *form);
+    // A host dropped here: all its pages move over and it closes.
+    void DockHost(TPageControlHost *other);
     QList<TDockableForm *> Forms() const;
     TDockableForm *ActiveForm() const;
     // 0 top, 1 bottom, 2 left, 3 right.
@@ -49,6 +51,9 @@ protected:
 
 private:
     int PageOf(const TDockableForm *form) const;
+    // Takes the form out of its page without placing it anywhere; returns
+    // whether it was shown.
+    bool ReleaseForm(TDockableForm *form);
     void UpdatePages();
 
     QPointer<TDockHandler> m_handler; // may go first when the owner frees its children

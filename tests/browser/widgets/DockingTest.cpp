@@ -578,3 +578,43 @@ TEST_F(Docking, APageLetGoOverItsOwnHostStays)
     }
     EXPECT_EQ(m_handler->SaveToString(), before);
 }
+
+TEST_F(Docking, AFloatingHostTakesDroppedFormsAndTheHostsPages)
+{
+    TPageControlHost *host = TabBoth();
+    ASSERT_NE(host, nullptr);
+    const auto captionOf = [](TPageControlHost *h) {
+        return h->mapToGlobal(QPoint(h->width() / 2, h->PageControl()->y() / 2));
+    };
+    Drag(host, captionOf(host), WindowCentre());
+    ASSERT_TRUE(host->isFloating());
+
+    auto *map = NewForm(QStringLiteral("fmMap"), QStringLiteral("Map"));
+    map->show();
+    m_bottom->DockControl(map);
+    Settle();
+    Drag(CaptionOf(map), Centre(CaptionOf(map)), host->geometry().topLeft() + QPoint(10, 60));
+    EXPECT_EQ(host->Forms(), (QList<TDockableForm *>{m_help, m_notes, map}));
+    EXPECT_EQ(host->ActiveForm(), map);
+    EXPECT_EQ(m_bottom->Size(), QSize(0, 0));
+
+    // A second host docked at the right, dragged by its caption onto the first.
+    auto *log = NewForm(QStringLiteral("fmLog"), QStringLiteral("Log"));
+    auto *list = NewForm(QStringLiteral("fmList"), QStringLiteral("List"));
+    log->show();
+    list->show();
+    m_right->DockControl(log);
+    m_right->DockTabbed(log, list);
+    Settle();
+    ASSERT_EQ(m_handler->PageControlHosts().size(), 2);
+    TPageControlHost *second = m_handler->PageControlHosts().last();
+    second->PageControl()->setCurrentIndex(0);
+    Drag(second, captionOf(second), host->geometry().center());
+    ASSERT_TRUE(test::PumpUntil([this] { return m_handler->PageControlHosts().size() == 1; }));
+    EXPECT_EQ(host->Forms(), (QList<TDockableForm *>{m_help, m_notes, map, log, list}));
+    EXPECT_EQ(host->ActiveForm(), log); // the dropped host's active page
+    EXPECT_EQ(m_right->Size(), QSize(0, 0));
+    ExpectRoundTrip();
+    ASSERT_EQ(m_handler->PageControlHosts().size(), 1);
+    EXPECT_EQ(m_handler->PageControlHosts().first()->Forms().size(), 5);
+}
