@@ -15,8 +15,7 @@ const QRect k_Float(400, 250, 150, 100);
 
 QList<TDockZonePanel> Panels()
 {
-    return {{QRect(700, 0, 200, 600), QRect(700, 0, 200, 600)},
-            {QRect(0, 580, 700, 20), QRect(0, 400, 700, 200)}};
+    return {{QRect(700, 0, 200, 600), QRect(700, 0, 200, 600)}, {QRect(0, 580, 700, 20), QRect(0, 400, 700, 200)}};
 }
 
 QList<TDockZoneClient> Clients(bool upperExcluded)
@@ -34,7 +33,8 @@ struct TZoneCase
 };
 
 class DockZoneTable : public ::testing::TestWithParam<TZoneCase>
-{};
+{
+};
 
 } // namespace
 

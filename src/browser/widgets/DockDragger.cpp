@@ -14,9 +14,9 @@ TDockDragger::TDockDragger(TDockHandler &handler, QObject *parent) : QObject(par
 
 TDockDragger::~TDockDragger() = default;
 
-void TDockDragger::Watch(QWidget *grip, TPick pick)
+void TDockDragger::Watch(QWidget *grip, const TPick &pick)
 {
-    m_picks.insert(grip, std::move(pick));
+    m_picks.insert(grip, pick);
     grip->installEventFilter(this);
     connect(grip, &QObject::destroyed, this, [this, grip] { m_picks.remove(grip); });
 }
@@ -62,8 +62,8 @@ bool TDockDragger::Press(QWidget *grip, QMouseEvent *event)
         return false;
     m_dragged = dragged;
     m_start = event->globalPosition().toPoint();
-    m_startRect = dragged->isWindow() ? dragged->geometry()
-                                      : QRect(dragged->mapToGlobal(QPoint(0, 0)), dragged->size());
+    m_startRect =
+        dragged->isWindow() ? dragged->geometry() : QRect(dragged->mapToGlobal(QPoint(0, 0)), dragged->size());
     // A tab still becomes current on the press; a caption press is ours, so
     // the dock widget's own moving never starts.
     return qobject_cast<QDockWidget *>(grip) != nullptr;

@@ -33,7 +33,7 @@ public:
     TDockDragger(TDockHandler &handler, QObject *parent);
     ~TDockDragger() override;
 
-    void Watch(QWidget *grip, TPick pick);
+    void Watch(QWidget *grip, const TPick &pick);
     bool Dragging() const { return m_dragging; }
     // The outline shown while dragging: a top-level rubber band named
     // "DockPreview".

@@ -1,8 +1,8 @@
 #include "browser/widgets/DockableForm.h"
 
 #include "browser/DockLayout.h"
-#include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockDragger.h"
+#include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 
 #include <QEvent>

@@ -9,13 +9,13 @@
 #include "platform/RegistryStore.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRubberBand>
 #include <QTabBar>
-#include <QPainter>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -111,10 +111,7 @@ protected:
 
     // The caption text of a form docked in a panel: presses on it reach the
     // form through its caption bar.
-    static QWidget *CaptionOf(TDockableForm *form)
-    {
-        return form->titleBarWidget()->findChild<QLabel *>();
-    }
+    static QWidget *CaptionOf(TDockableForm *form) { return form->titleBarWidget()->findChild<QLabel *>(); }
 
     static QPoint Centre(const QWidget *widget) { return widget->mapToGlobal(widget->rect().center()); }
 
