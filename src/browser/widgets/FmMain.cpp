@@ -1,0 +1,1251 @@
+#include "browser/widgets/FmMain.h"
+
+#include "browser/BrowserMessages.h"
+#include "browser/PanelLayout.h"
+#include "browser/ScanIndicator.h"
+#include "browser/widgets/DockHandler.h"
+#include "browser/widgets/DockPanel.h"
+#include "browser/widgets/FmSafes.h"
+#include "browser/widgets/GougeForm.h"
+#include "browser/widgets/SetCategory.h"
+#include "database/DM.h"
+#include "database/DataBaseHelper.h"
+#include "database/DbQuery.h"
+#include "database/FileSystemWatcher.h"
+#include "platform/MessagePort.h"
+#include "platform/MountWatcher.h"
+#include "platform/SpecialFolders.h"
+#include "shared/CustUtils.h"
+#include "shared/IniRegistry.h"
+#include "shared/MultiLang.h"
+#include "shared/ZQFileUtils.h"
+#include "shared/widgets/HintFormMy.h"
+#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/ParentForm.h"
+#include "shared/widgets/ParentFrame.h"
+#include "shared/widgets/img_collection.h"
+#include "shared/zqSync.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace korvane {
+
+namespace {
+
+const QString k_DockKey = QStringLiteral("\\SOFTWARE\\Korvane\\Quillstead\\Settings\\Docking");
+const QString k_WindowCaption = QStringLiteral("Korvane Quillstead 2.02 Beta");
+
+QString Text(const char *key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
+bool ClipboardHoldsFiles()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasUrls())
+        return false;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+} // namespace
+
+TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    CreateProgramObjects();
+    SetDesignVariant(dvMain);
+    LoadLanguages();
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateCentre();
+    CreateDocking();
+    BuildLanguageMenu();
+    ClipboardChanged();
+    LoadExcludedFolders();
+    CreateScanThread();
+    m_hint = std::make_unique<TfmHintMy>();
+    // The help window is docked here once it exists.
+    {
+        TRegestrySettings settings;
+        SetColorSchemeNumber(settings.GetColorScheme());
+        const int mode = PanelLayout::ModeForVisPanels(settings.GetVisPanels());
+        if (mode != pmNone)
+            SetPanelLayout(mode);
+        SetShowCaptions(settings.GetShowCaptions());
+    }
+    m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
+    ApplyLanguage();
+    CreateWatchers();
+    QString filterApp;
+    ActShowFrostvale->setEnabled(GetFilterAppPath(filterApp));
+    setWindowTitle(k_WindowCaption);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TfmMain::ClipboardChanged);
+    ConnectCommands();
+    CreatePort();
+    AfterConstruction();
+}
+
+TfmMain::~TfmMain()
+{
+    Shutdown();
+    // The windows and panels go before the objects they use.
+    m_category.reset();
+    m_hint.reset();
+    for (QPointer<QWidget> &panel : m_panels)
+        delete panel.data();
+    m_watcher.reset();
+    m_mountWatcher.reset();
+    m_port.reset();
+    m_db.reset();
+    if (ImageCollection == m_imageCollection.get())
+        ImageCollection = nullptr;
+    if (MultiLangObj == m_lang.get())
+        MultiLangObj = nullptr;
+    if (SyncObj == m_sync.get())
+        SyncObj = nullptr;
+}
+
+// --- construction -------------------------------------------------------------------
+
+void TfmMain::CreateProgramObjects()
+{
+    if (!ImageCollection) {
+        m_imageCollection = std::make_unique<TImageCollection>();
+        ImageCollection = m_imageCollection.get();
+    }
+    if (!SyncObj) {
+        m_sync = std::make_unique<TSyncObj>();
+        SyncObj = m_sync.get();
+    }
+    m_excluded = TExcludedFolders(SyncObj);
+    if (!MultiLangObj) {
+        m_lang = std::make_unique<TMultiLangObj>();
+        MultiLangObj = m_lang.get();
+    }
+    if (DM)
+        m_db = std::make_unique<TDataBaseHelper>(DM->ArchDatabase());
+}
+
+void TfmMain::LoadLanguages()
+{
+    MultiLangObj->LoadLanguages(DefaultLanguageFolder());
+    if (MultiLangObj->LanguageCount() == 0) {
+        QMessageBox::critical(this, QApplication::applicationDisplayName(),
+                              QStringLiteral("Error. Lang files not found"));
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    TRegestrySettings settings;
+    const QString stored = settings.GetLanguage();
+    if (stored == TMultiLangObj::k_NoLanguage) {
+        MultiLangObj->SetSystemLanguage();
+        settings.SetLanguage(MultiLangObj->LanguageName());
+    } else {
+        MultiLangObj->SetLanguage(stored);
+    }
+    // A stored language whose file is gone: the first one, not stored.
+    if (MultiLangObj->LanguageName() == TMultiLangObj::k_NoLanguage)
+        MultiLangObj->SetLanguageIndex(0);
+}
+
+void TfmMain::CreateActions()
+{
+    auto make = [this](QAction *&action, const char *name, bool checkable = false) {
+        action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(checkable);
+        addAction(action);
+    };
+    make(actOpen, "actOpen");
+    make(actOpenFolder, "actOpenFolder");
+    make(ActImport, "ActImport");
+    make(actRescan, "actRescan");
+    make(actExit, "actExit");
+    make(actPanelLeft, "actPanelLeft", true);
+    make(actPanelRight, "actPanelRight", true);
+    make(ActPanelBoth, "ActPanelBoth", true);
+    make(actIgnoredFolders, "actIgnoredFolders");
+    make(actScanProcess, "actScanProcess", true);
+    make(actClassic, "actClassic", true);
+    make(actBlue, "actBlue", true);
+    make(actSilver, "actSilver", true);
+    make(actOlive, "actOlive", true);
+    make(actPreferences, "actPreferences");
+    make(actMngSafes, "actMngSafes");
+    make(actZTH, "actZTH");
+    make(actAbout, "actAbout");
+    make(ActShowViewer, "ActShowViewer");
+    make(ActShowFrostvale, "ActShowFrostvale");
+    make(ActPaste, "ActPaste");
+    make(actSelectAll, "actSelectAll");
+    actOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actOpenFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    actIgnoredFolders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    actZTH->setShortcut(QKeySequence(Qt::Key_F1));
+    actZTH->setEnabled(false);
+    actSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    actScanProcess->setChecked(true);
+    m_schemeGroup = new QActionGroup(this);
+    for (QAction *action : {actClassic, actBlue, actSilver, actOlive})
+        m_schemeGroup->addAction(action);
+    m_layoutGroup = new QActionGroup(this);
+    for (QAction *action : {actPanelLeft, actPanelRight, ActPanelBoth})
+        m_layoutGroup->addAction(action);
+    m_languageGroup = new QActionGroup(this);
+}
+
+void TfmMain::CreateMenus()
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("mmMain"));
+    setMenuBar(bar);
+    auto menu = [bar](QMenu *&target, const char *name, QMenu *parentMenu = nullptr) {
+        target = parentMenu ? parentMenu->addMenu(QString()) : bar->addMenu(QString());
+        target->setObjectName(QString::fromLatin1(name));
+    };
+    menu(miFile, "miFile");
+    miFile->addActions({actOpen, actOpenFolder});
+    miFile->addSeparator();
+    miFile->addAction(ActImport);
+    miFile->addAction(actRescan);
+    miFile->addSeparator();
+    miFile->addAction(actExit);
+    menu(miEdit, "miEdit");
+    menu(miView, "miView");
+    menu(miPanels, "miPanels", miView);
+    miPanels->addActions({actPanelLeft, actPanelRight, ActPanelBoth});
+    miView->addAction(actIgnoredFolders);
+    miView->addAction(actScanProcess);
+    menu(miColorcheme, "miColorcheme", miView);
+    miColorcheme->addActions({actClassic, actBlue, actSilver, actOlive});
+    miView->addSeparator();
+    miView->addAction(actPreferences);
+    menu(miLanguages, "miLanguages", miView);
+    menu(miSafes, "miSafes");
+    miSafes->addAction(actMngSafes);
+    menu(miHelp, "miHelp");
+    miHelp->addAction(actZTH);
+    miHelp->addAction(actAbout);
+    connect(miEdit, &QMenu::aboutToShow, this, &TfmMain::miEditPopup);
+}
+
+void TfmMain::CreateToolBar()
+{
+    ToolBarMain = new QToolBar(this);
+    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
+    ToolBarButtons = new QToolBar(this);
+    ToolBarButtons->setObjectName(QStringLiteral("ToolBarButtons"));
+    ToolBarButtons->setMovable(false);
+    ToolBarButtons->setIconSize(QSize(24, 24));
+    ToolBarButtons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolBar(Qt::TopToolBarArea, ToolBarButtons);
+    ToolBarMain->hide();
+
+    auto button = [this](QToolButton *&target, const char *name, const char *icon, QAction *action = nullptr) {
+        target = new QToolButton(ToolBarButtons);
+        target->setObjectName(QString::fromLatin1(name));
+        target->setAutoRaise(true);
+        if (action)
+            target->setDefaultAction(action);
+        target->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        ToolBarButtons->addWidget(target);
+    };
+    button(gbtnImport, "gbtnImport", "camera-photo", ActImport);
+    button(gbtnSafes, "gbtnSafes", "security-high");
+    ToolBarButtons->addSeparator();
+    button(tbPanelLeft, "tbPanelLeft", "view-split-left-right", actPanelLeft);
+    button(tbPanelRight, "tbPanelRight", "view-split-left-right", actPanelRight);
+    button(tbPanelBoth, "tbPanelBoth", "view-dual", ActPanelBoth);
+    for (QToolButton *b : {tbPanelLeft, tbPanelRight, tbPanelBoth})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBarButtons->addSeparator();
+    button(gbtnViewer, "gbtnViewer", "view-fullscreen", ActShowViewer);
+    button(gBtnFrostvale, "gBtnFrostvale", "applications-graphics", ActShowFrostvale);
+    ToolBarButtons->addSeparator();
+    static const char *const ratingNames[] = {"tbUnrate",  "tbRating1", "tbRating2",
+                                              "tbRating3", "tbRating4", "tbRating5"};
+    for (int rating = 0; rating <= 5; ++rating) {
+        button(tbRating[rating], ratingNames[rating], rating == 0 ? "draw-eraser" : "rating");
+        tbRating[rating]->setText(rating == 0 ? QStringLiteral("0") : QString::number(rating));
+        tbRating[rating]->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+    button(tbCategory, "tbCategory", "tag");
+    button(tbEncrypt, "tbEncrypt", "document-encrypt");
+    button(tbRotate90minus, "tbRotate90minus", "object-rotate-left");
+    button(tbRotate90, "tbRotate90", "object-rotate-right");
+    for (QToolButton *b : {tbCategory, tbRotate90minus, tbRotate90})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The active view enables these by its selection.
+    for (QToolButton *b : tbRating)
+        b->setEnabled(false);
+    for (QToolButton *b : {tbCategory, tbEncrypt, tbRotate90, tbRotate90minus})
+        b->setEnabled(false);
+    for (QAction *action : ToolBarButtons->actions())
+        if (ToolBarButtons->widgetForAction(action) == tbEncrypt)
+            action->setVisible(false);
+    button(gbtnHelp, "gbtnHelp", "help-browser");
+
+    auto *spacer = new QWidget(ToolBarButtons);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBarButtons->addWidget(spacer);
+    pbScanImages = new QProgressBar(ToolBarButtons);
+    pbScanImages->setObjectName(QStringLiteral("pbScanImages"));
+    // No range: the bar runs to and fro while the scanner works.
+    pbScanImages->setRange(0, 0);
+    pbScanImages->setTextVisible(false);
+    pbScanImages->setFixedSize(60, 12);
+    pbScanImages->setMouseTracking(true);
+    ToolBarButtons->addWidget(pbScanImages);
+    m_scanIndicator = new TScanIndicator(this);
+    connect(m_scanIndicator, &TScanIndicator::Changed, this, &TfmMain::SetScanIndicator);
+}
+
+void TfmMain::CreateCentre()
+{
+    plView = new QWidget(this);
+    plView->setObjectName(QStringLiteral("plView"));
+    auto *layout = new QHBoxLayout(plView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SplitterView = new QSplitter(Qt::Horizontal, plView);
+    SplitterView->setObjectName(QStringLiteral("SplitterView"));
+    SplitterView->setChildrenCollapsible(false);
+    layout->addWidget(SplitterView);
+    setCentralWidget(plView);
+}
+
+void TfmMain::CreateDocking()
+{
+    m_dock = TDockHandler::Instance(this);
+    dplLeft = new TDockPanel(*m_dock, Qt::LeftDockWidgetArea, QStringLiteral("dplLeft"));
+    dplRight = new TDockPanel(*m_dock, Qt::RightDockWidgetArea, QStringLiteral("dplRight"));
+    dplBottom = new TDockPanel(*m_dock, Qt::BottomDockWidgetArea, QStringLiteral("dplBottom"));
+}
+
+void TfmMain::ConnectCommands()
+{
+    connect(actOpen, &QAction::triggered, this, &TfmMain::actOpenExecute);
+    connect(actOpenFolder, &QAction::triggered, this, &TfmMain::actOpenFolderExecute);
+    connect(ActImport, &QAction::triggered, this, &TfmMain::ActImportExecute);
+    connect(actRescan, &QAction::triggered, this, &TfmMain::actRescanExecute);
+    connect(actExit, &QAction::triggered, this, &QWidget::close);
+    connect(actPanelLeft, &QAction::triggered, this, [this] { PanelLayOutChange(pmLeft); });
+    connect(actPanelRight, &QAction::triggered, this, [this] { PanelLayOutChange(pmRight); });
+    connect(ActPanelBoth, &QAction::triggered, this, [this] { PanelLayOutChange(pmBoth); });
+    connect(actIgnoredFolders, &QAction::triggered, this, &TfmMain::actIgnoredFoldersExecute);
+    connect(actClassic, &QAction::triggered, this, [this] { SetColorSchemeNumber(csClassic); });
+    connect(actBlue, &QAction::triggered, this, [this] { SetColorSchemeNumber(csBlue); });
+    connect(actSilver, &QAction::triggered, this, [this] { SetColorSchemeNumber(csSilver); });
+    connect(actOlive, &QAction::triggered, this, [this] { SetColorSchemeNumber(csOlive); });
+    connect(actPreferences, &QAction::triggered, this, &TfmMain::actPreferencesExecute);
+    connect(actMngSafes, &QAction::triggered, this, &TfmMain::actMngSafesExecute);
+    connect(gbtnSafes, &QToolButton::clicked, this, &TfmMain::actMngSafesExecute);
+    connect(actAbout, &QAction::triggered, this, &TfmMain::actAboutExecute);
+    connect(gbtnHelp, &QToolButton::clicked, this, &TfmMain::gbtnHelpClick);
+    connect(ActShowViewer, &QAction::triggered, this, &TfmMain::ActShowViewerExecute);
+    connect(ActShowFrostvale, &QAction::triggered, this, &TfmMain::ActShowFrostvaleExecute);
+    for (int rating = 0; rating <= 5; ++rating)
+        connect(tbRating[rating], &QToolButton::clicked, this, [this, rating] { RatingClick(rating); });
+    connect(tbCategory, &QToolButton::clicked, this, &TfmMain::tbCategoryClick);
+    connect(tbEncrypt, &QToolButton::clicked, this, &TfmMain::tbEncryptClick);
+    connect(tbRotate90, &QToolButton::clicked, this, [this] { RotateClick(1); });
+    connect(tbRotate90minus, &QToolButton::clicked, this, [this] { RotateClick(-1); });
+}
+
+void TfmMain::LoadExcludedFolders()
+{
+    if (!m_db)
+        return;
+    m_excluded.Load(*m_db, DM->CatalogueCopied(), SpecialFolders::HomeFolder());
+}
+
+void TfmMain::SaveExcludedFolders()
+{
+    if (m_db)
+        m_excluded.Save(*m_db);
+}
+
+void TfmMain::CreateScanThread()
+{
+    if (!DM || !DM->IsOpen())
+        return;
+    m_receiver = std::make_unique<TMainThreadReceiver>(
+        this, [this](int id, TRefreshType kind) { WMCatalogRefresh(id, kind); },
+        [](const QString &) {
+            // The password question for a found safe comes with the safes frame.
+        });
+    m_scanner = std::make_unique<TImgThread>(DM->CatalogueFileName(), DM->CommonFolder(), m_receiver.get());
+    m_scanner->SetExcludedFolders(m_excluded.List());
+    m_scanner->SetOpenSafes(DM->OpenSafes());
+}
+
+void TfmMain::CreateWatchers()
+{
+    m_watcher = std::make_unique<TFileSystemWatcher>();
+    m_watcher->SetExcludedFolders(m_excluded.List());
+    m_watcher->SetOnFileChange([this](const QString &path, int) { FileChanged(path); });
+    m_watcher->StartAll();
+    m_mountWatcher = std::make_unique<TMountWatcher>();
+    m_mountWatcher->SetCallback([this](const TMountChange &change) { WMDeviceChange(change); });
+    if (!m_mountWatcher->Start())
+        qWarning("main program: cannot watch the mount table; new volumes are not noticed");
+}
+
+void TfmMain::CreatePort()
+{
+    m_port = std::make_unique<TMessagePort>(QString::fromLatin1(BrowserMessages::k_ClassName), windowTitle());
+    m_port->SetHandler([this](const TPortMessage &message) { return PortMessage(message); });
+    if (!m_port->Listen())
+        qWarning("main program: no message port; other programs cannot reach this window");
+}
+
+void TfmMain::AfterConstruction()
+{
+    m_dock->LoadFromRegistry(k_DockKey);
+    // The help window is docked into dplRight at the first start and shows
+    // "index.html" once it exists.
+    ApplyDesign(this);
+}
+
+// --- show and close -------------------------------------------------------------------
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfmMain::FormShow()
+{
+    SetScanIndicator(false);
+    TRegestrySettings settings;
+    setWindowState(Qt::WindowNoState);
+    QRect wanted(settings.GetMainLeft(), settings.GetMainTop(), settings.GetMainWidth(), settings.GetMainHeight());
+    // Sizes from a broken store are no window at all.
+    if (wanted.width() < 200 || wanted.height() < 150 || wanted.width() > 20000 || wanted.height() > 20000)
+        wanted = QRect(200, 200, 800, 600);
+    setGeometry(wanted);
+    if (settings.GetMaximized())
+        setWindowState(Qt::WindowMaximized);
+    if (m_scanner && !m_scanner->IsRunning() && !m_shutDown)
+        m_scanner->Resume();
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    Shutdown();
+    QMainWindow::closeEvent(event);
+}
+
+void TfmMain::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    // No notice, message or volume change reaches a window that is going.
+    if (m_receiver)
+        m_receiver->CancelPending();
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    if (m_port)
+        m_port->Close();
+    if (m_mountWatcher)
+        m_mountWatcher->Stop();
+    // The scanner waits at its next catalogue statement while a window holds
+    // the lock; they let go before it is joined.
+    ReleaseCatalogueHolds();
+    StopScanThread();
+    if (m_watcher)
+        m_watcher->StopAll();
+    // Only now is it safe to read the panels and write the settings.
+    if (m_dock)
+        m_dock->SaveToRegistry(k_DockKey);
+    if (m_panelMode != pmNone)
+        SavePanelSettings(m_panelMode);
+    SaveWindowSettings();
+    SaveExcludedFolders();
+}
+
+void TfmMain::SaveWindowSettings()
+{
+    TRegestrySettings settings;
+    settings.SetColorScheme(CurrentColorScheme);
+    if (MultiLangObj && MultiLangObj->LanguageName() != TMultiLangObj::k_NoLanguage)
+        settings.SetLanguage(MultiLangObj->LanguageName());
+    if (!m_shownOnce)
+        return;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.SetMainWidth(normal.width());
+    settings.SetMainHeight(normal.height());
+    settings.SetMainTop(normal.top());
+    settings.SetMainLeft(normal.left());
+    settings.SetMaximized(isMaximized());
+}
+
+void TfmMain::ReleaseCatalogueHolds()
+{
+    if (m_hint && m_hint->isVisible())
+        m_hint->close();
+    for (const QPointer<TfmGouge> &gouge : m_gouges)
+        if (gouge)
+            gouge->close();
+    // Panels: the pressed size slider and the scroll lock let go here.
+}
+
+void TfmMain::StopScanThread()
+{
+    if (m_receiver)
+        m_receiver->CancelPending();
+    if (!m_scanner)
+        return;
+    m_scanner->Terminate();
+    m_scanner->WaitFor();
+    m_scanner.reset();
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_panelMode == pmBoth && m_panels[0] && m_panels[1]) {
+        const int half = (SplitterView->width() + 1) / 2;
+        SplitterView->setSizes({half, SplitterView->width() - half});
+    }
+}
+
+void TfmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        m_minimized = isMinimized();
+}
+
+void TfmMain::ApplicationException(const QString &message)
+{
+    // A command that threw may have left its gauge open: that would keep the
+    // catalogue locked and the window disabled for good.
+    for (const QPointer<TfmGouge> &gouge : m_gouges)
+        if (gouge)
+            gouge->close();
+    QMessageBox box(QMessageBox::Critical, message, QApplication::applicationDisplayName(), QMessageBox::Ok, this);
+    box.exec();
+}
+
+// --- panels ---------------------------------------------------------------------------------
+
+QWidget *TfmMain::EnsurePanel(int index)
+{
+    if (m_panels[index])
+        return m_panels[index];
+    // Panel: the browser panel of that index goes here.
+    auto *panel = new QFrame(SplitterView);
+    panel->setObjectName(index == 0 ? QStringLiteral("LeftPanel") : QStringLiteral("RightPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    m_panels[index] = panel;
+    SplitterView->insertWidget(index == 0 ? 0 : SplitterView->count(), panel);
+    LoadPanelFolder(index);
+    return panel;
+}
+
+void TfmMain::SetPanelLayout(int mode)
+{
+    if (mode < pmLeft || mode > pmBoth)
+        return;
+    TRegestrySettings settings;
+    if (m_panels[0] || m_panels[1]) {
+        SavePanelSettings(m_panelMode);
+        PanelLayout::CopyVisibleFolder(settings, m_panelMode, mode);
+    }
+    m_panelMode = mode;
+    settings.SetVisPanels(PanelLayout::VisPanelsForMode(mode));
+    if (mode == pmLeft || mode == pmBoth)
+        EnsurePanel(0);
+    if (mode == pmRight || mode == pmBoth)
+        EnsurePanel(1);
+    PlacePanels();
+    UpdateLayoutActions();
+}
+
+void TfmMain::PlacePanels()
+{
+    const bool left = m_panelMode == pmLeft || m_panelMode == pmBoth;
+    const bool right = m_panelMode == pmRight || m_panelMode == pmBoth;
+    if (m_panels[0])
+        m_panels[0]->setVisible(left);
+    if (m_panels[1])
+        m_panels[1]->setVisible(right);
+    m_active[0] = left;
+    m_active[1] = !left && right;
+    if (m_panelMode == pmBoth) {
+        const int half = (SplitterView->width() + 1) / 2;
+        SplitterView->setSizes({half, SplitterView->width() - half});
+    }
+}
+
+void TfmMain::UpdateLayoutActions()
+{
+    actPanelLeft->setChecked(m_panelMode == pmLeft);
+    actPanelRight->setChecked(m_panelMode == pmRight);
+    ActPanelBoth->setChecked(m_panelMode == pmBoth);
+}
+
+void TfmMain::PanelLayOutChange(int mode)
+{
+    if (mode == m_panelMode)
+        return;
+    SetPanelLayout(mode);
+}
+
+void TfmMain::LoadPanelFolder(int index)
+{
+    TRegestrySettings settings;
+    const QString folder = index == 0 ? settings.GetLeftPath() : settings.GetRightPath();
+    Q_UNUSED(folder);
+    // Panel: its folder tree selects the folder and the panel re-reads it.
+}
+
+void TfmMain::SavePanelSettings(int mode)
+{
+    TRegestrySettings settings;
+    settings.SetVisPanels(PanelLayout::VisPanelsForMode(mode));
+    // Panel: thumbnail size, navigator width (PanelLayout::StoredTreeWidth)
+    // and current folder of each existing panel.
+}
+
+void TfmMain::PanelActivated(int panelIndex)
+{
+    m_active[0] = panelIndex == 0;
+    m_active[1] = panelIndex == 1;
+}
+
+void TfmMain::SetShowCaptions(bool show)
+{
+    m_showCaptions = show;
+}
+
+void TfmMain::RunViewAction(const char *name)
+{
+    Q_UNUSED(name);
+    // Panel: the active view's action of that name.
+}
+
+// --- scheme and language -------------------------------------------------------------------
+
+void TfmMain::SetColorSchemeNumber(int scheme)
+{
+    CurrentColorScheme = scheme;
+    ApplyColorScheme();
+}
+
+void TfmMain::ApplyColorScheme()
+{
+    const int scheme =
+        CurrentColorScheme >= csClassic && CurrentColorScheme <= csOlive ? CurrentColorScheme : csClassic;
+    // Restyles every form and frame of the form list as well.
+    SetColorScheme(CurrentColorScheme);
+    setPalette(DesignPalette());
+    setAutoFillBackground(true);
+    const QColor base = DesignColors().Base;
+    const QColor end = DesignBlendColors(base, base, scheme != csClassic ? 0.5 : 0.2);
+    const QString gradient = QStringLiteral("QToolBar#ToolBarButtons { border: none; background: "
+                                            "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
+                                 .arg(base.name(), end.name());
+    ToolBarButtons->setStyleSheet(gradient);
+    menuBar()->setPalette(DesignPalette());
+    menuBar()->setFont(DesignFont());
+    ApplyDesign(this);
+    const QAction *checked[] = {actClassic, actBlue, actSilver, actOlive};
+    for (int i = 0; i < 4; ++i)
+        const_cast<QAction *>(checked[i])->setChecked(i == scheme);
+    TRegestrySettings().SetColorScheme(CurrentColorScheme);
+}
+
+void TfmMain::ApplyLanguage()
+{
+    struct TKeys
+    {
+        QAction *Action;
+        const char *Caption;
+        const char *Hint;
+    };
+    const TKeys actions[] = {
+        {actOpen, "ALS_OPEN", "hint_open"},
+        {actOpenFolder, "menu_open_folder", "hint_open_folder"},
+        {ActImport, "imp_cap_Import", "hint_import_dlg"},
+        {actRescan, "ALS_STOP_SCAN", "ALS_STOP_SCAN_TT"},
+        {actExit, "ALS_EXIT", "hint_exit"},
+        {actPanelLeft, "menu_panel_left", "hint_panel_left"},
+        {actPanelRight, "menu_panel_right", "hint_panel_right"},
+        {ActPanelBoth, "menu_panel_both", "hint_panel_both"},
+        {actIgnoredFolders, "menu_ignor_folders", "hint_ignor_folders"},
+        {actScanProcess, "menu_scan_progress", "hint_scan_progress"},
+        {actClassic, "ALS_CLASSIC_SCHEME", "hint_color_classic"},
+        {actBlue, "ALS_BLUE_SCHEME", "hint_color_blue"},
+        {actSilver, "ALS_SILVER_SCHEME", "hint_color_silver"},
+        {actOlive, "ALS_OLIVE_SCHEME", "hint_color_olive"},
+        {actMngSafes, "menu_manage_safes", "hint_manage_safes"},
+        {actZTH, "menu_zt_help", "hint_zt_help"},
+        {actAbout, "menu_about", "hint_about"},
+    };
+    for (const TKeys &keys : actions) {
+        keys.Action->setText(Text(keys.Caption));
+        keys.Action->setToolTip(Text(keys.Hint));
+        keys.Action->setStatusTip(Text(keys.Hint));
+    }
+    actPreferences->setText(Text("ALS_PREFERENCES") + QStringLiteral("..."));
+    actPreferences->setToolTip(Text("hint_preferences") + QStringLiteral("..."));
+    const std::pair<QMenu *, const char *> menus[] = {
+        {miFile, "ALS_FILE"},
+        {miEdit, "ALS_EDIT"},
+        {miView, "ALS_VIEW"},
+        {miPanels, "ALS_PANELS"},
+        {miColorcheme, "ALS_COLOR_SCHEME"},
+        {miLanguages, "menu_languages"},
+        {miSafes, "cap_safes"},
+        {miHelp, "ALS_HELP"},
+    };
+    for (const auto &[menu, key] : menus)
+        menu->setTitle(Text(key));
+    const std::pair<QMenu *, const char *> menuHints[] = {
+        {miFile, "hint_file"},
+        {miEdit, "hint_menu_edit"},
+        {miView, "hint_menu_view"},
+        {miPanels, "hint_panels"},
+        {miColorcheme, "hint_color_scheme"},
+        {miLanguages, "hint_languages"},
+        {miSafes, "hint_safes"},
+        {miHelp, "hint_help"},
+    };
+    for (const auto &[menu, key] : menuHints)
+        menu->menuAction()->setToolTip(Text(key));
+    gbtnImport->setToolTip(Text("hint_import_dlg"));
+    gbtnSafes->setText(Text("cap_safes"));
+    gbtnSafes->setToolTip(Text("hint_safes_dlg"));
+    ActShowViewer->setToolTip(Text("hint_fullview"));
+    ActShowFrostvale->setToolTip(Text("hint_open_in_frostvale"));
+    tbRating[0]->setToolTip(Text("hint_unrate") + QStringLiteral(" (Ctrl+0)"));
+    for (int rating = 1; rating <= 5; ++rating)
+        tbRating[rating]->setToolTip(LangText(QStringLiteral("hint_rate%1").arg(rating)) +
+                                     QStringLiteral(" (Ctrl+%1)").arg(rating));
+    tbCategory->setToolTip(Text("menu_set_category") + QStringLiteral(" (Alt+C)"));
+    tbEncrypt->setText(Text("text_encrypt"));
+    tbEncrypt->setToolTip(Text("hint_encrypt_files"));
+    tbRotate90->setToolTip(Text("hint_rotate90") + QStringLiteral(" (Ctrl+R)"));
+    tbRotate90minus->setToolTip(Text("hint_rotate90minus") + QStringLiteral(" (Ctrl+L)"));
+    pbScanImages->setToolTip(Text("cap_scan_process"));
+}
+
+void TfmMain::RetranslateAll()
+{
+    ApplyLanguage();
+    for (QObject *item : FormList->All()) {
+        if (auto *form = qobject_cast<TfmParent *>(item))
+            form->Localize();
+        else if (auto *frame = qobject_cast<TFrParent *>(item))
+            frame->Localize();
+    }
+}
+
+void TfmMain::BuildLanguageMenu()
+{
+    miLanguages->clear();
+    for (int index = 0; index < MultiLangObj->LanguageCount(); ++index) {
+        QAction *item = miLanguages->addAction(MultiLangObj->LanguageNameAt(index));
+        item->setCheckable(true);
+        item->setData(index);
+        item->setChecked(index == MultiLangObj->LanguageIndex());
+        m_languageGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, index] { SelectLanguage(index); });
+    }
+    connect(miLanguages, &QMenu::aboutToShow, this, [this] {
+        for (QAction *item : miLanguages->actions())
+            item->setChecked(item->data().toInt() == MultiLangObj->LanguageIndex());
+    });
+}
+
+void TfmMain::SelectLanguage(int index)
+{
+    MultiLangObj->SetLanguageIndex(index);
+    TRegestrySettings().SetLanguage(MultiLangObj->LanguageName());
+    RetranslateAll();
+    // Each panel announces itself, left first: with two the right one ends active.
+    if (m_panels[0])
+        PanelActivated(0);
+    if (m_panels[1])
+        PanelActivated(1);
+}
+
+// --- notices -----------------------------------------------------------------------------
+
+void TfmMain::WMCatalogRefresh(int id, TRefreshType kind)
+{
+    if (m_shutDown)
+        return;
+    m_scanIndicator->Notice();
+    switch (kind) {
+    case rtAdd:
+        CatalogItemAdded(id);
+        break;
+    case rtChange:
+        CatalogItemChanged(id);
+        break;
+    case rtDelete:
+        CatalogItemDeleted(id);
+        break;
+    case rtProgress:
+        ShowScanProgress();
+        break;
+    }
+}
+
+void TfmMain::SetScanIndicator(bool on)
+{
+    pbScanImages->setEnabled(on);
+    pbScanImages->setVisible(on);
+    if (on && m_scanner)
+        pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
+}
+
+void TfmMain::ShowScanProgress()
+{
+    if (!m_scanner || !actScanProcess->isChecked() || m_minimized)
+        return;
+    m_scannedCount = m_scanner->GetItemCount();
+    m_scannedFile = m_scanner->GetCurrentFile();
+    // The progress window shows the preview here once it exists.
+}
+
+void TfmMain::HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category)
+{
+    Q_UNUSED(id);
+    Q_UNUSED(change);
+    Q_UNUSED(deferred);
+    Q_UNUSED(category);
+    // Panel: remove, update or queue the row in each existing panel.
+}
+
+void TfmMain::FileChanged(const QString &path)
+{
+    if (m_shutDown || !m_watcher || !m_scanner)
+        return;
+    TDBLocker lock;
+    m_scanner->AddFolder(QStringLiteral("!") + ExcludeTrailingSlash(path));
+}
+
+void TfmMain::WMDeviceChange(const TMountChange &change)
+{
+    if (m_shutDown || !m_watcher)
+        return;
+    if (change.Kind == TMountChange::Arrived) {
+        // A disc put into a drive that was there, or a network share: nothing to watch.
+        if (change.Entry.IsNetwork || change.Entry.IsDisc)
+            return;
+        m_watcher->AddWatch(change.Entry.MountPoint);
+    } else {
+        m_watcher->RemoveGoneWatches();
+    }
+    RefreshShellTrees(false);
+}
+
+void TfmMain::ClipboardChanged()
+{
+    m_pasteEnabled = ClipboardHoldsFiles();
+    ActPaste->setEnabled(m_pasteEnabled);
+}
+
+bool TfmMain::PasteEnabled() const
+{
+    return ActPaste->isEnabled();
+}
+
+qint64 TfmMain::PortMessage(const TPortMessage &message)
+{
+    if (m_shutDown)
+        return 0;
+    switch (message.Number) {
+    case BrowserMessages::k_OpenDriveMessage:
+        OpenDriveMessage(message.Text);
+        return 1;
+    case BrowserMessages::k_ShowLastImportMessage:
+        ShowLastImportMessage();
+        return 1;
+    case BrowserMessages::k_RescanRequestMessage:
+        RescanRequestMessage();
+        return 1;
+    case BrowserMessages::k_RestoreMessage:
+        if (isMinimized())
+            showNormal();
+        show();
+        raise();
+        activateWindow();
+        return 1;
+    default:
+        // The importer's restore message among them: this is not the importer.
+        return 0;
+    }
+}
+
+void TfmMain::OpenDriveMessage(const QString &volume)
+{
+    if (const std::optional<QString> folder = BrowserMessages::CheckedFolder(volume))
+        OpenFolder(*folder, QString(), false);
+}
+
+void TfmMain::ShowLastImportMessage()
+{
+    const std::optional<QString> folder = BrowserMessages::CheckedFolder(TRegestrySettings().GetLastMediaPath());
+    if (!folder)
+        return;
+    OpenFolder(*folder, QString(), true);
+    ScanFolder(*folder);
+}
+
+void TfmMain::RescanRequestMessage()
+{
+    // The folders the panels show go to the front of the queue again; the
+    // scanner goes on with the rest afterwards.
+    TRegestrySettings settings;
+    const QString folders[] = {settings.GetLeftPath(), settings.GetRightPath()};
+    for (int index = 0; index < 2; ++index)
+        if (m_panels[index] && !folders[index].isEmpty())
+            ScanFolder(folders[index]);
+}
+
+// --- what the panels ask --------------------------------------------------------------------
+
+void TfmMain::RefillPanels()
+{
+    // Panel: RequestRefill on both.
+}
+
+void TfmMain::RefreshSafesLists()
+{
+    // Panel: RefreshSafesList on both.
+}
+
+void TfmMain::ShowSafeInPanel(int safeId)
+{
+    Q_UNUSED(safeId);
+    // Panel: the panel of the layout (the active one with two) shows the safe.
+}
+
+void TfmMain::OpenFolder(const QString &folder, const QString &file, bool onlyActive)
+{
+    Q_UNUSED(file);
+    const QString path = IncludeTrailingSlash(folder);
+    TRegestrySettings settings;
+    // Panel: each panel (only the active one with onlyActive) opens the folder.
+    if (m_panels[0] && (!onlyActive || m_active[0]))
+        settings.SetLeftPath(path);
+    if (m_panels[1] && (!onlyActive || m_active[1]))
+        settings.SetRightPath(path);
+    if (m_watcher) {
+        if (m_panels[0] && (!onlyActive || m_active[0]))
+            m_watcher->SetLeftFolder(path);
+        if (m_panels[1] && (!onlyActive || m_active[1]))
+            m_watcher->SetRightFolder(path);
+    }
+}
+
+void TfmMain::FolderChanged(const TCustomPicaView *list)
+{
+    Q_UNUSED(list);
+}
+
+void TfmMain::ScanFolder(const QString &folder)
+{
+    if (!m_scanner || m_shutDown)
+        return;
+    m_scanner->AddFolder(ExcludeTrailingSlash(folder));
+}
+
+bool TfmMain::IsExcludedFolder(const QString &folder) const
+{
+    return m_excluded.IsExcludedFolder(folder);
+}
+
+void TfmMain::RefreshShellTrees(bool reselect)
+{
+    Q_UNUSED(reselect);
+}
+
+void TfmMain::RefreshActiveTree(bool onlyActive)
+{
+    Q_UNUSED(onlyActive);
+}
+
+void TfmMain::RefreshCategoryTrees(const QString &path)
+{
+    Q_UNUSED(path);
+}
+
+void TfmMain::RefreshFavorites() {}
+
+void TfmMain::AddFavorite(const QString &folder)
+{
+    Q_UNUSED(folder);
+}
+
+void TfmMain::RemoveFavorite(const QString &folder)
+{
+    Q_UNUSED(folder);
+}
+
+bool TfmMain::IsFavorite(const QString &folder) const
+{
+    Q_UNUSED(folder);
+    return false;
+}
+
+void TfmMain::RestartTreeRepaint() {}
+
+void TfmMain::RefillOtherPanels(const TCustomPicaView *list)
+{
+    Q_UNUSED(list);
+}
+
+void TfmMain::RefreshOtherPanel(const TCustomPicaView *list, int id)
+{
+    Q_UNUSED(list);
+    Q_UNUSED(id);
+}
+
+void TfmMain::RemoveItemFromPanels(int id)
+{
+    Q_UNUSED(id);
+}
+
+void TfmMain::RemoveFolderGroup(int groupIndex, int folderId)
+{
+    Q_UNUSED(groupIndex);
+    Q_UNUSED(folderId);
+}
+
+TDataBaseHelper &TfmMain::Db()
+{
+    return *m_db;
+}
+
+bool TfmMain::CheckFileGone(const QString &file, int id)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    if (m_db) {
+        TItemStruct item;
+        item.Id = id;
+        item.FullPath = file;
+        TDBLocker lock;
+        m_db->ApplyItemChange(item, 3, true);
+    }
+    RemoveItemFromPanels(id);
+    ScanFolder(QFileInfo(file).path());
+    return false;
+}
+
+bool TfmMain::CheckFolderGone(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!m_db)
+        return false;
+    TDBLocker lock;
+    const QString top = IncludeTrailingSlash(GetExistingParentFolder(ExcludeTrailingSlash(folder)));
+    m_db->MarkFolderTreeDeleted(top);
+    std::unique_ptr<TDbQuery> rows = m_db->OpenFoldersLike(top);
+    for (; rows && !rows->Eof(); rows->Next())
+        RemoveFolderGroup(-1, rows->AsInteger("ID"));
+    return false;
+}
+
+bool TfmMain::CheckItemExists(const QString &file, int id)
+{
+    const QString folder = QFileInfo(file).path();
+    if (!QFileInfo(folder).isDir()) {
+        CheckFolderGone(folder);
+        RefreshShellTrees(true);
+        return false;
+    }
+    return CheckFileGone(file, id);
+}
+
+bool TfmMain::RenameFolder(const QString &oldPath, const QString &newPath)
+{
+    const bool renamed = ShellRenameFile(oldPath, newPath);
+    CheckFolderGone(oldPath);
+    if (renamed)
+        OpenFolder(newPath, QString(), true);
+    return renamed;
+}
+
+TfmGouge *TfmMain::CreateGouge()
+{
+    auto *gouge = new TfmGouge(this);
+    gouge->setAttribute(Qt::WA_DeleteOnClose);
+    gouge->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_gouges.append(gouge);
+    // The window stays out of reach while a gauge runs, and comes back
+    // however the gauge ends: closed, freed, or freed by an exception.
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    ToolBarButtons->setEnabled(false);
+    connect(gouge, &QObject::destroyed, this, [this] {
+        m_gouges.removeAll(nullptr);
+        bool open = false;
+        for (const QPointer<TfmGouge> &other : m_gouges)
+            open = open || other;
+        if (open)
+            return;
+        centralWidget()->setEnabled(true);
+        menuBar()->setEnabled(true);
+        ToolBarButtons->setEnabled(true);
+    });
+    gouge->adjustSize();
+    gouge->move(geometry().center() - gouge->rect().center());
+    gouge->show();
+    gouge->repaint();
+    return gouge;
+}
+
+// --- commands ------------------------------------------------------------------------------
+
+void TfmMain::actOpenExecute()
+{
+    const QString file = ChooseFile ? ChooseFile()
+                                    : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                   Text("text_all_files") + QStringLiteral(" (*)"));
+    if (file.isEmpty())
+        return;
+    OpenFolder(QFileInfo(file).absolutePath(), QString(), false);
+}
+
+void TfmMain::actOpenFolderExecute()
+{
+    const QString folder =
+        ChooseFolder ? ChooseFolder() : QFileDialog::getExistingDirectory(this, Text("ALS_SELECT_DIR"));
+    if (folder.isEmpty())
+        return;
+    OpenFolder(folder, QString(), false);
+}
+
+void TfmMain::ActImportExecute()
+{
+    const QString path = TRegestrySettings().GetImporterPath();
+    if (path.isEmpty())
+        return;
+    RunProgram(path, {});
+}
+
+void TfmMain::actRescanExecute()
+{
+    if (m_scanner)
+        m_scanner->Rescan();
+    if (DM)
+        QFile::remove(DM->CommonFolder() + QLatin1Char('/') + QString::fromLatin1(TImgThread::k_QueueFileName));
+}
+
+void TfmMain::actIgnoredFoldersExecute()
+{
+    if (!m_db)
+        return;
+    std::optional<QStringList> edited;
+    {
+        // The scanner waits while the list is edited.
+        TFolderListsLocker folders;
+        TDBLocker catalogue;
+        const QStringList current = m_excluded.Entries();
+        if (EditExcludedFolders)
+            edited = EditExcludedFolders(current);
+        // The excluded-folders dialog is shown here once it exists.
+        if (edited)
+            m_excluded.Replace(*m_db, *edited);
+    }
+}
+
+void TfmMain::actPreferencesExecute()
+{
+    // The preferences dialog is shown here once it exists.
+}
+
+void TfmMain::actMngSafesExecute()
+{
+    // Panel: with a selection in the active view its add-to-safe command runs instead.
+    TDBLocker lock;
+    TfmSafes dialog(this, this);
+    dialog.exec();
+}
+
+void TfmMain::actAboutExecute()
+{
+    // The about box is shown here once it exists.
+}
+
+void TfmMain::gbtnHelpClick()
+{
+    // The help window is shown here once it exists.
+}
+
+void TfmMain::ActShowViewerExecute()
+{
+    RunViewAction("ActFullScreen");
+}
+
+void TfmMain::ActShowFrostvaleExecute()
+{
+    RunViewAction("actEditWithZT");
+}
+
+void TfmMain::RatingClick(int rating)
+{
+    Q_UNUSED(rating);
+    // Panel: the active view rates its selection.
+}
+
+void TfmMain::tbCategoryClick()
+{
+    RunViewAction("ActSetCategory");
+}
+
+void TfmMain::tbEncryptClick()
+{
+    RunViewAction("actEncryptFiles");
+}
+
+void TfmMain::RotateClick(int tag)
+{
+    RunViewAction(tag == -1 ? "actRotate90minus" : "actRotate90");
+}
+
+void TfmMain::miEditPopup()
+{
+    // Panel: the active panel builds the edit menu from its view's.
+}
+
+} // namespace korvane
