@@ -1,5 +1,6 @@
 #include "browser/PanelLayout.h"
 
+#include "browser/SettingRead.h"
 #include "shared/IniRegistry.h"
 
 #include <algorithm>
@@ -26,9 +27,9 @@ void CopyVisibleFolder(TRegestrySettings &settings, int fromMode, int toMode)
     if (toMode != 3)
         return;
     if (fromMode == 1)
-        settings.SetRightPath(settings.GetLeftPath());
+        settings.SetRightPath(ReadSetting([&] { return settings.GetLeftPath(); }, QString()));
     else if (fromMode == 2)
-        settings.SetLeftPath(settings.GetRightPath());
+        settings.SetLeftPath(ReadSetting([&] { return settings.GetRightPath(); }, QString()));
 }
 
 } // namespace korvane::PanelLayout

@@ -3,6 +3,7 @@
 #include "browser/BrowserMessages.h"
 #include "browser/PanelLayout.h"
 #include "browser/ScanIndicator.h"
+#include "browser/SettingRead.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/FmSafes.h"
@@ -47,6 +48,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <utility>
 
 namespace korvane {
 
@@ -93,11 +96,11 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     // The help window is docked here once it exists.
     {
         TRegestrySettings settings;
-        SetColorSchemeNumber(settings.GetColorScheme());
-        const int mode = PanelLayout::ModeForVisPanels(settings.GetVisPanels());
+        SetColorSchemeNumber(ReadSetting([&] { return settings.GetColorScheme(); }, int(csSilver)));
+        const int mode = PanelLayout::ModeForVisPanels(ReadSetting([&] { return settings.GetVisPanels(); }, 0));
         if (mode != pmNone)
             SetPanelLayout(mode);
-        SetShowCaptions(settings.GetShowCaptions());
+        SetShowCaptions(ReadSetting([&] { return settings.GetShowCaptions(); }, true));
     }
     m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
     ApplyLanguage();
@@ -114,7 +117,15 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
 TfmMain::~TfmMain()
 {
     Shutdown();
-    // The windows and panels go before the objects they use.
+    // The windows and panels go before the objects they use; a gauge that
+    // is still there reports to nobody.
+    for (const QPointer<TfmGouge> &gouge : std::exchange(m_gouges, {})) {
+        if (gouge) {
+            gouge->disconnect(this);
+            gouge->removeEventFilter(this);
+            delete gouge.data();
+        }
+    }
     m_category.reset();
     m_hint.reset();
     for (QPointer<QWidget> &panel : m_panels)
@@ -162,7 +173,7 @@ void TfmMain::LoadLanguages()
         return;
     }
     TRegestrySettings settings;
-    const QString stored = settings.GetLanguage();
+    const QString stored = ReadSetting([&] { return settings.GetLanguage(); }, TMultiLangObj::k_NoLanguage);
     if (stored == TMultiLangObj::k_NoLanguage) {
         MultiLangObj->SetSystemLanguage();
         settings.SetLanguage(MultiLangObj->LanguageName());
@@ -321,7 +332,7 @@ void TfmMain::CreateToolBar()
     pbScanImages->setTextVisible(false);
     pbScanImages->setFixedSize(60, 12);
     pbScanImages->setMouseTracking(true);
-    ToolBarButtons->addWidget(pbScanImages);
+    m_scanAction = ToolBarButtons->addWidget(pbScanImages);
     m_scanIndicator = new TScanIndicator(this);
     connect(m_scanIndicator, &TScanIndicator::Changed, this, &TfmMain::SetScanIndicator);
 }
@@ -448,12 +459,15 @@ void TfmMain::FormShow()
     SetScanIndicator(false);
     TRegestrySettings settings;
     setWindowState(Qt::WindowNoState);
-    QRect wanted(settings.GetMainLeft(), settings.GetMainTop(), settings.GetMainWidth(), settings.GetMainHeight());
+    QRect wanted(ReadSetting([&] { return settings.GetMainLeft(); }, 200),
+                 ReadSetting([&] { return settings.GetMainTop(); }, 200),
+                 ReadSetting([&] { return settings.GetMainWidth(); }, 800),
+                 ReadSetting([&] { return settings.GetMainHeight(); }, 600));
     // Sizes from a broken store are no window at all.
     if (wanted.width() < 200 || wanted.height() < 150 || wanted.width() > 20000 || wanted.height() > 20000)
         wanted = QRect(200, 200, 800, 600);
     setGeometry(wanted);
-    if (settings.GetMaximized())
+    if (ReadSetting([&] { return settings.GetMaximized(); }, true))
         setWindowState(Qt::WindowMaximized);
     if (m_scanner && !m_scanner->IsRunning() && !m_shutDown)
         m_scanner->Resume();
@@ -625,7 +639,8 @@ void TfmMain::PanelLayOutChange(int mode)
 void TfmMain::LoadPanelFolder(int index)
 {
     TRegestrySettings settings;
-    const QString folder = index == 0 ? settings.GetLeftPath() : settings.GetRightPath();
+    const QString folder =
+        ReadSetting([&] { return index == 0 ? settings.GetLeftPath() : settings.GetRightPath(); }, QString());
     Q_UNUSED(folder);
     // Panel: its folder tree selects the folder and the panel re-reads it.
 }
@@ -824,10 +839,16 @@ void TfmMain::WMCatalogRefresh(int id, TRefreshType kind)
     }
 }
 
+bool TfmMain::ScanIndicatorShown() const
+{
+    return m_scanAction->isVisible();
+}
+
 void TfmMain::SetScanIndicator(bool on)
 {
     pbScanImages->setEnabled(on);
-    pbScanImages->setVisible(on);
+    // A tool bar shows and hides its widgets through their actions.
+    m_scanAction->setVisible(on);
     if (on && m_scanner)
         pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
 }
@@ -919,7 +940,8 @@ void TfmMain::OpenDriveMessage(const QString &volume)
 
 void TfmMain::ShowLastImportMessage()
 {
-    const std::optional<QString> folder = BrowserMessages::CheckedFolder(TRegestrySettings().GetLastMediaPath());
+    const std::optional<QString> folder =
+        BrowserMessages::CheckedFolder(ReadSetting([] { return TRegestrySettings().GetLastMediaPath(); }, QString()));
     if (!folder)
         return;
     OpenFolder(*folder, QString(), true);
@@ -931,7 +953,8 @@ void TfmMain::RescanRequestMessage()
     // The folders the panels show go to the front of the queue again; the
     // scanner goes on with the rest afterwards.
     TRegestrySettings settings;
-    const QString folders[] = {settings.GetLeftPath(), settings.GetRightPath()};
+    const QString folders[] = {ReadSetting([&] { return settings.GetLeftPath(); }, QString()),
+                               ReadSetting([&] { return settings.GetRightPath(); }, QString())};
     for (int index = 0; index < 2; ++index)
         if (m_panels[index] && !folders[index].isEmpty())
             ScanFolder(folders[index]);
@@ -1116,22 +1139,31 @@ TfmGouge *TfmMain::CreateGouge()
     centralWidget()->setEnabled(false);
     menuBar()->setEnabled(false);
     ToolBarButtons->setEnabled(false);
-    connect(gouge, &QObject::destroyed, this, [this] {
-        m_gouges.removeAll(nullptr);
-        bool open = false;
-        for (const QPointer<TfmGouge> &other : m_gouges)
-            open = open || other;
-        if (open)
-            return;
-        centralWidget()->setEnabled(true);
-        menuBar()->setEnabled(true);
-        ToolBarButtons->setEnabled(true);
-    });
+    gouge->installEventFilter(this);
+    connect(gouge, &QObject::destroyed, this, &TfmMain::GougeEnded);
     gouge->adjustSize();
     gouge->move(geometry().center() - gouge->rect().center());
     gouge->show();
     gouge->repaint();
     return gouge;
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && qobject_cast<TfmGouge *>(watched))
+        QMetaObject::invokeMethod(this, &TfmMain::GougeEnded, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmMain::GougeEnded()
+{
+    m_gouges.removeAll(nullptr);
+    for (const QPointer<TfmGouge> &gouge : m_gouges)
+        if (gouge->isVisible())
+            return;
+    centralWidget()->setEnabled(true);
+    menuBar()->setEnabled(true);
+    ToolBarButtons->setEnabled(true);
 }
 
 // --- commands ------------------------------------------------------------------------------
@@ -1157,7 +1189,7 @@ void TfmMain::actOpenFolderExecute()
 
 void TfmMain::ActImportExecute()
 {
-    const QString path = TRegestrySettings().GetImporterPath();
+    const QString path = ReadSetting([] { return TRegestrySettings().GetImporterPath(); }, QString());
     if (path.isEmpty())
         return;
     RunProgram(path, {});

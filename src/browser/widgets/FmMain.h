@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -165,6 +166,7 @@ public:
     TMountWatcher *MountWatcher() const { return m_mountWatcher.get(); }
     TMessagePort *Port() const { return m_port.get(); }
     TScanIndicator *ScanIndicator() const { return m_scanIndicator; }
+    bool ScanIndicatorShown() const;
     TExcludedFolders &Excluded() { return m_excluded; }
     // The scanner's notice, on the main thread.
     void WMCatalogRefresh(int id, TRefreshType kind);
@@ -219,6 +221,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void CreateProgramObjects();
@@ -239,6 +242,8 @@ private:
     void Shutdown();
     void SaveWindowSettings();
     void SetScanIndicator(bool on);
+    // A gauge closed or went: the window is usable again when none is left.
+    void GougeEnded();
     QWidget *EnsurePanel(int index);
     void PlacePanels();
     void UpdateLayoutActions();
@@ -263,6 +268,7 @@ private:
     std::unique_ptr<TfmSetCategory> m_category;
     QList<QPointer<TfmGouge>> m_gouges;
     TScanIndicator *m_scanIndicator = nullptr;
+    QAction *m_scanAction = nullptr;
     TDockHandler *m_dock = nullptr;
     QActionGroup *m_schemeGroup = nullptr;
     QActionGroup *m_layoutGroup = nullptr;
