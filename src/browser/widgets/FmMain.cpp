@@ -45,6 +45,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -278,38 +279,50 @@ void TfmMain::CreateToolBar()
     addToolBar(Qt::TopToolBarArea, ToolBarButtons);
     ToolBarMain->hide();
 
-    auto button = [this](QToolButton *&target, const char *name, const char *icon, QAction *action = nullptr) {
+    // Theme pictures where the desktop has them, the style's own otherwise.
+    auto button = [this](QToolButton *&target, const char *name, const char *icon, QStyle::StandardPixmap fallback,
+                         QAction *action = nullptr) {
         target = new QToolButton(ToolBarButtons);
         target->setObjectName(QString::fromLatin1(name));
         target->setAutoRaise(true);
-        if (action)
+        const QIcon picture = QIcon::fromTheme(QString::fromLatin1(icon), style()->standardIcon(fallback));
+        // A button with an action takes its picture from the action.
+        if (action) {
+            action->setIcon(picture);
             target->setDefaultAction(action);
-        target->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
+        } else {
+            target->setIcon(picture);
+        }
         ToolBarButtons->addWidget(target);
     };
-    button(gbtnImport, "gbtnImport", "camera-photo", ActImport);
-    button(gbtnSafes, "gbtnSafes", "security-high");
+    button(gbtnImport, "gbtnImport", "camera-photo", QStyle::SP_ArrowDown, ActImport);
+    button(gbtnSafes, "gbtnSafes", "security-high", QStyle::SP_DriveHDIcon);
+    for (QToolButton *b : {gbtnImport, gbtnSafes})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBarButtons->addSeparator();
-    button(tbPanelLeft, "tbPanelLeft", "view-split-left-right", actPanelLeft);
-    button(tbPanelRight, "tbPanelRight", "view-split-left-right", actPanelRight);
-    button(tbPanelBoth, "tbPanelBoth", "view-dual", ActPanelBoth);
+    button(tbPanelLeft, "tbPanelLeft", "view-left-close", QStyle::SP_ArrowLeft, actPanelLeft);
+    button(tbPanelRight, "tbPanelRight", "view-right-close", QStyle::SP_ArrowRight, actPanelRight);
+    button(tbPanelBoth, "tbPanelBoth", "view-split-left-right", QStyle::SP_TitleBarNormalButton, ActPanelBoth);
     for (QToolButton *b : {tbPanelLeft, tbPanelRight, tbPanelBoth})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBarButtons->addSeparator();
-    button(gbtnViewer, "gbtnViewer", "view-fullscreen", ActShowViewer);
-    button(gBtnFrostvale, "gBtnFrostvale", "applications-graphics", ActShowFrostvale);
+    button(gbtnViewer, "gbtnViewer", "view-fullscreen", QStyle::SP_TitleBarMaxButton, ActShowViewer);
+    button(gBtnFrostvale, "gBtnFrostvale", "applications-graphics", QStyle::SP_FileDialogContentsView,
+           ActShowFrostvale);
+    for (QToolButton *b : {gbtnViewer, gBtnFrostvale})
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBarButtons->addSeparator();
     static const char *const ratingNames[] = {"tbUnrate",  "tbRating1", "tbRating2",
                                               "tbRating3", "tbRating4", "tbRating5"};
     for (int rating = 0; rating <= 5; ++rating) {
-        button(tbRating[rating], ratingNames[rating], rating == 0 ? "draw-eraser" : "rating");
-        tbRating[rating]->setText(rating == 0 ? QStringLiteral("0") : QString::number(rating));
+        button(tbRating[rating], ratingNames[rating], "", QStyle::SP_CustomBase);
+        tbRating[rating]->setText(rating == 0 ? QStringLiteral("\u2606") : QStringLiteral("\u2605%1").arg(rating));
         tbRating[rating]->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
-    button(tbCategory, "tbCategory", "tag");
-    button(tbEncrypt, "tbEncrypt", "document-encrypt");
-    button(tbRotate90minus, "tbRotate90minus", "object-rotate-left");
-    button(tbRotate90, "tbRotate90", "object-rotate-right");
+    button(tbCategory, "tbCategory", "tag", QStyle::SP_DirIcon);
+    button(tbEncrypt, "tbEncrypt", "document-encrypt", QStyle::SP_DialogSaveButton);
+    button(tbRotate90minus, "tbRotate90minus", "object-rotate-left", QStyle::SP_ArrowBack);
+    button(tbRotate90, "tbRotate90", "object-rotate-right", QStyle::SP_ArrowForward);
     for (QToolButton *b : {tbCategory, tbRotate90minus, tbRotate90})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The active view enables these by its selection.
@@ -320,7 +333,8 @@ void TfmMain::CreateToolBar()
     for (QAction *action : ToolBarButtons->actions())
         if (ToolBarButtons->widgetForAction(action) == tbEncrypt)
             action->setVisible(false);
-    button(gbtnHelp, "gbtnHelp", "help-browser");
+    button(gbtnHelp, "gbtnHelp", "help-browser", QStyle::SP_DialogHelpButton);
+    gbtnHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto *spacer = new QWidget(ToolBarButtons);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -29,7 +29,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -282,7 +284,16 @@ TEST_F(MainWindowTest, ChoosingALanguageStoresItAndRetranslates)
     items.at(english)->trigger();
     EXPECT_EQ(TRegestrySettings().GetLanguage(), QStringLiteral("English"));
     EXPECT_EQ(window.actExit->text(), LangText(QStringLiteral("ALS_EXIT")));
-    EXPECT_NE(window.actExit->text(), QStringLiteral("ALS_EXIT"));
+    // Every caption and hint of the window is a text of the language, none a
+    // key that has no text.
+    const QRegularExpression key(QStringLiteral("^[A-Za-z]+_[A-Za-z0-9_]+$"));
+    for (QAction *action : window.findChildren<QAction *>()) {
+        EXPECT_FALSE(key.match(action->text()).hasMatch()) << qPrintable(action->text());
+        EXPECT_FALSE(key.match(action->toolTip()).hasMatch()) << qPrintable(action->toolTip());
+    }
+    for (QToolButton *button : window.findChildren<QToolButton *>())
+        EXPECT_FALSE(key.match(button->toolTip().section(QLatin1Char(' '), 0, 0)).hasMatch())
+            << qPrintable(button->toolTip());
 }
 
 TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
