@@ -7,6 +7,7 @@
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/FmSafes.h"
+#include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/SetCategory.h"
 #include "database/DM.h"
@@ -421,9 +422,7 @@ void TfmMain::CreateScanThread()
         return;
     m_receiver = std::make_unique<TMainThreadReceiver>(
         this, [this](int id, TRefreshType kind) { WMCatalogRefresh(id, kind); },
-        [](const QString &) {
-            // The password question for a found safe comes with the safes frame.
-        });
+        [this](const QString &safeFile) { SafeFound(safeFile); });
     m_scanner = std::make_unique<TImgThread>(DM->CatalogueFileName(), DM->CommonFolder(), m_receiver.get());
     m_scanner->SetExcludedFolders(m_excluded.List());
     m_scanner->SetOpenSafes(DM->OpenSafes());
@@ -865,6 +864,14 @@ void TfmMain::SetScanIndicator(bool on)
     m_scanAction->setVisible(on);
     if (on && m_scanner)
         pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
+}
+
+void TfmMain::SafeFound(const QString &safeFile)
+{
+    if (m_shutDown)
+        return;
+    TFrSafes frame(nullptr, this);
+    frame.AskPasswordForFile(safeFile);
 }
 
 void TfmMain::ShowScanProgress()

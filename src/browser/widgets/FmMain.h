@@ -174,6 +174,8 @@ public:
     void CatalogItemChanged(int id) { HandleCatalogRefresh(id, TCatalogChange::Update, true, false); }
     void CatalogItemDeleted(int id) { HandleCatalogRefresh(id, TCatalogChange::Remove, true, false); }
     void ShowScanProgress();
+    // The scanner met a file of a safe that is not open: its password is asked for.
+    void SafeFound(const QString &safeFile);
     void FileChanged(const QString &path);
     void WMDeviceChange(const TMountChange &change);
     void ClipboardChanged();
