@@ -8,7 +8,7 @@ namespace korvane {
 
 QString TExcludedFolders::NormalEntry(const QString &entry)
 {
-    const QString text = entry.trimmed();
+    QString text = entry.trimmed();
     if (text.isEmpty() || IsPattern(text))
         return text;
     return IncludeTrailingSlash(text);
