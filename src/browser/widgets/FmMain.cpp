@@ -121,7 +121,7 @@ TfmMain::~TfmMain()
     Shutdown();
     // The windows and panels go before the objects they use; a gauge that
     // is still there reports to nobody.
-    for (const QPointer<TfmGouge> &gouge : std::exchange(m_gouges, {})) {
+    for (const QPointer<QWidget> &gouge : std::exchange(m_gouges, {})) {
         if (gouge) {
             gouge->disconnect(this);
             gouge->removeEventFilter(this);
@@ -540,7 +540,7 @@ void TfmMain::ReleaseCatalogueHolds()
 {
     if (m_hint && m_hint->isVisible())
         m_hint->close();
-    for (const QPointer<TfmGouge> &gouge : m_gouges)
+    for (const QPointer<QWidget> &gouge : m_gouges)
         if (gouge)
             gouge->close();
     // Panels: the pressed size slider and the scroll lock let go here.
@@ -577,7 +577,7 @@ void TfmMain::ApplicationException(const QString &message)
 {
     // A command that threw may have left its gauge open: that would keep the
     // catalogue locked and the window disabled for good.
-    for (const QPointer<TfmGouge> &gouge : m_gouges)
+    for (const QPointer<QWidget> &gouge : m_gouges)
         if (gouge)
             gouge->close();
     QMessageBox box(QMessageBox::Critical, message, QApplication::applicationDisplayName(), QMessageBox::Ok, this);
@@ -1161,7 +1161,8 @@ TfmGouge *TfmMain::CreateGouge()
     menuBar()->setEnabled(false);
     ToolBarButtons->setEnabled(false);
     gouge->installEventFilter(this);
-    connect(gouge, &QObject::destroyed, this, &TfmMain::GougeEnded);
+    // Looked at after the gauge is gone, not while it is being destroyed.
+    connect(gouge, &QObject::destroyed, this, &TfmMain::GougeEnded, Qt::QueuedConnection);
     gouge->adjustSize();
     gouge->move(geometry().center() - gouge->rect().center());
     gouge->show();
@@ -1179,7 +1180,7 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
 void TfmMain::GougeEnded()
 {
     m_gouges.removeAll(nullptr);
-    for (const QPointer<TfmGouge> &gouge : m_gouges)
+    for (const QPointer<QWidget> &gouge : m_gouges)
         if (gouge->isVisible())
             return;
     centralWidget()->setEnabled(true);

@@ -268,7 +268,8 @@ private:
     std::unique_ptr<TMessagePort> m_port;
     std::unique_ptr<TfmHintMy> m_hint;
     std::unique_ptr<TfmSetCategory> m_category;
-    QList<QPointer<TfmGouge>> m_gouges;
+    // The gauges shown; held as widgets, since one may be half destroyed.
+    QList<QPointer<QWidget>> m_gouges;
     TScanIndicator *m_scanIndicator = nullptr;
     QAction *m_scanAction = nullptr;
     TDockHandler *m_dock = nullptr;
