@@ -68,6 +68,11 @@ int HexDigit(QChar c)
 
 } // namespace
 
+QString CommaTextItem(const QString &item)
+{
+    return NeedsQuotes(item) ? Quoted(item) : item;
+}
+
 TCommaText TCommaText::FromText(const QString &text)
 {
     // An unquoted item ends at a comma or a blank, so items never carry
@@ -100,7 +105,7 @@ QString TCommaText::Text() const
     QStringList parts;
     parts.reserve(m_items.size());
     for (const QString &item : m_items)
-        parts << (NeedsQuotes(item) ? Quoted(item) : item);
+        parts << CommaTextItem(item);
     return parts.join(QLatin1Char(','));
 }
 

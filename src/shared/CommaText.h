@@ -51,6 +51,10 @@ private:
     QStringList m_items;
 };
 
+// One item as a comma text writes it: quoted, with inner quotes doubled, when
+// it holds a blank, a control character, a comma or a double quote.
+QString CommaTextItem(const QString &item);
+
 // Bytes as hexadecimal text, two upper-case digits per byte, and back. Text
 // of odd length or with any other character than a hex digit reads as no
 // bytes at all (found = false), so a damaged value is ignored as a whole.

@@ -1,25 +1,11 @@
 #include "shared/IptcEditFields.h"
 
+#include "shared/CommaText.h"
 #include "shared/IPTCHandler.h"
 
 namespace korvane {
 
 namespace {
-
-bool NeedsQuotes(const QString &entry)
-{
-    for (const QChar c : entry)
-        if (c.unicode() <= 0x20 || c == QLatin1Char(',') || c == QLatin1Char('"'))
-            return true;
-    return false;
-}
-
-QString Quoted(const QString &entry)
-{
-    QString inner = entry;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
 
 // Reads one quoted entry starting at the opening quote; pos ends after the
 // closing quote. Text between the closing quote and the next comma stays part
@@ -55,7 +41,7 @@ QString ByLineToText(const QStringList &entries)
         return QStringLiteral("\"\"");
     QStringList parts;
     for (const QString &entry : entries)
-        parts << (NeedsQuotes(entry) ? Quoted(entry) : entry);
+        parts << CommaTextItem(entry);
     return parts.join(QLatin1Char(','));
 }
 

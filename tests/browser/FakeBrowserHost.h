@@ -55,10 +55,7 @@ public:
     {
         Calls << QStringLiteral("RefreshActiveTree %1").arg(int(onlyActive));
     }
-    void RefreshCategoryTrees(const QString &path) override
-    {
-        Calls << QStringLiteral("RefreshCategoryTrees ") + path;
-    }
+    void RefreshCategoryTrees(const QString &path) override { Calls << QStringLiteral("RefreshCategoryTrees ") + path; }
     void RefreshFavorites() override { Calls << QStringLiteral("RefreshFavorites"); }
     void AddFavorite(const QString &folder) override
     {
@@ -85,10 +82,7 @@ public:
     }
 
     bool CheckFileGone(const QString &file, int) override { return QFileInfo::exists(file); }
-    bool CheckFolderGone(const QString &folder) override
-    {
-        return !folder.isEmpty() && QFileInfo(folder).isDir();
-    }
+    bool CheckFolderGone(const QString &folder) override { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
     bool CheckItemExists(const QString &file, int) override { return QFileInfo::exists(file); }
     bool RenameFolder(const QString &oldPath, const QString &newPath) override
     {
@@ -109,6 +103,8 @@ public:
     TfmHintMy *HintWindow() override { return Hint; }
     TfmSetCategory *CategoryDialog() override { return Category; }
     void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
+    void ScanFolderTree(const QString &folder) override { Calls << QStringLiteral("ScanFolderTree ") + folder; }
+    void LoadExcludedFolders() override { Calls << QStringLiteral("LoadExcludedFolders"); }
 };
 
 } // namespace korvane::test

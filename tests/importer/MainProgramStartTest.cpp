@@ -3,6 +3,7 @@
 #include "platform/MessagePort.h"
 #include "platform/RegistryStore.h"
 #include "shared/IniRegistry.h"
+#include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -20,19 +21,6 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 void SetMainProgramPath(const QString &path)
 {

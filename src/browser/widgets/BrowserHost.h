@@ -85,6 +85,12 @@ public:
     virtual TfmSetCategory *CategoryDialog() = 0;
     // A panel announces that the user turned to it.
     virtual void PanelActivated(int panelIndex) = 0;
+    // The folder and every folder below it go to the front of the scanner's
+    // queue.
+    virtual void ScanFolderTree(const QString &folder) = 0;
+    // Empties the list of excluded folders and reads it again from the
+    // catalogue, under the folder-list lock.
+    virtual void LoadExcludedFolders() = 0;
 };
 
 } // namespace korvane

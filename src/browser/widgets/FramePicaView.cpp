@@ -1,5 +1,7 @@
 #include "browser/widgets/FramePicaView.h"
 
+#include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/SafesPictures.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
@@ -168,12 +170,26 @@ TFrPicaView::~TFrPicaView()
 {
     if (m_sliderLocked && SyncObj)
         SyncObj->UnlockDB();
+    // The drag handler watches the list and the commands act on it: both go
+    // before it.
+    delete m_dragDrop;
+    delete m_commands;
     // The list's items go before the loader and the cache they refer to; its
     // parts send events while they die, which this frame no longer watches.
     pvMain->viewport()->removeEventFilter(this);
     pvMain->removeEventFilter(this);
     delete pvMain;
     pvMain = nullptr;
+}
+
+void TFrPicaView::SetHost(TBrowserHost *host)
+{
+    if (!host)
+        return;
+    if (!m_commands)
+        m_commands = new TPicaViewCommands(this, host, m_connection, m_openSafes);
+    if (!m_dragDrop)
+        m_dragDrop = new TPicaViewDragDrop(*this, m_connection, host);
 }
 
 void TFrPicaView::CreateToolBar()
@@ -291,6 +307,11 @@ void TFrPicaView::ConnectList()
     });
     connect(pvMain, &TThumbGrid::ItemClicked, this, &TFrPicaView::OnItemClicked);
     connect(pvMain, &TThumbGrid::ItemDoubleClicked, this, [this](TGridItem *item) {
+        // The viewer command knows the file behind a category view's item.
+        if (m_commands) {
+            m_commands->ActFullScreen->trigger();
+            return;
+        }
         if (const TItemDataObj *data = TCustomPicaView::ItemData(item))
             emit OnFullScreen(data->FullPath, 2);
     });
@@ -331,6 +352,8 @@ void TFrPicaView::Localize()
     tbtnPrevFolder->setToolTip(Text(QStringLiteral("ALS_NAV_PANEL_FOLDER_UP")));
     btnFolderEmpty->setText(Text(QStringLiteral("cap_folder_empty")));
     btnFolderEmpty->adjustSize();
+    if (m_commands)
+        m_commands->Localize();
 }
 
 QString TFrPicaView::GroupCaption(const TGroupeStruct &group) const

@@ -25,8 +25,11 @@ class QToolButton;
 
 namespace korvane {
 
+class TBrowserHost;
 class TDbConnection;
 class TOpenSafeList;
+class TPicaViewCommands;
+class TPicaViewDragDrop;
 
 // The thumbnail view of one browser panel: tool bar (grouping, sorting,
 // thumbnail size), the thumbnail list pvMain, a status line with the counts
@@ -70,7 +73,13 @@ public:
     TThumbsCache &ThumbsCache() { return m_thumbsCache; }
     TThumbLoader &Loader() { return *m_loader; }
     QPoint MouseDownPoint() const { return m_mouseDownPoint; }
+    // The commands on the items, their actions and the item menu, and the
+    // drags of the items and drops on the list; they come with the main
+    // window that they report to, handed once by the panel. Null until then.
+    void SetHost(TBrowserHost *host);
+    TPicaViewCommands *Commands() const { return m_commands; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
+    TPicaViewDragDrop *DragDrop() const { return m_dragDrop; }
 
     TPicaView *pvMain = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
@@ -139,8 +148,10 @@ private:
     TNavKind m_navKind = TNavKind::Folder;
     QPoint m_mouseDownPoint;
     TGridGroup *m_clickedGroup = nullptr;
+    TPicaViewCommands *m_commands = nullptr;
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
+    TPicaViewDragDrop *m_dragDrop = nullptr;
 };
 
 } // namespace korvane

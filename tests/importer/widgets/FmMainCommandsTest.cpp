@@ -17,6 +17,8 @@
 #include "shared/widgets/EditIPTC.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/EventPump.h"
+#include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -41,31 +43,10 @@
 #include <set>
 
 using namespace korvane;
+using test::Pump;
+using test::PumpUntil;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void Pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-}
 
 // Left half red, right half white: a quarter turn shows which way it went.
 void WritePicture(const QString &path)
@@ -92,30 +73,18 @@ void Click(QWidget *viewport, const QPoint &pos, Qt::KeyboardModifiers modifiers
     QApplication::sendEvent(viewport, &release);
 }
 
-void WriteTable(const QString &path, const QByteArray &text)
-{
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    ASSERT_TRUE(file.commit());
-}
-
 class FmMainCommands : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
-        m_mountInfo = test::MakeTempFolder("mounts") + "/mountinfo";
-        WriteTable(m_mountInfo, "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
-        qputenv("KV_MOUNTINFO", QFile::encodeName(m_mountInfo));
-        qputenv("KV_MOUNT_POLL_MS", "20");
+        m_mounts = std::make_unique<test::TFakeMountTable>();
     }
     void TearDown() override
     {
         m_window.reset();
-        qunsetenv("KV_MOUNTINFO");
-        qunsetenv("KV_MOUNT_POLL_MS");
+        m_mounts.reset();
         m_env.reset();
     }
 
@@ -174,7 +143,7 @@ protected:
         const QString folder = test::MakeTempFolder("viewer");
         const QString script = folder + "/viewer.sh";
         const QString log = folder + "/calls";
-        WriteTable(script, "#!/bin/sh\necho \"args:$#\" >> '" + QFile::encodeName(log) + "'\nsleep " +
+        test::WriteTestFile(script, "#!/bin/sh\necho \"args:$#\" >> '" + QFile::encodeName(log) + "'\nsleep " +
                                QByteArray::number(lifeMs / 1000.0) + "\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         TRegistry registry;
@@ -185,7 +154,7 @@ protected:
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<TfmMain> m_window;
-    QString m_mountInfo;
+    std::unique_ptr<test::TFakeMountTable> m_mounts;
     QString m_card;
 };
 

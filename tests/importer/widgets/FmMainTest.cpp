@@ -12,6 +12,8 @@
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/SlideBar.h"
+#include "support/EventPump.h"
+#include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -34,21 +36,9 @@
 #include <functional>
 
 using namespace korvane;
+using test::PumpUntil;
 
 namespace {
-
-bool PumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The question after a scan, answered "only mark them".
 int MarkOnly(TfrmMessageCopy &)
@@ -72,14 +62,6 @@ QString MakeCard(int pictures)
     return card;
 }
 
-void WriteTable(const QString &path, const QByteArray &text)
-{
-    QSaveFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    ASSERT_TRUE(file.commit());
-}
-
 class FmMainStart : public ::testing::Test
 {
 protected:
@@ -87,20 +69,16 @@ protected:
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
         // The window's mount watcher reads the test's table.
-        m_mountInfo = test::MakeTempFolder("mounts") + "/mountinfo";
-        WriteTable(m_mountInfo, "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
-        qputenv("KV_MOUNTINFO", QFile::encodeName(m_mountInfo));
-        qputenv("KV_MOUNT_POLL_MS", "20");
+        m_mounts = std::make_unique<test::TFakeMountTable>();
     }
     void TearDown() override
     {
-        qunsetenv("KV_MOUNTINFO");
-        qunsetenv("KV_MOUNT_POLL_MS");
+        m_mounts.reset();
         m_env.reset();
     }
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
-    QString m_mountInfo;
+    std::unique_ptr<test::TFakeMountTable> m_mounts;
 };
 
 } // namespace
@@ -186,7 +164,7 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
     const QByteArray base = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     const QByteArray cardLine = "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n";
     const QByteArray stickLine = "31 1 8:49 / " + QFile::encodeName(stick) + " rw - vfat /dev/sdd1 rw\n";
-    WriteTable(m_mountInfo, base + cardLine + stickLine);
+    m_mounts->Write(base + cardLine + stickLine);
 
     TfmMain window({card});
 
@@ -195,13 +173,13 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
 
     // Another volume leaves: nothing happens.
-    WriteTable(m_mountInfo, base + cardLine);
+    m_mounts->Write(base + cardLine);
     QElapsedTimer settle;
     settle.start();
     PumpUntil([&] { return settle.elapsed() > 300; });
     EXPECT_TRUE(window.isVisible());
 
-    WriteTable(m_mountInfo, base);
+    m_mounts->Write(base);
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
 }
 
@@ -209,12 +187,12 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
 {
     const QString card = MakeCard(1);
     const QByteArray base = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
-    WriteTable(m_mountInfo, base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
+    m_mounts->Write(base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
     TfmMain window({card + "/DCIM"});
     window.ImportQuestion = MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
-    WriteTable(m_mountInfo, base);
+    m_mounts->Write(base);
     QElapsedTimer settle;
     settle.start();
     PumpUntil([&] { return settle.elapsed() > 300; });
