@@ -13,9 +13,11 @@
 #include "platform/SingleInstanceLock.h"
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
+#include "shared/ItemDataObj.h"
 #include "shared/MultiLang.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/widgets/HintFormMy.h"
+#include "shared/widgets/PicaView.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -317,6 +319,40 @@ TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
     EXPECT_TRUE(window.ScanIndicatorShown());
     EXPECT_TRUE(window.ScanIndicator()->Spinning());
     EXPECT_TRUE(WaitUntil([&] { return !window.ScanIndicatorShown(); }, 5000));
+}
+
+TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
+    TRegestrySettings().SetLeftPath(folder);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    ASSERT_EQ(window.PanelFolder(0), folder);
+    TCustomPicaView *list = window.LeftPanel()->List();
+
+    // Added: the scanner finds a new picture and the shown folder gets it.
+    ASSERT_TRUE(test::Photo(3, 640, 480).save(folder + QStringLiteral("new.jpg"), "JPG"));
+    window.ScanFolder(folder);
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("new.jpg")) != nullptr; }, 30000));
+    const int id = TCustomPicaView::ItemData(list->FindItemByFileName(QStringLiteral("new.jpg")))->Id;
+
+    // Changed: the row's new rating shows.
+    {
+        TDBLocker lock;
+        ASSERT_TRUE(db.WriteSql("UPDATE ARCHIV SET RATING = 4 WHERE ID = :ID", {{":ID", id}}));
+    }
+    window.WMCatalogRefresh(id, rtChange);
+    EXPECT_TRUE(WaitUntil([&] {
+        TGridItem *item = list->FindItemById(id);
+        return item && TCustomPicaView::ItemData(item)->Rating == 4;
+    }));
+
+    // Deleted: the item leaves the list.
+    window.WMCatalogRefresh(id, rtDelete);
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; }));
 }
 
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
