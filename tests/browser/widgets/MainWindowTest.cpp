@@ -1,9 +1,12 @@
 #include "browser/BrowserMessages.h"
 #include "browser/ScanIndicator.h"
 #include "browser/ThumbViewTestSupport.h"
+#include "browser/widgets/DockHandler.h"
 #include "browser/widgets/FmMain.h"
 #include "browser/widgets/FramePanel.h"
 #include "browser/widgets/GougeForm.h"
+#include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/ScanFolderDlg.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
@@ -28,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -150,6 +155,11 @@ TEST_F(MainWindowTest, FirstStartWithAnEmptyCatalogueTakesTheDefaults)
     EXPECT_NE(window.actExit->text(), QStringLiteral("ALS_EXIT"));
     EXPECT_FALSE(window.miLanguages->actions().isEmpty());
 
+    // The help window is docked on the right and shows its first page.
+    ASSERT_NE(window.HelpWindow(), nullptr);
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
+    EXPECT_TRUE(window.HelpWindow()->CurrentURL().endsWith(QStringLiteral("index.html")));
+
     window.Scanner()->SetStartDelay(60000);
     window.show();
     EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
@@ -230,6 +240,7 @@ TEST_F(MainWindowTest, DamagedSettingsFallBackToDefaultsWithoutAMessage)
     TfmMain &window = Window();
     EXPECT_EQ(CurrentColorScheme, int(csSilver));
     EXPECT_EQ(window.PanelMode(), int(TfmMain::pmLeft));
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
     EXPECT_TRUE(window.ShowCaptions());
     window.Scanner()->SetStartDelay(60000);
     window.show();
@@ -487,19 +498,25 @@ TEST_F(MainWindowTest, GaugeDisablesTheWindowAndGivesEverythingBackHoweverItEnds
 TEST_F(MainWindowTest, ExcludedFoldersFromTheDialogReachTheCatalogueAtOnce)
 {
     TfmMain &window = Window();
-    window.EditExcludedFolders = [](const QStringList &current) -> std::optional<QStringList> {
-        QStringList edited = current;
-        edited.removeAll(QStringLiteral("/usr/"));
-        edited << QStringLiteral("/data/private");
-        return edited;
+    const QString privateFolder = test::MakeTempFolder(QStringLiteral("private"));
+    window.RunScanFolders = [&](TfmScanFolders &dialog) {
+        dialog.show();
+        dialog.EdPath->setText(privateFolder);
+        dialog.btnAddClick();
+        const QList<QListWidgetItem *> usr = dialog.lbNonScanList->findItems(QStringLiteral("/usr/"), Qt::MatchExactly);
+        ASSERT_EQ(usr.size(), 1);
+        dialog.lbNonScanList->setCurrentItem(usr.first());
+        usr.first()->setSelected(true);
+        dialog.BtnDeleteClick();
+        dialog.BtnOkClick();
     };
     window.actIgnoredFolders->trigger();
     TDataBaseHelper db(DM->ArchDatabase());
     QStringList stored;
     db.GetNotScannedFolders(stored, false);
-    EXPECT_TRUE(stored.contains(QStringLiteral("/data/private/")));
+    EXPECT_TRUE(stored.contains(privateFolder + QLatin1Char('/')));
     EXPECT_FALSE(stored.contains(QStringLiteral("/usr/")));
-    EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/data/private/x")));
+    EXPECT_TRUE(window.IsExcludedFolder(privateFolder + QStringLiteral("/x")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/usr/share")));
 }
 
