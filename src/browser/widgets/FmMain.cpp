@@ -540,6 +540,8 @@ void TfmMain::FormShow()
         panel->UpdateItemCountColor();
         panel->View()->InvalidateView();
     }
+    // The navigators take their stored widths once the panels have a size.
+    QMetaObject::invokeMethod(this, &TfmMain::ApplyPanelSizes, Qt::QueuedConnection);
     if (m_scanner && !m_scanner->IsRunning() && !m_shutDown)
         m_scanner->Resume();
 }
@@ -693,19 +695,16 @@ void TfmMain::PlacePanels()
     const bool left = m_panelMode == pmLeft || m_panelMode == pmBoth;
     const bool right = m_panelMode == pmRight || m_panelMode == pmBoth;
     if (TFrPanel *panel = m_panels[0]) {
-        panel->SetThumbSize(false);
-        panel->SetTreeWidth(false);
         panel->SetNavAlign(TFrPanel::k_NavLeft);
         panel->setVisible(left);
         panel->SetActive(left);
     }
     if (TFrPanel *panel = m_panels[1]) {
-        panel->SetThumbSize(true);
-        panel->SetTreeWidth(true);
         panel->SetNavAlign(m_panelMode == pmBoth ? TFrPanel::k_NavRight : TFrPanel::k_NavLeft);
         panel->setVisible(right);
         panel->SetActive(!left && right);
     }
+    ApplyPanelSizes();
     if (m_panelMode == pmBoth) {
         const int half = (SplitterView->width() + 1) / 2;
         SplitterView->setSizes({half, SplitterView->width() - half});
@@ -714,6 +713,16 @@ void TfmMain::PlacePanels()
         if (panel && panel->isVisibleTo(this))
             panel->View()->UpdateStatusText();
     UpdateMainButtons();
+}
+
+void TfmMain::ApplyPanelSizes()
+{
+    for (int index = 0; index < 2; ++index) {
+        if (TFrPanel *panel = m_panels[index]) {
+            panel->SetThumbSize(index == 1);
+            panel->SetTreeWidth(index == 1);
+        }
+    }
 }
 
 void TfmMain::UpdateLayoutActions()
@@ -753,17 +762,22 @@ void TfmMain::SavePanelSettings(int mode)
         TFrPanel *panel = m_panels[index];
         if (!panel)
             continue;
+        const QString folder = PanelFolder(index);
+        if (index == 0)
+            settings.SetLeftPath(folder);
+        else
+            settings.SetRightPath(folder);
+        // A panel never laid out on screen has no sizes worth keeping.
+        if (!panel->isVisible())
+            continue;
         const int thumbs = panel->View()->hsSize->value();
         const int tree = PanelLayout::StoredTreeWidth(panel->plInspector->width());
-        const QString folder = PanelFolder(index);
         if (index == 0) {
             settings.SetLeftThumbsSize(thumbs);
             settings.SetLeftTreeSize(tree);
-            settings.SetLeftPath(folder);
         } else {
             settings.SetRightThumbsSize(thumbs);
             settings.SetRightTreeSize(tree);
-            settings.SetRightPath(folder);
         }
     }
 }

@@ -274,6 +274,8 @@ private:
     // The panel whose folder tree keeps the favourites.
     TFrPanel *FavoritesPanel() const;
     void PlacePanels();
+    // Thumbnail sizes and navigator widths from the settings.
+    void ApplyPanelSizes();
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
     void RunViewAction(const char *name);
