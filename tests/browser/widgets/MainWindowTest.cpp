@@ -215,6 +215,13 @@ TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
         TRegestrySettings().SetLeftPath(folder);
     }
     TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    // The stored folder's rows fill the left panel.
+    TCustomPicaView *list = window.LeftPanel()->List();
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p4.jpg")) != nullptr; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(list->FindItemByFileName(QStringLiteral("p%1.jpg").arg(i)), nullptr) << i;
     EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/srv/archive/2020")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/srv/archives/")));
 }
@@ -389,11 +396,15 @@ TEST_F(MainWindowTest, MessagesFromOtherProgramsArriveThroughThePort)
     TRegestrySettings settings;
     TImporterRegestrySettings().SetLastMediaPath(imported);
 
-    // The importer's notice: the last import's folder is queued for scanning.
-    const std::optional<qint64> shown =
-        FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_ShowLastImportMessage); });
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_TRUE(window.Scanner()->QueueItems().contains(imported));
+    // The importer's notice, posted to the window it finds by its title as
+    // the importer does: the last import's folder is shown and queued for
+    // scanning.
+    const QList<TPortInfo> found = FromOutside(
+        [] { return TMessagePort::FindByTitlePrefix(QStringLiteral("korvane quillstead"), Qt::CaseInsensitive); });
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Address, address);
+    EXPECT_TRUE(FromOutside([&] { return TMessagePort::Post(address, BrowserMessages::k_ShowLastImportMessage); }));
+    EXPECT_TRUE(WaitUntil([&] { return window.Scanner()->QueueItems().contains(imported); }));
     EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/'));
 
     // A volume to open: a folder that exists is taken, anything else is not.
