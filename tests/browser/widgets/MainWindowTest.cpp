@@ -125,6 +125,22 @@ protected:
         return QStringLiteral("%1 1 8:%1 / %2 rw,relatime - %3 %4 rw").arg(id).arg(point, fs, source);
     }
 
+    // A catalogue row of a picture in the folder, with its thumbnail; its id.
+    static int AddRow(TDataBaseHelper &db, const QString &folder, const QString &name, int seed)
+    {
+        const int folderId = db.GetOrAddFolder(folder);
+        const int imageId = test::StoreThumbnail(db, test::Photo(seed, 320, 240), seed);
+        return static_cast<int>(
+            db.InsertRow("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
+                         "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, "
+                         ":FILE, :FOLDER, :HASH, '.JPG', 45000, 320, 240, 100, 45000, 0, 0)",
+                         {{":IMG", imageId},
+                          {":FID", folderId},
+                          {":FILE", name},
+                          {":FOLDER", folder},
+                          {":HASH", GetFolderHash(folder).Min}}));
+    }
+
     std::unique_ptr<test::ScopedEnvironment> m_env;
     QString m_mountInfo;
     QString m_common;
@@ -199,18 +215,8 @@ TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
         TDataBaseHelper db(DM->ArchDatabase());
         db.AddNotScannedFolder(QStringLiteral("/srv/archive/"));
         const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
-        const int folderId = db.GetOrAddFolder(folder);
-        for (int i = 0; i < 5; ++i) {
-            const int imageId = test::StoreThumbnail(db, test::Photo(i, 320, 240), i);
-            db.InsertRow("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
-                         "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, "
-                         ":FILE, :FOLDER, :HASH, '.JPG', 45000, 320, 240, 100, 45000, 0, 0)",
-                         {{":IMG", imageId},
-                          {":FID", folderId},
-                          {":FILE", QStringLiteral("p%1.jpg").arg(i)},
-                          {":FOLDER", folder},
-                          {":HASH", GetFolderHash(folder).Min}});
-        }
+        for (int i = 0; i < 5; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
         ASSERT_EQ(db.GetItemCount(), 5);
         TRegestrySettings().SetLeftPath(folder);
     }
@@ -371,6 +377,40 @@ TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
     // Deleted: the item leaves the list.
     window.WMCatalogRefresh(id, rtDelete);
     EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; }));
+}
+
+TEST_F(MainWindowTest, VanishedFilesAndFoldersLeaveTheCatalogueAndThePanels)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool FolderGone;
+    } cases[] = {{"file gone", false}, {"folder gone", true}};
+    for (const TCase &c : cases) {
+        const QString parent = test::MakeTempFolder(QStringLiteral("vanish"));
+        const QString folder = parent + QStringLiteral("/sub/");
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("a.jpg");
+        test::WriteTestFile(file, "not really a picture");
+        TDataBaseHelper db(DM->ArchDatabase());
+        const int id = AddRow(db, folder, QStringLiteral("a.jpg"), 7);
+        m_window.reset(); // it stores its own folder as it goes
+        TRegestrySettings().SetLeftPath(folder);
+        TfmMain &window = Window();
+        window.Scanner()->SetStartDelay(60000);
+        window.show();
+        TCustomPicaView *list = window.LeftPanel()->List();
+        ASSERT_TRUE(WaitUntil([&] { return list->FindItemById(id) != nullptr; })) << c.Name;
+        EXPECT_TRUE(window.CheckItemExists(file, id)) << c.Name;
+
+        if (c.FolderGone)
+            QDir(parent + QStringLiteral("/sub")).removeRecursively();
+        else
+            QFile::remove(file);
+        EXPECT_FALSE(window.CheckItemExists(file, id)) << c.Name;
+        EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1) << c.Name;
+        EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; })) << c.Name;
+    }
 }
 
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
