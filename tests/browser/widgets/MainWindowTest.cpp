@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -411,6 +412,28 @@ TEST_F(MainWindowTest, VanishedFilesAndFoldersLeaveTheCatalogueAndThePanels)
         EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1) << c.Name;
         EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; })) << c.Name;
     }
+}
+
+TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
+{
+    const QString parent = test::MakeTempFolder(QStringLiteral("rename"));
+    const QString oldFolder = parent + QStringLiteral("/old/");
+    const QString newFolder = parent + QStringLiteral("/new/");
+    QDir().mkpath(oldFolder + QStringLiteral("deep"));
+    test::WriteTestFile(oldFolder + QStringLiteral("deep/b.jpg"), "x");
+    TDataBaseHelper db(DM->ArchDatabase());
+    const int id = AddRow(db, oldFolder + QStringLiteral("deep/"), QStringLiteral("b.jpg"), 9);
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(window.RenameFolder(ExcludeTrailingSlash(oldFolder), ExcludeTrailingSlash(newFolder)));
+    EXPECT_TRUE(QFileInfo::exists(newFolder + QStringLiteral("deep/b.jpg")));
+    // The old subtree's rows are marked deleted; the scanner revives them under the new name.
+    EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1);
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
+    // A rename that cannot happen changes nothing.
+    EXPECT_FALSE(window.RenameFolder(parent + QStringLiteral("/missing"), parent + QStringLiteral("/other")));
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
 }
 
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
