@@ -129,3 +129,28 @@ TEST(ThumbLoaderTest, ClearForgetsWaitingRequestsAndMarksLaterResultsStale)
     ASSERT_FALSE(loaded.empty());
     EXPECT_EQ(loaded.back().Generation, before + 1);
 }
+
+TEST(ThumbLoaderTest, TellsWhichPicturesAreStillOnTheirWay)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int first = test::StoreThumbnail(helper, test::Photo(6, 400, 300), 6);
+    const int second = test::StoreThumbnail(helper, test::Photo(7, 400, 300), 7);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    {
+        // While another thread holds the catalogue, one request is being
+        // loaded and the other waits: both are on their way, and a frame's
+        // second ask for the same picture is not queued again.
+        test::TCatalogueLockHolder holder;
+        loader.Request({{first, 0, false}, {second, 0, true}, {first, 0, false}});
+        EXPECT_TRUE(loader.Waiting(first, false));
+        EXPECT_TRUE(loader.Waiting(second, true));
+        EXPECT_FALSE(loader.Waiting(first, true));
+        EXPECT_FALSE(loader.Waiting(second, false));
+    }
+    EXPECT_EQ(probe.WaitFor(loader, 2).size(), 2u);
+    EXPECT_FALSE(loader.Waiting(first, false));
+    EXPECT_FALSE(loader.Waiting(second, true));
+}

@@ -152,7 +152,7 @@ TFrPanel::TFrPanel(TBrowserHost *host, QWidget *parent, const TPanelSetup &setup
     SetNavMode(TViewSource::Folder);
     m_active = false;
     m_panelIndex = 0;
-    Localize();
+    TFrPanel::Localize();
     UpdateItemCountColor();
     if (!setup.Drives.isEmpty())
         FrShellTree->Model().SetDrives(setup.Drives);
