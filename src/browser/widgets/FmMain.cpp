@@ -808,7 +808,7 @@ QString TfmMain::PanelFolder(int index) const
     if (!panel)
         return QString();
     // The folder the thumbnail list shows; the tree's while it shows another source.
-    const QString shown = panel->List()->CurrentPath();
+    QString shown = panel->List()->CurrentPath();
     if (panel->ViewSource() == TViewSource::Folder && !shown.isEmpty())
         return shown;
     return IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder());
