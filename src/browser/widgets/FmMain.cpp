@@ -565,6 +565,8 @@ void TfmMain::Shutdown()
     // The scanner waits at its next catalogue statement while a window holds
     // the lock; they let go before it is joined.
     ReleaseCatalogueHolds();
+    if (m_progress)
+        m_progress->hide();
     StopScanThread();
     if (m_watcher)
         m_watcher->StopAll();
