@@ -1,16 +1,18 @@
+#include "browser/BrowserMessages.h"
+#include "browser/widgets/BrowserApplication.h"
+#include "browser/widgets/FmMain.h"
 #include "database/DM.h"
+#include "platform/SingleInstanceLock.h"
 #include "safes/SafeTrailer.h"
 #include "shared/CustUtils.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 #include <memory>
 
-// The program opens and closes cleanly; its windows arrive with their parts.
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    korvane::TBrowserApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane Quillstead"));
     // The file tests of the shared library recognise safe files through the
@@ -26,6 +28,22 @@ int main(int argc, char **argv)
         korvane::DM = nullptr;
         return 1;
     }
+
+    // One main program per session: a second start brings the first one
+    // forward and ends without a window.
+    korvane::TSingleInstanceLock lock(QString::fromLatin1(korvane::BrowserMessages::k_LockName));
+    if (korvane::BrowserMessages::ClaimOrHandOver(lock) == korvane::BrowserMessages::TInstanceStart::HandedOver) {
+        korvane::DM = nullptr;
+        return 0;
+    }
+
+    int code = 0;
+    {
+        korvane::TfmMain window;
+        app.SetMainWindow(&window);
+        window.show();
+        code = QApplication::exec();
+    }
     korvane::DM = nullptr;
-    return 0;
+    return code;
 }

@@ -1,0 +1,635 @@
+#include "browser/BrowserMessages.h"
+#include "browser/ScanIndicator.h"
+#include "browser/ThumbViewTestSupport.h"
+#include "browser/widgets/DockHandler.h"
+#include "browser/widgets/FmMain.h"
+#include "browser/widgets/FramePanel.h"
+#include "browser/widgets/GougeForm.h"
+#include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/ProgressForm.h"
+#include "browser/widgets/ScanFolderDlg.h"
+#include "database/DM.h"
+#include "database/DataBaseHelper.h"
+#include "database/FileSystemWatcher.h"
+#include "platform/MessagePort.h"
+#include "platform/MountWatcher.h"
+#include "platform/RegistryStore.h"
+#include "platform/SingleInstanceLock.h"
+#include "platform/SpecialFolders.h"
+#include "shared/IniRegistry.h"
+#include "shared/ItemDataObj.h"
+#include "shared/MultiLang.h"
+#include "shared/ZQFileUtils.h"
+#include "shared/widgets/HintFormMy.h"
+#include "shared/widgets/PicaView.h"
+#include "shared/widgets/img_collection.h"
+#include "shared/zqSync.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+// Failures show paths as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << qPrintable(text) << '"';
+}
+
+namespace korvane {
+namespace {
+
+template <class TCondition> bool WaitUntil(TCondition condition, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// Runs the call on another thread, as another program would talk to the
+// window, while this thread keeps the window's event loop turning.
+template <class TCall> auto FromOutside(TCall call)
+{
+    auto result = std::async(std::launch::async, call);
+    WaitUntil([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+    return result.get();
+}
+
+// Each test is a fresh start: its own HOME, settings store, runtime folder,
+// mount table and catalogue.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_env = std::make_unique<test::ScopedEnvironment>();
+        m_mountInfo = test::MakeTempFolder(QStringLiteral("mounts")) + QStringLiteral("/mountinfo");
+        WriteMounts({});
+        qputenv("KV_MOUNTINFO", m_mountInfo.toLocal8Bit());
+        qputenv("KV_MOUNT_POLL_MS", "20");
+        m_common = test::MakeTempFolder(QStringLiteral("common"));
+        m_dm = std::make_unique<TDM>(m_common, SpecialFolders::ProgramFolder());
+        ASSERT_TRUE(m_dm->IsOpen());
+        DM = m_dm.get();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        DM = nullptr;
+        m_dm.reset();
+        qunsetenv("KV_MOUNTINFO");
+        qunsetenv("KV_MOUNT_POLL_MS");
+        m_env.reset();
+    }
+
+    TfmMain &Window()
+    {
+        if (!m_window)
+            m_window = std::make_unique<TfmMain>();
+        return *m_window;
+    }
+
+    // The mount table: the root file system and the extra lines given.
+    void WriteMounts(const QStringList &extra)
+    {
+        QString text = QStringLiteral("1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
+        for (const QString &line : extra)
+            text += line + QLatin1Char('\n');
+        QFile file(m_mountInfo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toLocal8Bit());
+    }
+
+    static QString MountLine(int id, const QString &point, const QString &fs, const QString &source)
+    {
+        return QStringLiteral("%1 1 8:%1 / %2 rw,relatime - %3 %4 rw").arg(id).arg(point, fs, source);
+    }
+
+    // A catalogue row of a picture in the folder, with its thumbnail; its id.
+    static int AddRow(TDataBaseHelper &db, const QString &folder, const QString &name, int seed)
+    {
+        const int folderId = db.GetOrAddFolder(folder);
+        const int imageId = test::StoreThumbnail(db, test::Photo(seed, 320, 240), seed);
+        return static_cast<int>(
+            db.InsertRow("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
+                         "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, "
+                         ":FILE, :FOLDER, :HASH, '.JPG', 45000, 320, 240, 100, 45000, 0, 0)",
+                         {{":IMG", imageId},
+                          {":FID", folderId},
+                          {":FILE", name},
+                          {":FOLDER", folder},
+                          {":HASH", GetFolderHash(folder).Min}}));
+    }
+
+    std::unique_ptr<test::ScopedEnvironment> m_env;
+    QString m_mountInfo;
+    QString m_common;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TfmMain> m_window;
+};
+
+TEST_F(MainWindowTest, FirstStartWithAnEmptyCatalogueTakesTheDefaults)
+{
+    TfmMain &window = Window();
+    // The program-wide objects are the window's.
+    EXPECT_NE(SyncObj, nullptr);
+    EXPECT_NE(MultiLangObj, nullptr);
+    TRegestrySettings settings;
+    EXPECT_NE(settings.GetLanguage(), TMultiLangObj::k_NoLanguage);
+    EXPECT_EQ(CurrentColorScheme, int(csSilver));
+    EXPECT_TRUE(window.actSilver->isChecked());
+    EXPECT_EQ(window.PanelMode(), int(TfmMain::pmLeft));
+    ASSERT_NE(window.LeftPanel(), nullptr);
+    EXPECT_EQ(window.RightPanel(), nullptr);
+    EXPECT_TRUE(window.actPanelLeft->isChecked());
+    EXPECT_TRUE(window.actScanProcess->isChecked());
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Korvane Quillstead")));
+    // The catalogue was copied fresh: the default exclusions are in place.
+    EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/proc/1/")));
+    EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/data/Pictures/")));
+    // Captions come from the language file, not the keys.
+    EXPECT_NE(window.actExit->text(), QStringLiteral("ALS_EXIT"));
+    EXPECT_FALSE(window.miLanguages->actions().isEmpty());
+
+    // The help window is docked on the right and shows its first page.
+    ASSERT_NE(window.HelpWindow(), nullptr);
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
+    EXPECT_TRUE(window.HelpWindow()->CurrentURL().endsWith(QStringLiteral("index.html")));
+
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(window.Scanner()->IsRunning());
+    EXPECT_FALSE(window.ScanIndicatorShown());
+    window.close();
+    EXPECT_EQ(window.Scanner(), nullptr);
+    EXPECT_EQ(settings.GetVisPanels(), 0);
+    EXPECT_EQ(settings.GetColorScheme(), int(csSilver));
+}
+
+TEST_F(MainWindowTest, StoredLayoutDecidesWhichPanelsAreMade)
+{
+    struct TCase
+    {
+        int VisPanels;
+        bool Left, Right;
+        int Mode;
+    } cases[] = {{0, true, false, 1}, {1, false, true, 2}, {2, true, true, 3}, {5, false, false, 0}};
+    for (const TCase &c : cases) {
+        TRegestrySettings().SetVisPanels(c.VisPanels);
+        TfmMain window;
+        EXPECT_EQ(window.LeftPanel() != nullptr, c.Left) << c.VisPanels;
+        EXPECT_EQ(window.RightPanel() != nullptr, c.Right) << c.VisPanels;
+        EXPECT_EQ(window.PanelMode(), c.Mode) << c.VisPanels;
+        if (c.Mode == 3) {
+            EXPECT_TRUE(window.PanelActive(0));
+            EXPECT_FALSE(window.PanelActive(1));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
+{
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        db.AddNotScannedFolder(QStringLiteral("/srv/archive/"));
+        const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+        for (int i = 0; i < 5; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
+        ASSERT_EQ(db.GetItemCount(), 5);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    // The stored folder's rows fill the left panel.
+    TCustomPicaView *list = window.LeftPanel()->List();
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p4.jpg")) != nullptr; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(list->FindItemByFileName(QStringLiteral("p%1.jpg").arg(i)), nullptr) << i;
+    EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/srv/archive/2020")));
+    EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/srv/archives/")));
+}
+
+TEST_F(MainWindowTest, DamagedSettingsFallBackToDefaultsWithoutAMessage)
+{
+    {
+        TRegistry registry(TRegistry::DefaultStoreFile());
+        const QString base = TRegestrySettings::SettingsKey();
+        const char *numbers[] = {"ColorScheme", "VisPanels", "ShowCaptions", "MainForm\\Width", "MainForm\\Maxinized"};
+        for (const char *key : numbers) {
+            ASSERT_TRUE(registry.OpenKey(base + QLatin1Char('\\') + QString::fromLatin1(key), true));
+            registry.WriteString(QString(), QStringLiteral("0x1G!"));
+            registry.CloseKey();
+        }
+        ASSERT_TRUE(registry.OpenKey(base + QStringLiteral("\\Docking"), true));
+        registry.WriteString(QStringLiteral("dockData"), QStringLiteral("dplRight=((((garbage"));
+        registry.CloseKey();
+        ASSERT_TRUE(registry.OpenKey(base + QStringLiteral("\\Language"), true));
+        registry.WriteInteger(QString(), 42);
+        registry.CloseKey();
+    }
+    TfmMain &window = Window();
+    EXPECT_EQ(CurrentColorScheme, int(csSilver));
+    EXPECT_EQ(window.PanelMode(), int(TfmMain::pmLeft));
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
+    EXPECT_TRUE(window.ShowCaptions());
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    // No message box came up: no other window is shown.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &window && top->isVisible())
+            ADD_FAILURE() << qPrintable(top->metaObject()->className());
+}
+
+TEST_F(MainWindowTest, LayoutChangesStoreTheModeAndTheNewPanelOpensTheVisibleFolder)
+{
+    TRegestrySettings settings;
+    const QString left = test::MakeTempFolder(QStringLiteral("left")) + QLatin1Char('/');
+    const QString right = test::MakeTempFolder(QStringLiteral("right")) + QLatin1Char('/');
+    settings.SetLeftPath(left);
+    settings.SetRightPath(right);
+    TfmMain &window = Window();
+    window.ActPanelBoth->trigger();
+    EXPECT_EQ(window.PanelMode(), int(TfmMain::pmBoth));
+    EXPECT_EQ(settings.GetVisPanels(), 2);
+    EXPECT_EQ(window.PanelFolder(0), left);
+    EXPECT_EQ(settings.GetRightPath(), left);
+    ASSERT_NE(window.RightPanel(), nullptr);
+    EXPECT_EQ(window.PanelFolder(1), left);
+    EXPECT_TRUE(window.RightPanel()->isVisibleTo(&window));
+    window.actPanelRight->trigger();
+    EXPECT_EQ(settings.GetVisPanels(), 1);
+    EXPECT_FALSE(window.LeftPanel()->isVisibleTo(&window));
+    EXPECT_TRUE(window.PanelActive(1));
+    EXPECT_FALSE(window.PanelActive(0));
+    EXPECT_TRUE(window.actPanelRight->isChecked());
+    // Panels once made are kept.
+    TFrPanel *leftPanel = window.LeftPanel();
+    window.actPanelLeft->trigger();
+    EXPECT_EQ(window.LeftPanel(), leftPanel);
+}
+
+TEST_F(MainWindowTest, ColourSchemeCommandsCheckTheirItemAndAreStoredAtOnce)
+{
+    TfmMain &window = Window();
+    const std::pair<QAction *, int> schemes[] = {{window.actClassic, csClassic},
+                                                 {window.actBlue, csBlue},
+                                                 {window.actOlive, csOlive},
+                                                 {window.actSilver, csSilver}};
+    for (const auto &[action, scheme] : schemes) {
+        action->trigger();
+        EXPECT_EQ(CurrentColorScheme, scheme);
+        EXPECT_TRUE(action->isChecked());
+        EXPECT_EQ(TRegestrySettings().GetColorScheme(), scheme);
+    }
+}
+
+TEST_F(MainWindowTest, ChoosingALanguageStoresItAndRetranslates)
+{
+    TfmMain &window = Window();
+    const QList<QAction *> items = window.miLanguages->actions();
+    ASSERT_FALSE(items.isEmpty());
+    int english = -1;
+    for (int i = 0; i < MultiLangObj->LanguageCount(); ++i)
+        if (MultiLangObj->LanguageNameAt(i) == QStringLiteral("English"))
+            english = i;
+    ASSERT_GE(english, 0);
+    items.at(english)->trigger();
+    EXPECT_EQ(TRegestrySettings().GetLanguage(), QStringLiteral("English"));
+    EXPECT_EQ(window.actExit->text(), LangText(QStringLiteral("ALS_EXIT")));
+    // Every caption and hint of the window is a text of the language, none a
+    // key that has no text.
+    const QRegularExpression key(QStringLiteral("^[A-Za-z]+_[A-Za-z0-9_]+$"));
+    for (QAction *action : window.findChildren<QAction *>()) {
+        EXPECT_FALSE(key.match(action->text()).hasMatch()) << qPrintable(action->text());
+        EXPECT_FALSE(key.match(action->toolTip()).hasMatch()) << qPrintable(action->toolTip());
+    }
+    for (QToolButton *button : window.findChildren<QToolButton *>())
+        EXPECT_FALSE(key.match(button->toolTip().section(QLatin1Char(' '), 0, 0)).hasMatch())
+            << qPrintable(button->toolTip());
+}
+
+TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
+{
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_FALSE(window.ScanIndicatorShown());
+    window.WMCatalogRefresh(1, rtAdd);
+    EXPECT_TRUE(window.ScanIndicatorShown());
+    EXPECT_TRUE(window.ScanIndicator()->Spinning());
+    EXPECT_TRUE(WaitUntil([&] { return !window.ScanIndicatorShown(); }, 5000));
+}
+
+TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
+    TRegestrySettings().SetLeftPath(folder);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    ASSERT_EQ(window.PanelFolder(0), folder);
+    TCustomPicaView *list = window.LeftPanel()->List();
+
+    // Added: the scanner finds a new picture and the shown folder gets it.
+    ASSERT_TRUE(test::Photo(3, 640, 480).save(folder + QStringLiteral("new.jpg"), "JPG"));
+    window.ScanFolder(folder);
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("new.jpg")) != nullptr; }, 30000));
+    const int id = TCustomPicaView::ItemData(list->FindItemByFileName(QStringLiteral("new.jpg")))->Id;
+    // The new thumbnail was announced: the progress window shows the file.
+    ASSERT_NE(window.ProgressWindow(), nullptr);
+    EXPECT_EQ(window.ProgressWindow()->lbFile->text(), QStringLiteral("new.jpg"));
+    EXPECT_TRUE(window.ProgressWindow()->lbDir->text().endsWith(ExcludeTrailingSlash(folder)));
+    EXPECT_FALSE(window.ProgressWindow()->ImProgress->pixmap().isNull());
+
+    // Changed: the row's new rating shows.
+    {
+        TDBLocker lock;
+        ASSERT_TRUE(db.WriteSql("UPDATE ARCHIV SET RATING = 4 WHERE ID = :ID", {{":ID", id}}));
+    }
+    window.WMCatalogRefresh(id, rtChange);
+    EXPECT_TRUE(WaitUntil([&] {
+        TGridItem *item = list->FindItemById(id);
+        return item && TCustomPicaView::ItemData(item)->Rating == 4;
+    }));
+
+    // Deleted: the item leaves the list.
+    window.WMCatalogRefresh(id, rtDelete);
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; }));
+}
+
+TEST_F(MainWindowTest, VanishedFilesAndFoldersLeaveTheCatalogueAndThePanels)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool FolderGone;
+    } cases[] = {{"file gone", false}, {"folder gone", true}};
+    for (const TCase &c : cases) {
+        const QString parent = test::MakeTempFolder(QStringLiteral("vanish"));
+        const QString folder = parent + QStringLiteral("/sub/");
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("a.jpg");
+        test::WriteTestFile(file, "not really a picture");
+        TDataBaseHelper db(DM->ArchDatabase());
+        const int id = AddRow(db, folder, QStringLiteral("a.jpg"), 7);
+        m_window.reset(); // it stores its own folder as it goes
+        TRegestrySettings().SetLeftPath(folder);
+        TfmMain &window = Window();
+        window.Scanner()->SetStartDelay(60000);
+        window.show();
+        TCustomPicaView *list = window.LeftPanel()->List();
+        ASSERT_TRUE(WaitUntil([&] { return list->FindItemById(id) != nullptr; })) << c.Name;
+        EXPECT_TRUE(window.CheckItemExists(file, id)) << c.Name;
+
+        if (c.FolderGone)
+            QDir(parent + QStringLiteral("/sub")).removeRecursively();
+        else
+            QFile::remove(file);
+        EXPECT_FALSE(window.CheckItemExists(file, id)) << c.Name;
+        EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1) << c.Name;
+        EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; })) << c.Name;
+    }
+}
+
+TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
+{
+    const QString parent = test::MakeTempFolder(QStringLiteral("rename"));
+    const QString oldFolder = parent + QStringLiteral("/old/");
+    const QString newFolder = parent + QStringLiteral("/new/");
+    QDir().mkpath(oldFolder + QStringLiteral("deep"));
+    test::WriteTestFile(oldFolder + QStringLiteral("deep/b.jpg"), "x");
+    TDataBaseHelper db(DM->ArchDatabase());
+    const int id = AddRow(db, oldFolder + QStringLiteral("deep/"), QStringLiteral("b.jpg"), 9);
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(window.RenameFolder(ExcludeTrailingSlash(oldFolder), ExcludeTrailingSlash(newFolder)));
+    EXPECT_TRUE(QFileInfo::exists(newFolder + QStringLiteral("deep/b.jpg")));
+    // The old subtree's rows are marked deleted; the scanner revives them under the new name.
+    EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1);
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
+    // A rename that cannot happen changes nothing.
+    EXPECT_FALSE(window.RenameFolder(parent + QStringLiteral("/missing"), parent + QStringLiteral("/other")));
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
+}
+
+TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
+{
+    TfmMain &window = Window();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto *files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))});
+    clipboard->setMimeData(files);
+    EXPECT_TRUE(WaitUntil([&] { return window.ActPaste->isEnabled(); }, 3000));
+    EXPECT_TRUE(window.PasteEnabled());
+    clipboard->setText(QStringLiteral("just text"));
+    EXPECT_TRUE(WaitUntil([&] { return !window.ActPaste->isEnabled(); }, 3000));
+    EXPECT_FALSE(window.PasteEnabled());
+}
+
+TEST_F(MainWindowTest, MessagesFromOtherProgramsArriveThroughThePort)
+{
+    TfmMain &window = Window();
+    ASSERT_TRUE(window.Port()->IsListening());
+    const QString address = window.Port()->Address();
+    const QString imported = test::MakeTempFolder(QStringLiteral("imported"));
+    TRegestrySettings settings;
+    TImporterRegestrySettings().SetLastMediaPath(imported);
+
+    // The importer's notice, posted to the window it finds by its title as
+    // the importer does: the last import's folder is shown and queued for
+    // scanning.
+    const QList<TPortInfo> found = FromOutside(
+        [] { return TMessagePort::FindByTitlePrefix(QStringLiteral("korvane quillstead"), Qt::CaseInsensitive); });
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Address, address);
+    EXPECT_TRUE(FromOutside([&] { return TMessagePort::Post(address, BrowserMessages::k_ShowLastImportMessage); }));
+    EXPECT_TRUE(WaitUntil([&] { return window.Scanner()->QueueItems().contains(imported); }));
+    EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/'));
+
+    // A volume to open: a folder that exists is taken, anything else is not.
+    const QString volume = test::MakeTempFolder(QStringLiteral("volume"));
+    const QString refused[] = {QStringLiteral("relative/path"), volume + QStringLiteral("/missing"),
+                               volume + QStringLiteral("\n")};
+    for (const QString &text : refused) {
+        FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_OpenDriveMessage, 0, 0, text); });
+        EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/')) << qPrintable(text);
+    }
+    FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_OpenDriveMessage, 0, 0, volume); });
+    EXPECT_EQ(window.PanelFolder(0), volume + QLatin1Char('/'));
+
+    // A rescan request queues the panel's folder and leaves the scanner running.
+    window.Scanner()->Rescan();
+    FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_RescanRequestMessage); });
+    EXPECT_TRUE(window.Scanner()->QueueItems().contains(volume));
+
+    // The importer asks this class to come forward too: this is not the importer.
+    EXPECT_EQ(FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_ImporterRestoreMessage); }),
+              std::optional<qint64>(0));
+    // A second start of this program hands over to this window.
+    EXPECT_TRUE(FromOutside([] { return BrowserMessages::HandOverToRunningInstance(); }));
+}
+
+TEST_F(MainWindowTest, SecondStartFindsTheLockTakenAndHandsOver)
+{
+    TfmMain &window = Window();
+    Q_UNUSED(window);
+    TSingleInstanceLock first(QString::fromLatin1(BrowserMessages::k_LockName));
+    ASSERT_TRUE(first.TryAcquire());
+    const BrowserMessages::TInstanceStart start = FromOutside([] {
+        TSingleInstanceLock second(QString::fromLatin1(BrowserMessages::k_LockName));
+        return BrowserMessages::ClaimOrHandOver(second);
+    });
+    EXPECT_EQ(start, BrowserMessages::TInstanceStart::HandedOver);
+}
+
+TEST_F(MainWindowTest, VolumesArrivingAndLeavingChangeTheWatchedRoots)
+{
+    TfmMain &window = Window();
+    const QString stick = test::MakeTempFolder(QStringLiteral("stick"));
+    const QString share = test::MakeTempFolder(QStringLiteral("share"));
+    const QString disc = test::MakeTempFolder(QStringLiteral("disc"));
+    auto watched = [&](const QString &root) {
+        for (const QString &w : window.Watcher()->WatchedRoots())
+            if (w == root || w == root + QLatin1Char('/'))
+                return true;
+        return false;
+    };
+    WriteMounts({MountLine(50, share, QStringLiteral("nfs"), QStringLiteral("server:/export")),
+                 MountLine(51, disc, QStringLiteral("iso9660"), QStringLiteral("/dev/sr0"))});
+    // Given time to be noticed; neither a share nor a disc gets a watch.
+    QElapsedTimer clock;
+    clock.start();
+    WaitUntil([] { return false; }, 300);
+    EXPECT_FALSE(watched(share));
+    EXPECT_FALSE(watched(disc));
+
+    WriteMounts({MountLine(52, stick, QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"))});
+    EXPECT_TRUE(WaitUntil([&] { return watched(stick); }, 5000));
+
+    QDir(stick).removeRecursively();
+    WriteMounts({});
+    EXPECT_TRUE(WaitUntil([&] { return !watched(stick); }, 5000));
+}
+
+TEST_F(MainWindowTest, GaugeDisablesTheWindowAndGivesEverythingBackHoweverItEnds)
+{
+    TfmMain &window = Window();
+    window.show();
+    auto lockFree = [] {
+        return FromOutside([] {
+            const bool taken = SyncObj->TryLockFolderLists();
+            if (taken)
+                SyncObj->UnlockFolderLists();
+            return taken;
+        });
+    };
+    // Closed by its operation.
+    TfmGouge *gouge = window.CreateGouge();
+    EXPECT_FALSE(window.centralWidget()->isEnabled());
+    EXPECT_FALSE(lockFree());
+    gouge->close();
+    EXPECT_TRUE(WaitUntil([&] { return window.centralWidget()->isEnabled(); }, 3000));
+    EXPECT_TRUE(lockFree());
+
+    // Left open by an operation that threw.
+    window.CreateGouge();
+    window.CreateGouge();
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    QTimer::singleShot(0, [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QDialog *>(top); box && box->isVisible() && !qobject_cast<TfmGouge *>(top))
+                box->close();
+    });
+    window.ApplicationException(QStringLiteral("disk full"));
+    EXPECT_TRUE(WaitUntil([&] { return window.centralWidget()->isEnabled() && window.menuBar()->isEnabled(); }, 3000));
+    EXPECT_TRUE(lockFree());
+}
+
+TEST_F(MainWindowTest, ExcludedFoldersFromTheDialogReachTheCatalogueAtOnce)
+{
+    TfmMain &window = Window();
+    const QString privateFolder = test::MakeTempFolder(QStringLiteral("private"));
+    window.RunScanFolders = [&](TfmScanFolders &dialog) {
+        dialog.show();
+        dialog.EdPath->setText(privateFolder);
+        dialog.btnAddClick();
+        const QList<QListWidgetItem *> usr = dialog.lbNonScanList->findItems(QStringLiteral("/usr/"), Qt::MatchExactly);
+        ASSERT_EQ(usr.size(), 1);
+        dialog.lbNonScanList->setCurrentItem(usr.first());
+        usr.first()->setSelected(true);
+        dialog.BtnDeleteClick();
+        dialog.BtnOkClick();
+    };
+    window.actIgnoredFolders->trigger();
+    TDataBaseHelper db(DM->ArchDatabase());
+    QStringList stored;
+    db.GetNotScannedFolders(stored, false);
+    EXPECT_TRUE(stored.contains(privateFolder + QLatin1Char('/')));
+    EXPECT_FALSE(stored.contains(QStringLiteral("/usr/")));
+    EXPECT_TRUE(window.IsExcludedFolder(privateFolder + QStringLiteral("/x")));
+    EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/usr/share")));
+}
+
+TEST_F(MainWindowTest, ShutdownWhileTheScannerIsBusyAndTheHintWindowHoldsTheLock)
+{
+    const QString photos = test::MakeTempFolder(QStringLiteral("busy"));
+    for (int i = 0; i < 40; ++i)
+        test::Photo(i, 1600, 1200).save(photos + QStringLiteral("/photo%1.jpg").arg(i), "JPG", 90);
+    TfmMain &window = Window();
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        window.Excluded().Replace(db, {});
+    }
+    std::atomic<int> notices{0};
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    window.ScanFolder(photos);
+    EXPECT_TRUE(WaitUntil([&] { return window.Scanner()->GetItemCount() > 0 || !window.Scanner()->IsIdle(); }));
+    // The hint window holds the catalogue lock from showing to closing.
+    window.HintWindow()->show();
+    window.CreateGouge();
+    Q_UNUSED(notices);
+    QElapsedTimer clock;
+    clock.start();
+    window.close();
+    EXPECT_EQ(window.Scanner(), nullptr);
+    EXPECT_FALSE(window.HintWindow()->isVisible());
+    // The scanner kept what it had not done yet.
+    EXPECT_TRUE(QFile::exists(m_common + QStringLiteral("/LastScan.tree")) ||
+                TDataBaseHelper(DM->ArchDatabase()).GetFolderId(photos + QLatin1Char('/')) >= 0);
+    m_window.reset();
+}
+
+} // namespace
+} // namespace korvane
