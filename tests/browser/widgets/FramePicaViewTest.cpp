@@ -3,6 +3,7 @@
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
+#include "support/EventPump.h"
 
 #include <QAction>
 #include <QApplication>
@@ -202,15 +203,14 @@ TEST_F(FramePicaViewTest, AFrameLeavesIconsToTheLoaderRatherThanWaitForTheCatalo
     const int imageId = TCustomPicaView::ItemData(m_view->pvMain->FindItemById(1))->ImageId;
     emit m_view->pvMain->ScrollStarted();
     {
-        // Another thread is reading the catalogue: the frame draws what it
-        // has and asks the loader, which reads once the lock is free.
+        // Another thread holds the catalogue lock (as a scroll does): the
+        // frame draws what it has and asks the loader, which reads on its own
+        // connection and delivers while the lock is still held.
         test::TCatalogueLockHolder holder;
         m_view->pvMain->viewport()->repaint();
-        QApplication::processEvents();
         EXPECT_EQ(m_view->ThumbsCache().Count(), 0);
-        EXPECT_TRUE(m_view->Loader().Waiting(imageId, false));
+        EXPECT_TRUE(test::PumpUntil([&] { return m_view->ThumbsCache().FindThumb(imageId) != nullptr; }, 5000));
     }
-    Settle();
     const TCacheItem *preview = m_view->ThumbsCache().FindThumb(imageId);
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->Final);
@@ -224,7 +224,6 @@ TEST_F(FramePicaViewTest, AnIconTheLoaderFindsNoneOfGetsThePlaceholderAndIsNotAs
     {
         test::TCatalogueLockHolder holder;
         m_view->pvMain->viewport()->repaint(); // the icon goes to the loader
-        EXPECT_GT(m_view->Loader().Pending(), 0);
     }
     Settle();
     {
