@@ -1,6 +1,5 @@
 #include "browser/widgets/FramePanel.h"
 
-#include "browser/ItemFilter.h"
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/CategoryTreeWidget.h"
@@ -572,9 +571,7 @@ void TFrPanel::splLeftMoved()
 
 void TFrPanel::ItemAdded(TGridItem *item)
 {
-    if (!m_filter || m_filter->Kind == fkShowAll || !item)
-        return;
-    List()->SetItemVisible(item, m_filter->Passes(List()->ItemStructOf(item)));
+    FrPicaView->FilterItem(item);
 }
 
 void TFrPanel::ScrollStarted()

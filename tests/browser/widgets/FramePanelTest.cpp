@@ -1,6 +1,7 @@
 #include "browser/RatingTree.h"
 #include "browser/SearchCondition.h"
 #include "browser/widgets/CategoryTreeWidget.h"
+#include "browser/widgets/FilterBar.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
@@ -9,10 +10,13 @@
 #include "database/FileSystemWatcher.h"
 #include "support/TestFiles.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBox>
@@ -392,3 +396,33 @@ TEST_F(FramePanelTest, ClicksAnnounceThePanelAndTheNavigatorSideCanSwap)
 }
 
 } // namespace
+
+TEST_F(FramePanelTest, AFillRunsEveryRowThroughTheViewsActiveCriterion)
+{
+    TFilterBar *bar = panel->FrPicaView->FilterBar();
+    bar->miFilterRating->trigger();
+    bar->cbRating->setCurrentIndex(1);    // =
+    bar->cvRatingVal->setCurrentIndex(2); // 3
+    bar->BtnUpdate3->click();
+    ShowFolder("Photo");
+    Settle();
+    QStringList visible;
+    QStringList groups;
+    panel->List()->ForEachItem([&](TGridItem *item) {
+        if (item->Visible())
+            visible << TCustomPicaView::ItemData(item)->FileName;
+    });
+    for (int i = 0; i < panel->List()->GroupCount(); ++i)
+        if (panel->List()->Group(i)->Visible())
+            groups << panel->List()->Group(i)->Caption();
+    EXPECT_EQ(Shown(), QStringList({"a.jpg", "b.jpg", "kept.jpg.enc"}));
+    EXPECT_EQ(visible, QStringList({"a.jpg"}));
+    EXPECT_EQ(groups, QStringList({D("Photo")}));
+    EXPECT_TRUE(panel->FrPicaView->LbItemsCount->text().endsWith(QStringLiteral(": 1")));
+
+    bar->miFilterShowAll->trigger();
+    EXPECT_EQ(panel->List()->Model().SelectedCount(), 0);
+    int shown = 0;
+    panel->List()->ForEachItem([&](TGridItem *item) { shown += item->Visible() ? 1 : 0; });
+    EXPECT_EQ(shown, 3);
+}
