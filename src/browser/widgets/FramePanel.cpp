@@ -3,9 +3,9 @@
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/CategoryTreeWidget.h"
+#include "browser/widgets/FolderMenu.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
-#include "browser/widgets/FolderMenu.h"
 #include "browser/widgets/FrSearch.h"
 #include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/FrameSafes.h"
@@ -26,10 +26,10 @@
 
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QSplitter>
@@ -151,7 +151,7 @@ TFrPanel::TFrPanel(TBrowserHost *host, QWidget *parent, const TPanelSetup &setup
     SetNavMode(TViewSource::Folder);
     m_active = false;
     m_panelIndex = 0;
-    Localize();
+    TFrPanel::Localize();
     UpdateItemCountColor();
     if (!setup.Drives.isEmpty())
         FrShellTree->Model().SetDrives(setup.Drives);
@@ -693,12 +693,11 @@ void TFrPanel::ConnectFolderMenu()
     ViewFolderMenu->Tag = 0;
     TPicaViewCommands *commands = FrPicaView->Commands();
     connect(commands, &TPicaViewCommands::FolderMenuRequested, this, &TFrPanel::PopupFolderMenu);
-    connect(commands, &TPicaViewCommands::PasteRequested, this,
-            [this](const QString &folder, TCustomPicaView *view) {
-                ViewFolderMenu->FolderPath = folder;
-                ViewFolderMenu->View = view;
-                ViewFolderMenu->PasteIntoFolder();
-            });
+    connect(commands, &TPicaViewCommands::PasteRequested, this, [this](const QString &folder, TCustomPicaView *view) {
+        ViewFolderMenu->FolderPath = folder;
+        ViewFolderMenu->View = view;
+        ViewFolderMenu->PasteIntoFolder();
+    });
 }
 
 void TFrPanel::PopupFolderMenu(const QString &folder, TCustomPicaView *view, const QPoint &globalPos)
