@@ -691,6 +691,10 @@ void TFrPanel::ConnectFolderMenu()
 {
     ViewFolderMenu = new TForderPopupMenu(this, m_host);
     ViewFolderMenu->Tag = 0;
+    connect(ViewFolderMenu, &TForderPopupMenu::OnExpandGroups, this, [this](bool expand) {
+        if (ViewFolderMenu->View)
+            ViewFolderMenu->View->SetAllGroupsCollapsed(!expand);
+    });
     TPicaViewCommands *commands = FrPicaView->Commands();
     connect(commands, &TPicaViewCommands::FolderMenuRequested, this, &TFrPanel::PopupFolderMenu);
     connect(commands, &TPicaViewCommands::PasteRequested, this, [this](const QString &folder, TCustomPicaView *view) {

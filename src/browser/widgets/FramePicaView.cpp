@@ -332,6 +332,7 @@ void TFrPicaView::ConnectList()
             emit OnFullScreen(data->FullPath, 2);
     });
     connect(pvMain, &TThumbGrid::GroupClicked, this, &TFrPicaView::OnGroupClicked);
+    connect(pvMain, &TThumbGrid::GroupExpanded, this, [this] { InvalidateView(); });
     connect(pvMain, &TThumbGrid::HotItemChanged, this, [this](TGridItem *previous, TGridItem *current) {
         // The overlay buttons come and go with the hot item.
         for (TGridItem *item : {previous, current})

@@ -2,6 +2,7 @@
 #include "browser/SearchCondition.h"
 #include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/FilterBar.h"
+#include "browser/widgets/FolderMenu.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
@@ -425,4 +426,40 @@ TEST_F(FramePanelTest, AFillRunsEveryRowThroughTheViewsActiveCriterion)
     int shown = 0;
     panel->List()->ForEachItem([&](TGridItem *item) { shown += item->Visible() ? 1 : 0; });
     EXPECT_EQ(shown, 3);
+}
+
+TEST_F(FramePanelTest, TheViewsFolderMenuFoldsAndUnfoldsEveryGroup)
+{
+    ShowFolder("Photo");
+    Settle();
+    TCustomPicaView *list = panel->List();
+    ASSERT_EQ(list->GroupCount(), 2);
+    TForderPopupMenu *menu = panel->ViewFolderMenu;
+    menu->FolderPath = D("Photo");
+    menu->View = list;
+    menu->UpdateItems();
+    EXPECT_TRUE(menu->miExpand->isVisible());
+    EXPECT_TRUE(menu->miCollapse->isVisible());
+    const int height = list->ContentHeight();
+    list->SetSelected(list->GroupItem(list->Group(0), 0), true);
+
+    menu->miCollapse->trigger();
+    EXPECT_TRUE(list->Group(0)->Collapsed());
+    EXPECT_TRUE(list->Group(1)->Collapsed());
+    EXPECT_EQ(list->ContentHeight(),
+              2 * (list->Model().HeaderHeight() + list->Model().Margin()) + 2 * list->Model().Margin());
+    EXPECT_LT(list->ContentHeight(), height);
+    EXPECT_EQ(list->SelectedCount(), 0);
+    EXPECT_TRUE(panel->FrPicaView->LbItemsCount->text().endsWith(QStringLiteral(": 3")))
+        << "folded items are still there";
+
+    menu->miExpand->trigger();
+    EXPECT_FALSE(list->Group(0)->Collapsed());
+    EXPECT_FALSE(list->Group(1)->Collapsed());
+    EXPECT_EQ(list->ContentHeight(), height);
+
+    // With nothing in the view there is nothing to fold.
+    list->Clear();
+    menu->UpdateItems();
+    EXPECT_FALSE(menu->miExpand->isVisible());
 }

@@ -59,8 +59,8 @@ protected:
         MultiLangObj = nullptr;
     }
 
-    TGridItem *Add(const char *folder, const char *name, int rating, int size, const char *keywords,
-                   const char *camera, double date)
+    TGridItem *Add(const char *folder, const char *name, int rating, int size, const char *keywords, const char *camera,
+                   double date)
     {
         ++m_id;
         TItemStruct item = test::MakeItem(m_id, m_id, QString::fromUtf8(folder), QString::fromUtf8(name), date, rating);
@@ -170,8 +170,8 @@ TEST_F(PicaViewFilterTest, EachCriterionHidesTheFailingItemsAndTheGroupsLeftEmpt
              bar->cbCameraModel->setCurrentIndex(0);
          },
          bar->BtnUpdate5, "IMG_0001.JPG beach.CR2", "/p/a /p/b"},
-        {"raw", bar->miFilterType, [&] { bar->cbFileExt->setCurrentIndex(1); }, bar->BtnUpdate6,
-         "beach.CR2 shell.CR2", "/p/b"},
+        {"raw", bar->miFilterType, [&] { bar->cbFileExt->setCurrentIndex(1); }, bar->BtnUpdate6, "beach.CR2 shell.CR2",
+         "/p/b"},
         {"not raw", bar->miFilterType, [&] { bar->cbFileExt->setCurrentIndex(2); }, bar->BtnUpdate6,
          "IMG_0001.JPG ximg.jpg notes z.png", "/p/a /p/c"},
         {"size over 4000 KB", bar->miFilterSize,
