@@ -240,29 +240,6 @@ TEST(PicaView, HoverMarksTheItemHot)
     EXPECT_TRUE(TCustomPicaView::ItemData(s.view.FindItemById(2))->Hot);
 }
 
-TEST(PicaView, ReportsAddedItemsAndScrolling)
-{
-    ShownView s;
-    Counter added(&s.view, &TCustomPicaView::ItemAdded);
-    Counter started(&s.view, &TThumbGrid::ScrollStarted);
-    Counter ended(&s.view, &TThumbGrid::ScrollEnded);
-    for (int i = 0; i < 60; ++i)
-        s.view.AddItem(Item(i + 1, "/a/", QString("%1.jpg").arg(i, 3, 10, QChar('0')), 1));
-    EXPECT_EQ(added.count, 60);
-    Render(s.view);
-    s.view.verticalScrollBar()->setValue(100);
-    s.view.verticalScrollBar()->setValue(200);
-    EXPECT_EQ(started.count, 1) << "one scroll, however many steps";
-    EXPECT_EQ(ended.count, 0);
-    QElapsedTimer clock;
-    clock.start();
-    while (ended.count == 0 && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(ended.count, 1);
-    s.view.ScrollToItem(s.view.FindItemById(1));
-    EXPECT_GE(s.view.ItemRect(s.view.FindItemById(1)).top(), 0) << "scrolled into view";
-}
-
 TEST(PicaView, TheHeadersMarkFoldsAndUnfoldsItsGroupAndTheRestOfTheHeaderDoesNot)
 {
     ShownView s;
@@ -300,4 +277,27 @@ TEST(PicaView, TheHeadersMarkFoldsAndUnfoldsItsGroupAndTheRestOfTheHeaderDoesNot
     EXPECT_EQ(expanded.count, 1);
     Render(s.view);
     EXPECT_EQ(s.view.ContentHeight(), height);
+}
+
+TEST(PicaView, ReportsAddedItemsAndScrolling)
+{
+    ShownView s;
+    Counter added(&s.view, &TCustomPicaView::ItemAdded);
+    Counter started(&s.view, &TThumbGrid::ScrollStarted);
+    Counter ended(&s.view, &TThumbGrid::ScrollEnded);
+    for (int i = 0; i < 60; ++i)
+        s.view.AddItem(Item(i + 1, "/a/", QString("%1.jpg").arg(i, 3, 10, QChar('0')), 1));
+    EXPECT_EQ(added.count, 60);
+    Render(s.view);
+    s.view.verticalScrollBar()->setValue(100);
+    s.view.verticalScrollBar()->setValue(200);
+    EXPECT_EQ(started.count, 1) << "one scroll, however many steps";
+    EXPECT_EQ(ended.count, 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (ended.count == 0 && clock.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ended.count, 1);
+    s.view.ScrollToItem(s.view.FindItemById(1));
+    EXPECT_GE(s.view.ItemRect(s.view.FindItemById(1)).top(), 0) << "scrolled into view";
 }
