@@ -238,7 +238,7 @@ void TThumbGridModel::SetItemVisible(TGridItem *item, bool visible)
         // A hidden item cannot be acted on, so it leaves the selection.
         item->m_selected = false;
         --m_selectedCount;
-        emit SelectionChanged();
+        NoteSelectionChange();
     }
     if (ShownRows(group) != group->m_rows)
         InvalidateLayoutFrom(group->m_index);
@@ -286,7 +286,7 @@ void TThumbGridModel::Unselect(TGridGroup *group)
     if (dropped == 0)
         return;
     m_selectedCount -= dropped;
-    emit SelectionChanged();
+    NoteSelectionChange();
 }
 
 void TThumbGridModel::ItemChanged(TGridItem *item)
@@ -472,8 +472,22 @@ void TThumbGridModel::NoteChange()
 
 void TThumbGridModel::EndUpdate()
 {
-    if (m_updateDepth > 0 && --m_updateDepth == 0)
+    if (m_updateDepth > 0 && --m_updateDepth == 0) {
+        if (m_selectionPending) {
+            m_selectionPending = false;
+            emit SelectionChanged();
+        }
         NoteChange();
+    }
+}
+
+void TThumbGridModel::NoteSelectionChange()
+{
+    // A filter hiding thousands of selected items tells the view once.
+    if (m_updateDepth > 0)
+        m_selectionPending = true;
+    else
+        emit SelectionChanged();
 }
 
 void TThumbGridModel::InvalidateLayoutFrom(int groupIndex)

@@ -252,6 +252,8 @@ signals:
 
 protected:
     void NoteChange(); // Changed unless inside BeginUpdate
+    // SelectionChanged, once at the end of a batch.
+    void NoteSelectionChange();
 
 private:
     void InvalidateLayoutFrom(int groupIndex);
@@ -283,6 +285,7 @@ private:
     int m_checkedCount = 0;
     int m_updateDepth = 0;
     bool m_changeAnnounced = false;
+    bool m_selectionPending = false;
     TItemCompare m_itemCompare;
     TGroupCompare m_groupCompare;
 

@@ -314,3 +314,19 @@ TEST(ThumbGridModel, FoldingEveryGroupLeavesOnlyTheHeaders)
     EXPECT_FALSE(s.model.Group(1)->Collapsed());
     EXPECT_EQ(s.model.Step(nullptr, Qt::Key_Down), s.Find("a0"));
 }
+
+TEST(ThumbGridModel, HidingSelectedItemsInABatchTellsTheSelectionOnceAtItsEnd)
+{
+    TwoGroups s;
+    s.model.SelectAll();
+    Counter selection(&s.model, &TThumbGridModel::SelectionChanged);
+    s.model.BeginUpdate();
+    for (const char *name : {"a0", "a1", "a2", "b0"})
+        s.model.SetItemVisible(s.Find(name), false);
+    s.model.SetGroupCollapsed(s.model.Group(1), true);
+    EXPECT_EQ(selection.count, 0);
+    s.model.EndUpdate();
+    EXPECT_EQ(selection.count, 1);
+    EXPECT_EQ(s.Selected(), std::set<QString>({"a3", "a4"}));
+    EXPECT_EQ(s.model.SelectedCount(), 2);
+}
