@@ -338,6 +338,10 @@ void TThumbGridModel::Regroup(const std::function<TGridGroup *(TGridItem *)> &gr
     for (TGridGroup *group : m_groups)
         (group->m_items.empty() ? dropped : kept).push_back(group);
     m_groups.swap(kept);
+    // Groups are hidden only for having no visible item; the new grouping
+    // keeps that true of each group, old or new.
+    for (TGridGroup *group : m_groups)
+        group->m_visible = group->VisibleCount() > 0;
     m_groupsSorted = m_groupCompare ? 0 : m_groups.size();
     m_groupOrderDirty = true;
     for (TGridGroup *group : dropped) {

@@ -262,3 +262,24 @@ TEST_F(PicaViewFilterTest, ItemsArrivingWhileACriterionIsActiveAreTestedAtOnce)
     EXPECT_EQ(ShownGroups(), "/p/a /p/b /p/c /p/d /p/e");
     EXPECT_TRUE(StatusCounts(9));
 }
+
+TEST_F(PicaViewFilterTest, AnotherGroupingKeepsTheFilteredItemsAndHidesTheGroupsLeftWithoutOne)
+{
+    bar->miFilterRating->trigger();
+    bar->cbRating->setCurrentIndex(0);    // >
+    bar->cvRatingVal->setCurrentIndex(2); // 3
+    bar->BtnUpdate3->click();
+    ASSERT_EQ(Shown(), "IMG_0001.JPG z.png");
+    view->SetGroupMode(gmByRating);
+    EXPECT_EQ(view->pvMain->GroupCount(), 6);
+    EXPECT_EQ(Shown(), "z.png IMG_0001.JPG");
+    int shownGroups = 0;
+    for (int i = 0; i < view->pvMain->GroupCount(); ++i) {
+        TGridGroup *group = view->pvMain->Group(i);
+        EXPECT_EQ(group->Visible(), group->VisibleCount() > 0) << group->Caption().toStdString();
+        shownGroups += group->Visible() ? 1 : 0;
+    }
+    EXPECT_EQ(shownGroups, 2);
+    view->SetGroupMode(gmByKeyField);
+    EXPECT_EQ(ShownGroups(), "/p/a /p/c");
+}
