@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace korvane;
@@ -116,6 +118,8 @@ TEST_F(PicaViewFilterTest, TheViewOwnsItsBarWithTheButtonInItsToolBar)
     EXPECT_EQ(view->tbFilter->text(), bar->miFilterShowAll->text());
     for (int kind = fkFileName; kind <= fkDuplicates; ++kind)
         EXPECT_TRUE(bar->Panel(kind)->isHidden()) << kind;
+    for (QDateTimeEdit *picker : {bar->seExifDate1, bar->seExifDate2})
+        EXPECT_LE(std::abs(picker->dateTime().secsTo(QDateTime::currentDateTime())), 120);
     // Between the tool bar and the list.
     EXPECT_LE(bar->geometry().bottom(), view->pvMain->geometry().top());
     EXPECT_GE(bar->geometry().top(), view->AdvToolBar1->geometry().bottom());
