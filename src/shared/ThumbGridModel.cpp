@@ -222,6 +222,7 @@ TGridItem *TThumbGridModel::GroupItem(TGridGroup *group, int index)
 void TThumbGridModel::SetItemCaption(TGridItem *item, const QString &caption)
 {
     item->m_caption = caption;
+    item->m_elidedWidth = -1;
     NoteChange();
 }
 

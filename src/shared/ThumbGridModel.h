@@ -38,9 +38,13 @@ public:
 
 private:
     friend class TThumbGridModel;
+    friend class TThumbGrid;
     TGridGroup *m_group = nullptr;
     std::unique_ptr<TGridData> m_data;
     QString m_caption;
+    // Elided caption for one width, so that a repaint does not measure text.
+    QString m_elided;
+    int m_elidedWidth = -1;
     int m_pos = -1;      // index among the group's items, valid while the group's numbers are
     int m_shownPos = -1; // index among the group's shown items, the same way
     bool m_selected = false;

@@ -204,16 +204,7 @@ bool TForderPopupMenu::AskName(const QString &caption, QString &name)
 {
     if (m_askName)
         return m_askName(caption, name);
-    QPointer<TfmEditBox> box = new TfmEditBox(m_host ? m_host->HostWindow() : nullptr);
-    box->setWindowTitle(caption);
-    box->Edit->setText(name);
-    box->Edit->selectAll();
-    const int result = box->exec();
-    if (!box)
-        return false;
-    name = box->Edit->text();
-    delete box;
-    return result == mrOk;
+    return ShowEditBox(caption, name, m_host ? m_host->HostWindow() : nullptr) == mrOk;
 }
 
 // --- the commands --------------------------------------------------------------------

@@ -8,11 +8,14 @@
 #include "shared/widgets/PicaView.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -136,6 +139,7 @@ private:
     // The picture of the item from the cache or the catalogue; null when
     // none, with pending set when it is on its way from the loader.
     QImage ThumbnailFor(TItemDataObj &data, bool &pending);
+    void Ask(const TItemDataObj &data, bool final);
     void PaintDecorations(QPainter &painter, const TItemDataObj &data, const QRect &picture,
                           const TItemPaintInfo &info);
     void OnThumbLoaded(const TLoadedThumb &thumb);
@@ -151,8 +155,15 @@ private:
     const TOpenSafeList *m_openSafes;
     TThumbsCache m_thumbsCache;
     std::unique_ptr<TThumbLoader> m_loader;
-    QSet<int> m_missing;    // images whose thumbnail the catalogue cannot give
-    QSet<int> m_paintedIds; // images of the cells of the last paint
+    QSet<int> m_missing;      // images whose thumbnail the catalogue cannot give
+    QSet<int> m_missingIcons; // and those whose icon the loader found none of
+    // The cells on screen by image (as of the last paint of the whole list),
+    // so that a picture arriving repaints its own cell only.
+    QHash<int, QRect> m_cellsShown;
+    // Pictures asked of the loader and not come yet, and those a paint asked
+    // for, handed over together once it has drawn.
+    QSet<qint64> m_asked;
+    std::vector<TThumbLoader::TRequest> m_requests;
     QPixmap m_placeholder;
     QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;

@@ -261,8 +261,12 @@ void TThumbGrid::UpdateFonts()
     m_headerFont = font();
     m_headerFont.setBold(true);
     m_model->SetHeaderHeight(QFontMetrics(m_headerFont).height() + 8 + k_BandThickness);
-    for (int i = 0; i < m_model->GroupCount(); ++i)
-        m_model->Group(i)->m_elidedWidth = -1;
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        TGridGroup *group = m_model->Group(i);
+        group->m_elidedWidth = -1;
+        for (TGridItem *item : group->m_items)
+            item->m_elidedWidth = -1;
+    }
 }
 
 void TThumbGrid::changeEvent(QEvent *event)
@@ -311,6 +315,9 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
     model.ChangesShown();
     QPainter painter(viewport());
     const QRect clip = event->rect();
+    // A few scattered cells repainted (pictures arriving) are drawn alone,
+    // not with every cell of the rectangle around them.
+    const QRegion &region = event->region();
     painter.fillRect(clip, palette().brush(QPalette::Base));
     const int offset = Offset();
     const int cellHeight = model.CellSize().height();
@@ -324,13 +331,13 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
         clip.top() + offset, clip.bottom() + offset,
         [&](TGridGroup *group, const QRect &rect) {
             const QRect header = rect.translated(0, -offset);
-            if (header.intersects(clip))
+            if (region.intersects(header))
                 PaintGroupHeader(painter, group, header);
         },
         [&](TGridItem *item, const QRect &cell) {
             TItemPaintInfo info;
             info.Cell = cell.translated(0, -offset);
-            if (!info.Cell.intersects(clip))
+            if (!region.intersects(info.Cell))
                 return;
             info.Picture = QRect(info.Cell.left() + m_itemBorder, info.Cell.top() + m_itemBorder,
                                  cellWidth - 2 * m_itemBorder, cellHeight - 2 * m_itemBorder);
@@ -350,6 +357,7 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
         painter.setPen(palette().color(QPalette::Highlight));
         painter.drawRect(band.adjusted(0, 0, -1, -1));
     }
+    emit Painted();
 }
 
 void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QRect &rect)
@@ -422,8 +430,11 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
     }
     if (!item->Caption().isEmpty()) {
         painter.setPen(pal.color(QPalette::Text));
-        const QString text = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());
-        painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, text);
+        if (item->m_elidedWidth != info.Text.width()) {
+            item->m_elided = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());
+            item->m_elidedWidth = info.Text.width();
+        }
+        painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, item->m_elided);
     }
     if (m_model->CheckBoxes()) {
         QStyleOptionButton option;

@@ -143,6 +143,8 @@ signals:
     void MouseDownNotify(const QPoint &viewportPos, Qt::MouseButton button);
     void ScrollStarted();
     void ScrollEnded();
+    // A paint of the list has ended.
+    void Painted();
     void ItemFreeing(korvane::TGridItem *item);
     void GroupFreeing(korvane::TGridGroup *group);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace korvane;
@@ -300,4 +301,38 @@ TEST(PicaView, ReportsAddedItemsAndScrolling)
     EXPECT_EQ(ended.count, 1);
     s.view.ScrollToItem(s.view.FindItemById(1));
     EXPECT_GE(s.view.ItemRect(s.view.FindItemById(1)).top(), 0) << "scrolled into view";
+}
+
+// Captions keep their shortened text between paints; a renamed item and a
+// new font must still be drawn as a fresh list draws them.
+TEST(PicaView, ARenamedCaptionAndANewFontAreDrawnAfresh)
+{
+    const auto picture = [](TThumbGrid &grid) {
+        QImage image(grid.size(), QImage::Format_ARGB32);
+        grid.render(&image);
+        return image;
+    };
+    const auto makeGrid = [](const QString &caption) {
+        auto grid = std::make_unique<TThumbGrid>();
+        grid->resize(300, 200);
+        grid->show();
+        grid->AddItem(grid->AddGroup(QStringLiteral("folder")), caption);
+        return grid;
+    };
+    const QString longName = QStringLiteral("a-rather-long-file-name-of-a-holiday-picture.jpg");
+    auto grid = makeGrid(longName);
+    const QImage before = picture(*grid);
+    grid->SetItemCaption(grid->GroupItem(grid->Group(0), 0), QStringLiteral("b.jpg"));
+    auto fresh = makeGrid(QStringLiteral("b.jpg"));
+    EXPECT_NE(picture(*grid), before);
+    EXPECT_EQ(picture(*grid), picture(*fresh));
+
+    grid->SetItemCaption(grid->GroupItem(grid->Group(0), 0), longName);
+    picture(*grid);
+    QFont large = grid->font();
+    large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 2 : 24);
+    grid->setFont(large);
+    auto freshLarge = makeGrid(longName);
+    freshLarge->setFont(large);
+    EXPECT_EQ(picture(*grid), picture(*freshLarge));
 }
