@@ -1,5 +1,8 @@
 #include "browser/widgets/FramePicaView.h"
 
+#include "browser/widgets/FilterBar.h"
+#include "browser/widgets/PicaViewFilterList.h"
+
 #include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/SafesPictures.h"
@@ -177,6 +180,11 @@ TFrPicaView::TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSaf
     CreateToolBar();
     layout->addWidget(AdvToolBar1);
     pvMain = new TPicaView(this);
+    m_filterList = std::make_unique<TPicaViewFilterList>(*pvMain, [this] { UpdateStatusText(-1); });
+    m_filterBar = new TFilterBar(m_filterList.get(), this, AdvToolBar1, connection);
+    tbFilter = m_filterBar->tbFilter;
+    pmFilter = m_filterBar->pmFilter;
+    layout->addWidget(m_filterBar);
     pvMain->setObjectName(QStringLiteral("pvMain"));
     pvMain->SetItemBorder(8);
     pvMain->SetCellSize(QSize(k_SizeDefault, k_SizeDefault));
@@ -208,6 +216,20 @@ TFrPicaView::~TFrPicaView()
     pvMain->removeEventFilter(this);
     delete pvMain;
     pvMain = nullptr;
+}
+
+TItemFilter &TFrPicaView::Filter()
+{
+    return m_filterBar->Filter();
+}
+
+bool TFrPicaView::FilterItem(TGridItem *item)
+{
+    if (!item)
+        return false;
+    if (Filter().Kind == fkShowAll)
+        return item->Visible();
+    return m_filterList->MatchOne(Filter(), item);
 }
 
 void TFrPicaView::SetHost(TBrowserHost *host)
@@ -288,12 +310,6 @@ void TFrPicaView::CreateToolBar()
         InvalidateView();
     });
     AdvToolBar1->addWidget(hsSize);
-
-    pmFilter = new QMenu(this);
-    tbFilter = new QToolButton(AdvToolBar1);
-    tbFilter->setMenu(pmFilter);
-    tbFilter->setPopupMode(QToolButton::InstantPopup);
-    AdvToolBar1->addWidget(tbFilter);
 }
 
 void TFrPicaView::CreateStatusBar()
@@ -347,6 +363,7 @@ void TFrPicaView::ConnectList()
             emit OnFullScreen(data->FullPath, 2);
     });
     connect(pvMain, &TThumbGrid::GroupClicked, this, &TFrPicaView::OnGroupClicked);
+    connect(pvMain, &TThumbGrid::GroupExpanded, this, [this] { InvalidateView(); });
     connect(pvMain, &TThumbGrid::HotItemChanged, this, [this](TGridItem *previous, TGridItem *current) {
         // The overlay buttons come and go with the hot item.
         for (TGridItem *item : {previous, current})
@@ -363,7 +380,8 @@ void TFrPicaView::Localize()
     const int sortMode = pvMain ? pvMain->SortMode() : smByName;
     tbSorting->setText(Text(SortingCaptionKey(sortMode)));
     tbSorting->setToolTip(Text(SortingHintKey(sortMode)));
-    tbFilter->setText(Text(QStringLiteral("cap_show_all")));
+    if (m_filterBar)
+        m_filterBar->Localize();
     const struct
     {
         QAction *Item;

@@ -30,6 +30,9 @@ namespace korvane {
 
 class TBrowserHost;
 class TDbConnection;
+class TFilterBar;
+class TItemFilter;
+class TPicaViewFilterList;
 class TOpenSafeList;
 class TPicaViewCommands;
 class TPicaViewDragDrop;
@@ -83,17 +86,24 @@ public:
     TPicaViewCommands *Commands() const { return m_commands; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
     TPicaViewDragDrop *DragDrop() const { return m_dragDrop; }
+    // The view's filter and its bar (the criterion button in the tool bar,
+    // the criterion's panel above the list); both live as long as the view.
+    TItemFilter &Filter();
+    TFilterBar *FilterBar() const { return m_filterBar; }
+    // An item that arrives while a criterion is active is tested at once;
+    // answers whether it is shown.
+    bool FilterItem(TGridItem *item);
 
     TPicaView *pvMain = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
     QToolButton *tbtnPrevFolder = nullptr;
     QToolButton *tbGrouping = nullptr;
     QToolButton *tbSorting = nullptr;
-    QToolButton *tbFilter = nullptr;
+    QToolButton *tbFilter = nullptr; // the filter bar's
     QSlider *hsSize = nullptr;
     QMenu *AdvPopupMenu1 = nullptr;
     QMenu *pmSort = nullptr;
-    QMenu *pmFilter = nullptr;
+    QMenu *pmFilter = nullptr; // the filter bar's
     QAction *miFolder = nullptr;
     QAction *miDate = nullptr;
     QAction *miRating = nullptr;
@@ -163,6 +173,8 @@ private:
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
     TPicaViewDragDrop *m_dragDrop = nullptr;
+    std::unique_ptr<TPicaViewFilterList> m_filterList;
+    TFilterBar *m_filterBar = nullptr;
 };
 
 } // namespace korvane

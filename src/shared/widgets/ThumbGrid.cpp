@@ -115,6 +115,30 @@ void TThumbGrid::SetItemVisible(TGridItem *item, bool visible)
     m_model->SetItemVisible(item, visible);
 }
 
+void TThumbGrid::SetGroupCollapsed(TGridGroup *group, bool collapsed)
+{
+    if (!group || group->Collapsed() == collapsed)
+        return;
+    m_model->SetGroupCollapsed(group, collapsed);
+    if (!collapsed)
+        emit GroupExpanded(group);
+}
+
+void TThumbGrid::SetAllGroupsCollapsed(bool collapsed)
+{
+    BeginUpdate();
+    for (int i = 0; i < GroupCount(); ++i)
+        SetGroupCollapsed(Group(i), collapsed);
+    EndUpdate();
+}
+
+QRect TThumbGrid::FoldMarkRect(const QRect &header) const
+{
+    const int side = std::max(8, header.height() - k_BandThickness - 10);
+    return QRect(header.right() - m_model->Margin() - side - 2,
+                 header.top() + (header.height() - k_BandThickness - side) / 2, side, side);
+}
+
 void TThumbGrid::ItemChanged(TGridItem *item)
 {
     m_model->ItemChanged(item);
@@ -339,7 +363,8 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
 void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QRect &rect)
 {
     const int margin = m_model->Margin();
-    const int textWidth = rect.width() - 2 * margin - 8;
+    const QRect mark = FoldMarkRect(rect);
+    const int textWidth = mark.left() - rect.left() - margin - 8;
     if (group->m_elidedWidth != textWidth) {
         group->m_elided = QFontMetrics(m_headerFont).elidedText(group->Caption(), Qt::ElideMiddle, textWidth);
         group->m_elidedWidth = textWidth;
@@ -357,6 +382,20 @@ void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QR
     gradient.setColorAt(1.0, end);
     painter.fillRect(band, gradient);
     painter.setFont(font());
+    // Pointing down while the group is open, to the right while it is folded.
+    const QPointF c = QRectF(mark).center();
+    const double r = mark.width() / 2.0 - 1;
+    const QPolygonF arrow = group->Collapsed()
+                                ? QPolygonF({QPointF(c.x() - r / 2, c.y() - r), QPointF(c.x() + r / 2, c.y()),
+                                             QPointF(c.x() - r / 2, c.y() + r)})
+                                : QPolygonF({QPointF(c.x() - r, c.y() - r / 2), QPointF(c.x() + r, c.y() - r / 2),
+                                             QPointF(c.x(), c.y() + r / 2)});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Text));
+    painter.drawPolygon(arrow);
+    painter.restore();
 }
 
 void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintInfo &info)
@@ -471,6 +510,11 @@ void TThumbGrid::mousePressEvent(QMouseEvent *event)
     if (Laid().PressAt(contentPos, event->button(), event->modifiers()))
         return;
     if (TGridGroup *group = m_model->GroupHeaderAt(contentPos)) {
+        const QRect header(0, m_model->GroupTop(group) - Offset(), viewport()->width(), HeaderHeight());
+        if (event->button() == Qt::LeftButton && FoldMarkRect(header).contains(pos)) {
+            SetGroupCollapsed(group, !group->Collapsed());
+            return;
+        }
         emit GroupClicked(group, event->button());
         return;
     }

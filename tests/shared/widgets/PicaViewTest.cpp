@@ -241,6 +241,45 @@ TEST(PicaView, HoverMarksTheItemHot)
     EXPECT_TRUE(TCustomPicaView::ItemData(s.view.FindItemById(2))->Hot);
 }
 
+TEST(PicaView, TheHeadersMarkFoldsAndUnfoldsItsGroupAndTheRestOfTheHeaderDoesNot)
+{
+    ShownView s;
+    for (int i = 0; i < 200; ++i)
+        s.view.AddItem(
+            Item(i + 1, i < 100 ? "/a/" : "/b/", QString("%1.jpg").arg(i, 3, 10, QChar('0')), i < 100 ? 1 : 2));
+    Render(s.view);
+    TGridGroup *a = s.view.Group(0);
+    const int headerTop = s.view.Model().GroupTop(a);
+    const QRect header(0, headerTop, s.view.viewport()->width(), s.view.Model().HeaderHeight());
+    const QPoint mark = s.view.FoldMarkRect(header).center();
+    const int height = s.view.ContentHeight();
+    Counter clicked(&s.view, &TThumbGrid::GroupClicked);
+    Counter expanded(&s.view, &TThumbGrid::GroupExpanded);
+
+    Click(s.view, QPoint(20, mark.y()));
+    EXPECT_FALSE(a->Collapsed());
+    EXPECT_EQ(clicked.count, 1);
+
+    Click(s.view, mark);
+    EXPECT_TRUE(a->Collapsed());
+    EXPECT_EQ(clicked.count, 1) << "the mark is no click on the caption";
+    EXPECT_EQ(expanded.count, 0);
+    Render(s.view);
+    EXPECT_LT(s.view.ContentHeight(), height);
+    EXPECT_EQ(s.view.verticalScrollBar()->maximum(), s.view.ContentHeight() - s.view.viewport()->height());
+    // The other group's first item now sits right below the folded header.
+    TGridItem *first = s.view.GroupItem(s.view.Group(1), 0);
+    EXPECT_EQ(s.view.ItemAt(s.view.ItemRect(first).center()), first);
+    s.view.ScrollToItem(s.view.GroupItem(a, 50), true);
+    EXPECT_EQ(s.view.verticalScrollBar()->value(), 0) << "a folded item is not scrolled to";
+
+    Click(s.view, mark);
+    EXPECT_FALSE(a->Collapsed());
+    EXPECT_EQ(expanded.count, 1);
+    Render(s.view);
+    EXPECT_EQ(s.view.ContentHeight(), height);
+}
+
 TEST(PicaView, ReportsAddedItemsAndScrolling)
 {
     ShownView s;
