@@ -113,7 +113,7 @@ QString TimeText(const QString &text, const QLocale &locale)
 QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QStringList &texts, const QLocale &locale)
 {
     const bool list = TIptcData::KindOf(row.Field) == TIptcValueKind::List;
-    const QString first = texts.isEmpty() || list ? QString() : texts.first();
+    QString first = texts.isEmpty() || list ? QString() : texts.first();
     switch (row.Show) {
     case TIptcShow::Text:
         return first;

@@ -64,7 +64,9 @@ bool TryIptcTimeToDateTime(const QString &text, TDateTime &value)
     QTime time;
     if (!TryIptcTime(text, time))
         return false;
-    value = time.msecsSinceStartOfDay() / 1000 / 86400.0;
+    // Whole seconds: the field holds no fractions.
+    const int seconds = time.msecsSinceStartOfDay() / 1000;
+    value = seconds / 86400.0;
     return true;
 }
 

@@ -103,7 +103,9 @@ bool TDockDragger::Release(QMouseEvent *event)
     if (!m_dragged || event->button() != Qt::LeftButton)
         return false;
     const bool dragging = m_dragging;
-    const QPointer<QDockWidget> dragged = m_dragged;
+    // Nothing runs between here and the drop, so the guarded member's
+    // answer now holds for it.
+    QDockWidget *const dragged = m_dragged;
     const QPoint pos = event->globalPosition().toPoint();
     const QRect floatRect = FloatRect(pos);
     Cancel();

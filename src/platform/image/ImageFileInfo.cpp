@@ -702,9 +702,9 @@ void ReadMetadataTexts(const QString &path, const QByteArray &head, TImageFileIn
     }
 }
 
-constexpr qint64 k_FirstRead = 16 * 1024;
+constexpr qint64 k_FirstRead = qint64{16} * 1024;
 // Metadata segments are at most 64 KB each; more than this is no camera file.
-constexpr qint64 k_MaxHead = 16 * 1024 * 1024;
+constexpr qint64 k_MaxHead = qint64{16} * 1024 * 1024;
 
 // A JPEG's bytes up to its first scan, which hold its frame header and every
 // metadata segment: one read serves the header probe and the metadata reader

@@ -47,8 +47,9 @@ inline Exiv2::ExifData::const_iterator FindExif(const Exiv2::ExifData &data, con
 {
     const uint16_t tag = key.tag();
     const int ifd = key.ifdId();
-    return std::find_if(data.begin(), data.end(),
-                        [tag, ifd](const Exiv2::Exifdatum &datum) { return datum.tag() == tag && datum.ifdId() == ifd; });
+    return std::find_if(data.begin(), data.end(), [tag, ifd](const Exiv2::Exifdatum &datum) {
+        return datum.tag() == tag && datum.ifdId() == ifd;
+    });
 }
 
 using TImagePtr = std::unique_ptr<Exiv2::Image>;
