@@ -664,6 +664,7 @@ TFrPanel *TfmMain::EnsurePanel(int index)
     if (panel->View()->Commands())
         panel->View()->Commands()->SetLauncher(m_launcher.get());
     connect(panel->View(), &TFrPicaView::SelectionChanged, this, &TfmMain::UpdateMainButtons);
+    panel->View()->pvMain->SetShowCaptions(m_showCaptions);
     m_panels[index] = panel;
     SplitterView->insertWidget(index == 0 ? 0 : SplitterView->count(), panel);
     LoadPanelFolder(index);
@@ -828,6 +829,9 @@ QList<TFrPanel *> TfmMain::ActivePanels() const
 void TfmMain::SetShowCaptions(bool show)
 {
     m_showCaptions = show;
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->View()->pvMain->SetShowCaptions(show);
 }
 
 void TfmMain::RunViewAction(const char *name)

@@ -240,6 +240,16 @@ void TThumbGrid::SetPlaceholder(const QPixmap &picture)
     viewport()->update();
 }
 
+void TThumbGrid::SetShowCaptions(bool show)
+{
+    if (show == m_showCaptions)
+        return;
+    m_showCaptions = show;
+    UpdateFonts();
+    UpdateScrollBar();
+    viewport()->update();
+}
+
 int TThumbGrid::ContentHeight()
 {
     return Laid().ContentHeight();
@@ -257,7 +267,7 @@ void TThumbGrid::UpdateScrollBar()
 void TThumbGrid::UpdateFonts()
 {
     const QFontMetrics metrics(font());
-    m_model->SetTextHeight(metrics.height() + 4);
+    m_model->SetTextHeight(m_showCaptions ? metrics.height() + 4 : 0);
     m_headerFont = font();
     m_headerFont.setBold(true);
     m_model->SetHeaderHeight(QFontMetrics(m_headerFont).height() + 8 + k_BandThickness);
@@ -428,7 +438,7 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
             painter.drawRect(target);
         }
     }
-    if (!item->Caption().isEmpty()) {
+    if (m_showCaptions && !item->Caption().isEmpty()) {
         painter.setPen(pal.color(QPalette::Text));
         if (item->m_elidedWidth != info.Text.width()) {
             item->m_elided = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());

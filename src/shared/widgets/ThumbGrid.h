@@ -129,6 +129,9 @@ public:
     void SetThumbnailProvider(TThumbnailProvider provider) { m_provider = std::move(provider); }
     void SetThumbnailPainter(TThumbnailPainter painter) { m_painter = std::move(painter); }
     void SetPlaceholder(const QPixmap &picture);
+    // Without captions the cells lose their caption line and stand closer.
+    void SetShowCaptions(bool show);
+    bool ShowCaptions() const { return m_showCaptions; }
     // Fits a picture into a rectangle keeping its proportions, never enlarged, centred.
     static QRect FitRect(const QSize &picture, const QRect &room);
 
@@ -178,6 +181,7 @@ private:
     TThumbnailProvider m_provider;
     TThumbnailPainter m_painter;
     QPixmap m_placeholder;
+    bool m_showCaptions = true;
     int m_itemBorder = 8;
     QColor m_bandColor;
     QFont m_headerFont;

@@ -336,3 +336,23 @@ TEST(PicaView, ARenamedCaptionAndANewFontAreDrawnAfresh)
     freshLarge->setFont(large);
     EXPECT_EQ(picture(*grid), picture(*freshLarge));
 }
+
+TEST(PicaView, WithoutCaptionsRowsLoseTheirCaptionLineAndComeBackWithThem)
+{
+    ShownView s;
+    for (int i = 0; i < 30; ++i)
+        s.view.AddItem(Item(i + 1, QStringLiteral("/f/"), QString("%1.jpg").arg(i), 1));
+    Render(s.view);
+    const int withCaptions = s.view.ContentHeight();
+    TGridItem *last = s.view.GroupItem(s.view.Group(0), 29);
+    s.view.SetShowCaptions(false);
+    Render(s.view);
+    EXPECT_LT(s.view.ContentHeight(), withCaptions);
+    EXPECT_EQ(s.view.ContentHeight() - s.view.viewport()->height(), s.view.verticalScrollBar()->maximum());
+    // Hit testing follows the tighter rows.
+    s.view.verticalScrollBar()->setValue(s.view.verticalScrollBar()->maximum());
+    EXPECT_EQ(s.view.ItemAt(s.view.ItemRect(last).center()), last);
+    s.view.SetShowCaptions(true);
+    Render(s.view);
+    EXPECT_EQ(s.view.ContentHeight(), withCaptions);
+}
