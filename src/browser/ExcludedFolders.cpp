@@ -51,6 +51,19 @@ void TExcludedFolders::Load(TDataBaseHelper &db, bool firstRun, const QString &h
         AddLocked(entry);
 }
 
+void TExcludedFolders::Reload(TDataBaseHelper &db)
+{
+    QStringList stored;
+    {
+        TDBLocker lock(m_sync);
+        db.GetNotScannedFolders(stored, false);
+    }
+    TFolderListsLocker lock(m_sync);
+    m_list.clear();
+    for (const QString &entry : stored)
+        AddLocked(entry);
+}
+
 void TExcludedFolders::Save(TDataBaseHelper &db) const
 {
     const QStringList entries = Entries();

@@ -25,6 +25,11 @@ public:
     // The defaults of a fresh catalogue (firstRun) followed by the
     // catalogue's own entries, each once.
     void Load(TDataBaseHelper &db, bool firstRun, const QString &homeFolder);
+    // Empties the list and reads it again from the catalogue.
+    void Reload(TDataBaseHelper &db);
+    // The list itself, for the dialog that edits it in place under the
+    // folder-list lock.
+    QStringList &Items() { return m_list; }
     // Every entry goes to the catalogue; entries already there are kept once.
     void Save(TDataBaseHelper &db) const;
 

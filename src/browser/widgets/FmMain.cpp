@@ -1,14 +1,20 @@
 #include "browser/widgets/FmMain.h"
 
 #include "browser/BrowserMessages.h"
+#include "browser/LauncherCatalogue.h"
 #include "browser/PanelLayout.h"
 #include "browser/ScanIndicator.h"
 #include "browser/SettingRead.h"
+#include "browser/ViewerLauncher.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/FmSafes.h"
+#include "browser/widgets/FramePanel.h"
+#include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
+#include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/RefreshClass.h"
 #include "browser/widgets/SetCategory.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
@@ -17,6 +23,7 @@
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/SpecialFolders.h"
+#include "safes/WorkingCopyKeeper.h"
 #include "shared/CustUtils.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
@@ -45,6 +52,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSlider>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
@@ -92,7 +100,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     CreateDocking();
     BuildLanguageMenu();
     ClipboardChanged();
-    LoadExcludedFolders();
+    LoadExcludedFoldersAtStart();
     CreateScanThread();
     m_hint = std::make_unique<TfmHintMy>();
     // The help window is docked here once it exists.
@@ -130,8 +138,11 @@ TfmMain::~TfmMain()
     }
     m_category.reset();
     m_hint.reset();
-    for (QPointer<QWidget> &panel : m_panels)
+    for (QPointer<TFrPanel> &panel : m_panels)
         delete panel.data();
+    m_launcher.reset();
+    m_keeper.reset();
+    m_launcherCatalogue.reset();
     m_watcher.reset();
     m_mountWatcher.reset();
     m_port.reset();
@@ -163,6 +174,9 @@ void TfmMain::CreateProgramObjects()
     }
     if (DM)
         m_db = std::make_unique<TDataBaseHelper>(DM->ArchDatabase());
+    m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
+    m_keeper = std::make_unique<TWorkingCopyKeeper>();
+    m_launcher = std::make_unique<TViewerLauncher>(*m_launcherCatalogue, *m_keeper);
 }
 
 void TfmMain::LoadLanguages()
@@ -403,11 +417,17 @@ void TfmMain::ConnectCommands()
     connect(tbRotate90minus, &QToolButton::clicked, this, [this] { RotateClick(-1); });
 }
 
-void TfmMain::LoadExcludedFolders()
+void TfmMain::LoadExcludedFoldersAtStart()
 {
     if (!m_db)
         return;
     m_excluded.Load(*m_db, DM->CatalogueCopied(), SpecialFolders::HomeFolder());
+}
+
+void TfmMain::LoadExcludedFolders()
+{
+    if (m_db)
+        m_excluded.Reload(*m_db);
 }
 
 void TfmMain::SaveExcludedFolders()
@@ -434,6 +454,9 @@ void TfmMain::CreateWatchers()
     m_watcher->SetExcludedFolders(m_excluded.List());
     m_watcher->SetOnFileChange([this](const QString &path, int) { FileChanged(path); });
     m_watcher->StartAll();
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->SetWatcher(m_watcher.get());
     m_mountWatcher = std::make_unique<TMountWatcher>();
     m_mountWatcher->SetCallback([this](const TMountChange &change) { WMDeviceChange(change); });
     if (!m_mountWatcher->Start())
@@ -482,6 +505,12 @@ void TfmMain::FormShow()
     setGeometry(wanted);
     if (ReadSetting([&] { return settings.GetMaximized(); }, true))
         setWindowState(Qt::WindowMaximized);
+    for (TFrPanel *panel : m_panels) {
+        if (!panel)
+            continue;
+        panel->UpdateItemCountColor();
+        panel->View()->InvalidateView();
+    }
     if (m_scanner && !m_scanner->IsRunning() && !m_shutDown)
         m_scanner->Resume();
 }
@@ -543,7 +572,14 @@ void TfmMain::ReleaseCatalogueHolds()
     for (const QPointer<QWidget> &gouge : m_gouges)
         if (gouge)
             gouge->close();
-    // Panels: the pressed size slider and the scroll lock let go here.
+    for (TFrPanel *panel : m_panels) {
+        if (!panel)
+            continue;
+        // A pressed size slider and the scroll lock each hold the catalogue.
+        panel->View()->hsSize->setSliderDown(false);
+        if (panel->HoldsScrollLock())
+            panel->TimerLockDatabaseTimer();
+    }
 }
 
 void TfmMain::StopScanThread()
@@ -586,14 +622,18 @@ void TfmMain::ApplicationException(const QString &message)
 
 // --- panels ---------------------------------------------------------------------------------
 
-QWidget *TfmMain::EnsurePanel(int index)
+TFrPanel *TfmMain::EnsurePanel(int index)
 {
     if (m_panels[index])
         return m_panels[index];
-    // Panel: the browser panel of that index goes here.
-    auto *panel = new QFrame(SplitterView);
+    auto *panel = new TFrPanel(this, SplitterView);
     panel->setObjectName(index == 0 ? QStringLiteral("LeftPanel") : QStringLiteral("RightPanel"));
-    panel->setFrameShape(QFrame::StyledPanel);
+    panel->SetPanelIndex(index);
+    panel->SetWatcher(m_watcher.get());
+    panel->SetViewerLauncher(m_launcher.get());
+    if (panel->View()->Commands())
+        panel->View()->Commands()->SetLauncher(m_launcher.get());
+    connect(panel->View(), &TFrPicaView::SelectionChanged, this, &TfmMain::UpdateMainButtons);
     m_panels[index] = panel;
     SplitterView->insertWidget(index == 0 ? 0 : SplitterView->count(), panel);
     LoadPanelFolder(index);
@@ -623,16 +663,28 @@ void TfmMain::PlacePanels()
 {
     const bool left = m_panelMode == pmLeft || m_panelMode == pmBoth;
     const bool right = m_panelMode == pmRight || m_panelMode == pmBoth;
-    if (m_panels[0])
-        m_panels[0]->setVisible(left);
-    if (m_panels[1])
-        m_panels[1]->setVisible(right);
-    m_active[0] = left;
-    m_active[1] = !left && right;
+    if (TFrPanel *panel = m_panels[0]) {
+        panel->SetThumbSize(false);
+        panel->SetTreeWidth(false);
+        panel->SetNavAlign(TFrPanel::k_NavLeft);
+        panel->setVisible(left);
+        panel->SetActive(left);
+    }
+    if (TFrPanel *panel = m_panels[1]) {
+        panel->SetThumbSize(true);
+        panel->SetTreeWidth(true);
+        panel->SetNavAlign(m_panelMode == pmBoth ? TFrPanel::k_NavRight : TFrPanel::k_NavLeft);
+        panel->setVisible(right);
+        panel->SetActive(!left && right);
+    }
     if (m_panelMode == pmBoth) {
         const int half = (SplitterView->width() + 1) / 2;
         SplitterView->setSizes({half, SplitterView->width() - half});
     }
+    for (TFrPanel *panel : m_panels)
+        if (panel && panel->isVisibleTo(this))
+            panel->View()->UpdateStatusText();
+    UpdateMainButtons();
 }
 
 void TfmMain::UpdateLayoutActions()
@@ -651,25 +703,84 @@ void TfmMain::PanelLayOutChange(int mode)
 
 void TfmMain::LoadPanelFolder(int index)
 {
+    TFrPanel *panel = m_panels[index];
+    if (!panel)
+        return;
     TRegestrySettings settings;
     const QString folder =
         ReadSetting([&] { return index == 0 ? settings.GetLeftPath() : settings.GetRightPath(); }, QString());
-    Q_UNUSED(folder);
-    // Panel: its folder tree selects the folder and the panel re-reads it.
+    // A stored folder that is gone leaves the tree where it starts.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    panel->FrShellTree->SelectFolder(folder, true, true);
+    panel->ReloadFolderView();
 }
 
 void TfmMain::SavePanelSettings(int mode)
 {
     TRegestrySettings settings;
     settings.SetVisPanels(PanelLayout::VisPanelsForMode(mode));
-    // Panel: thumbnail size, navigator width (PanelLayout::StoredTreeWidth)
-    // and current folder of each existing panel.
+    for (int index = 0; index < 2; ++index) {
+        TFrPanel *panel = m_panels[index];
+        if (!panel)
+            continue;
+        const int thumbs = panel->View()->hsSize->value();
+        const int tree = PanelLayout::StoredTreeWidth(panel->plInspector->width());
+        const QString folder = PanelFolder(index);
+        if (index == 0) {
+            settings.SetLeftThumbsSize(thumbs);
+            settings.SetLeftTreeSize(tree);
+            settings.SetLeftPath(folder);
+        } else {
+            settings.SetRightThumbsSize(thumbs);
+            settings.SetRightTreeSize(tree);
+            settings.SetRightPath(folder);
+        }
+    }
 }
 
 void TfmMain::PanelActivated(int panelIndex)
 {
-    m_active[0] = panelIndex == 0;
-    m_active[1] = panelIndex == 1;
+    for (int index = 0; index < 2; ++index)
+        if (TFrPanel *panel = m_panels[index])
+            panel->SetActive(index == panelIndex);
+    UpdateMainButtons();
+}
+
+TFrPanel *TfmMain::LeftPanel() const
+{
+    return m_panels[0];
+}
+
+TFrPanel *TfmMain::RightPanel() const
+{
+    return m_panels[1];
+}
+
+bool TfmMain::PanelActive(int index) const
+{
+    return m_panels[index] && m_panels[index]->Active();
+}
+
+QString TfmMain::PanelFolder(int index) const
+{
+    TFrPanel *panel = m_panels[index];
+    if (!panel)
+        return QString();
+    // The folder the thumbnail list shows; the tree's while it shows another source.
+    const QString shown = panel->List()->CurrentPath();
+    if (panel->ViewSource() == TViewSource::Folder && !shown.isEmpty())
+        return shown;
+    return IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder());
+}
+
+QList<TFrPanel *> TfmMain::ActivePanels() const
+{
+    QList<TFrPanel *> active;
+    for (TFrPanel *panel : m_panels)
+        if (panel && panel->Active() && panel->isVisibleTo(this))
+            active.append(panel);
+    return active;
 }
 
 void TfmMain::SetShowCaptions(bool show)
@@ -679,8 +790,26 @@ void TfmMain::SetShowCaptions(bool show)
 
 void TfmMain::RunViewAction(const char *name)
 {
-    Q_UNUSED(name);
-    // Panel: the active view's action of that name.
+    for (TFrPanel *panel : ActivePanels()) {
+        TPicaViewCommands *commands = panel->View()->Commands();
+        if (!commands)
+            continue;
+        for (QAction *action : commands->findChildren<QAction *>())
+            if (action->objectName() == QLatin1String(name) && action->isEnabled())
+                action->trigger();
+    }
+}
+
+void TfmMain::UpdateMainButtons()
+{
+    bool selection = false;
+    for (TFrPanel *panel : ActivePanels())
+        if (TPicaViewCommands *commands = panel->View()->Commands())
+            selection = selection || !commands->GetSelectedItems().isEmpty();
+    for (QToolButton *button : tbRating)
+        button->setEnabled(selection);
+    for (QToolButton *button : {tbCategory, tbEncrypt, tbRotate90, tbRotate90minus})
+        button->setEnabled(selection);
 }
 
 // --- scheme and language -------------------------------------------------------------------
@@ -823,10 +952,9 @@ void TfmMain::SelectLanguage(int index)
     TRegestrySettings().SetLanguage(MultiLangObj->LanguageName());
     RetranslateAll();
     // Each panel announces itself, left first: with two the right one ends active.
-    if (m_panels[0])
-        PanelActivated(0);
-    if (m_panels[1])
-        PanelActivated(1);
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->SendActivated();
 }
 
 // --- notices -----------------------------------------------------------------------------
@@ -885,11 +1013,38 @@ void TfmMain::ShowScanProgress()
 
 void TfmMain::HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category)
 {
-    Q_UNUSED(id);
-    Q_UNUSED(change);
-    Q_UNUSED(deferred);
-    Q_UNUSED(category);
-    // Panel: remove, update or queue the row in each existing panel.
+    if (m_shutDown || (!m_panels[0] && !m_panels[1]))
+        return;
+    if (change == TCatalogChange::Remove) {
+        for (TFrPanel *panel : m_panels)
+            if (panel && (!category || panel->ViewSource() == TViewSource::Category))
+                panel->Fill().RemoveItem(id);
+        return;
+    }
+    if (change == TCatalogChange::Update) {
+        for (TFrPanel *panel : m_panels)
+            if (panel)
+                panel->Fill().UpdateItem(id);
+        return;
+    }
+    if (!m_db)
+        return;
+    TItemStruct row;
+    {
+        TDBLocker lock;
+        row = category ? m_db->GetVirtualItem(id) : m_db->GetItem(QString(), id, -1);
+    }
+    if (row.Id < 0)
+        return;
+    for (TFrPanel *panel : m_panels) {
+        if (!panel)
+            continue;
+        panel->Fill().QueueAddedItem(row);
+        if (deferred)
+            panel->Fill().Restart();
+        else
+            panel->Fill().Refresh();
+    }
 }
 
 void TfmMain::FileChanged(const QString &path)
@@ -973,53 +1128,77 @@ void TfmMain::RescanRequestMessage()
 {
     // The folders the panels show go to the front of the queue again; the
     // scanner goes on with the rest afterwards.
-    TRegestrySettings settings;
-    const QString folders[] = {ReadSetting([&] { return settings.GetLeftPath(); }, QString()),
-                               ReadSetting([&] { return settings.GetRightPath(); }, QString())};
-    for (int index = 0; index < 2; ++index)
-        if (m_panels[index] && !folders[index].isEmpty())
-            ScanFolder(folders[index]);
+    for (int index = 0; index < 2; ++index) {
+        const QString folder = PanelFolder(index);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            ScanFolder(folder);
+    }
 }
 
 // --- what the panels ask --------------------------------------------------------------------
 
 void TfmMain::RefillPanels()
 {
-    // Panel: RequestRefill on both.
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->Fill().RequestRefill();
 }
 
 void TfmMain::RefreshSafesLists()
 {
-    // Panel: RefreshSafesList on both.
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->RefreshSafesList();
 }
 
 void TfmMain::ShowSafeInPanel(int safeId)
 {
-    Q_UNUSED(safeId);
-    // Panel: the panel of the layout (the active one with two) shows the safe.
+    if (safeId == -1)
+        return;
+    TFrPanel *panel = nullptr;
+    if (m_panelMode == pmLeft)
+        panel = m_panels[0];
+    else if (m_panelMode == pmRight)
+        panel = m_panels[1];
+    else if (m_panelMode == pmBoth)
+        panel = PanelActive(0) ? m_panels[0] : m_panels[1];
+    if (panel)
+        panel->ShowSafe(safeId);
 }
 
 void TfmMain::OpenFolder(const QString &folder, const QString &file, bool onlyActive)
 {
-    Q_UNUSED(file);
     const QString path = IncludeTrailingSlash(folder);
-    TRegestrySettings settings;
-    // Panel: each panel (only the active one with onlyActive) opens the folder.
-    if (m_panels[0] && (!onlyActive || m_active[0]))
-        settings.SetLeftPath(path);
-    if (m_panels[1] && (!onlyActive || m_active[1]))
-        settings.SetRightPath(path);
-    if (m_watcher) {
-        if (m_panels[0] && (!onlyActive || m_active[0]))
-            m_watcher->SetLeftFolder(path);
-        if (m_panels[1] && (!onlyActive || m_active[1]))
-            m_watcher->SetRightFolder(path);
+    for (int index = 0; index < 2; ++index) {
+        TFrPanel *panel = m_panels[index];
+        if (!panel || (onlyActive && !panel->Active()))
+            continue;
+        panel->ShowNavPage(TViewSource::Folder);
+        if (index == 1)
+            panel->FrShellTree->RefreshTree();
+        panel->FrShellTree->SelectFolder(path, true, true);
+        if (panel->ViewKey() != path)
+            panel->FolderSelected(path);
+        if (!file.isEmpty())
+            panel->View()->SelectFile(file);
     }
 }
 
 void TfmMain::FolderChanged(const TCustomPicaView *list)
 {
-    Q_UNUSED(list);
+    for (TFrPanel *panel : m_panels) {
+        if (!panel || panel->List() != list)
+            continue;
+        panel->FrShellTree->SelectFolder(list->CurrentPath(), true, true);
+        panel->FolderSelected(list->CurrentPath());
+    }
+}
+
+void TfmMain::ScanFolderTree(const QString &folder)
+{
+    if (!m_scanner || m_shutDown)
+        return;
+    m_scanner->AddFolder(QStringLiteral("*") + ExcludeTrailingSlash(folder));
 }
 
 void TfmMain::ScanFolder(const QString &folder)
@@ -1036,59 +1215,104 @@ bool TfmMain::IsExcludedFolder(const QString &folder) const
 
 void TfmMain::RefreshShellTrees(bool reselect)
 {
-    Q_UNUSED(reselect);
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->RefreshFolderTree(reselect);
 }
 
 void TfmMain::RefreshActiveTree(bool onlyActive)
 {
-    Q_UNUSED(onlyActive);
+    for (TFrPanel *panel : m_panels) {
+        if (!panel || (onlyActive && !panel->Active()))
+            continue;
+        panel->ShowNavPage(TViewSource::Folder);
+        panel->FrShellTree->SelectFolder(panel->FrShellTree->GetCurrentFolder(), true, true);
+    }
 }
 
 void TfmMain::RefreshCategoryTrees(const QString &path)
 {
-    Q_UNUSED(path);
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->ReloadCategoriesIfShown(path);
 }
 
-void TfmMain::RefreshFavorites() {}
+void TfmMain::RefreshFavorites()
+{
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->FrShellTree->RefreshFavorites();
+}
+
+TFrPanel *TfmMain::FavoritesPanel() const
+{
+    return m_panels[0] ? m_panels[0] : m_panels[1];
+}
 
 void TfmMain::AddFavorite(const QString &folder)
 {
-    Q_UNUSED(folder);
+    if (TFrPanel *panel = FavoritesPanel())
+        panel->FrShellTree->AddFavorite(folder);
+    RefreshFavorites();
 }
 
 void TfmMain::RemoveFavorite(const QString &folder)
 {
-    Q_UNUSED(folder);
+    if (TFrPanel *panel = FavoritesPanel())
+        panel->FrShellTree->RemoveFavorite(folder);
+    RefreshFavorites();
 }
 
 bool TfmMain::IsFavorite(const QString &folder) const
 {
-    Q_UNUSED(folder);
-    return false;
+    TFrPanel *panel = FavoritesPanel();
+    return panel && panel->FrShellTree->IsFavorite(folder);
 }
 
-void TfmMain::RestartTreeRepaint() {}
+void TfmMain::RestartTreeRepaint()
+{
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->FrShellTree->RestartRepaint();
+}
 
 void TfmMain::RefillOtherPanels(const TCustomPicaView *list)
 {
-    Q_UNUSED(list);
+    for (TFrPanel *panel : m_panels)
+        if (panel)
+            panel->Fill().RequestRefillUnless(list);
 }
 
 void TfmMain::RefreshOtherPanel(const TCustomPicaView *list, int id)
 {
-    Q_UNUSED(list);
-    Q_UNUSED(id);
+    TFrPanel *other = m_panels[0] && m_panels[0]->List() != list ? m_panels[0].data() : m_panels[1].data();
+    if (m_panels[0] && m_panels[1] && m_panels[0]->List() != list && m_panels[1]->List() != list)
+        other = m_panels[1];
+    if (other && other->List() != list)
+        other->Fill().UpdateItem(id);
 }
 
 void TfmMain::RemoveItemFromPanels(int id)
 {
-    Q_UNUSED(id);
+    for (TFrPanel *panel : m_panels) {
+        if (!panel)
+            continue;
+        panel->List()->DeleteItemById(id);
+        panel->View()->UpdateStatusText();
+    }
 }
 
 void TfmMain::RemoveFolderGroup(int groupIndex, int folderId)
 {
-    Q_UNUSED(groupIndex);
-    Q_UNUSED(folderId);
+    for (TFrPanel *panel : m_panels) {
+        if (!panel)
+            continue;
+        TCustomPicaView *list = panel->List();
+        if (folderId != -1)
+            list->DeleteGroup(QString(), folderId);
+        else if (groupIndex >= 0 && groupIndex < list->GroupCount())
+            list->DeleteGroup(list->Group(groupIndex));
+    }
 }
 
 TDataBaseHelper &TfmMain::Db()
@@ -1250,7 +1474,16 @@ void TfmMain::actPreferencesExecute()
 
 void TfmMain::actMngSafesExecute()
 {
-    // Panel: with a selection in the active view its add-to-safe command runs instead.
+    // With pictures selected the command puts them into a safe.
+    for (TFrPanel *panel : {m_panels[0].data(), m_panels[1].data()}) {
+        if (!panel || !panel->Active())
+            continue;
+        TPicaViewCommands *commands = panel->View()->Commands();
+        if (commands && !commands->GetSelectedItems().isEmpty()) {
+            commands->actEncryptFiles->trigger();
+            return;
+        }
+    }
     TDBLocker lock;
     TfmSafes dialog(this, this);
     dialog.exec();
@@ -1278,8 +1511,9 @@ void TfmMain::ActShowFrostvaleExecute()
 
 void TfmMain::RatingClick(int rating)
 {
-    Q_UNUSED(rating);
-    // Panel: the active view rates its selection.
+    for (TFrPanel *panel : ActivePanels())
+        if (TPicaViewCommands *commands = panel->View()->Commands())
+            commands->SetRating(rating);
 }
 
 void TfmMain::tbCategoryClick()
@@ -1299,7 +1533,17 @@ void TfmMain::RotateClick(int tag)
 
 void TfmMain::miEditPopup()
 {
-    // Panel: the active panel builds the edit menu from its view's.
+    miEdit->clear();
+    const QList<TFrPanel *> active = ActivePanels();
+    if (active.isEmpty())
+        return;
+    TPicaViewCommands *commands = active.first()->View()->Commands();
+    if (!commands || !commands->pmEdit)
+        return;
+    commands->FillEditMenu();
+    // The same actions: their state, shortcuts and handlers stay the view's.
+    miEdit->addActions(commands->pmEdit->actions());
+    UpdateMainButtons();
 }
 
 } // namespace korvane

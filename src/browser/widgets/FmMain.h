@@ -26,6 +26,10 @@ namespace korvane {
 class TDataBaseHelper;
 class TDockHandler;
 class TDockPanel;
+class TDMLauncherCatalogue;
+class TFrPanel;
+class TViewerLauncher;
+class TWorkingCopyKeeper;
 class TFileSystemWatcher;
 class TImageCollection;
 class TMessagePort;
@@ -141,6 +145,9 @@ public:
     TfmHintMy *HintWindow() override { return m_hint.get(); }
     TfmSetCategory *CategoryDialog() override { return m_category.get(); }
     void PanelActivated(int panelIndex) override;
+    void ScanFolderTree(const QString &folder) override;
+    // Reads the list again from the catalogue.
+    void LoadExcludedFolders() override;
 
     // --- layout, language, scheme ---------------------------------------------------
     int PanelMode() const { return m_panelMode; }
@@ -148,9 +155,16 @@ public:
     void PanelLayOutChange(int mode);
     void LoadPanelFolder(int index);
     void SavePanelSettings(int mode);
-    QWidget *LeftPanel() const { return m_panels[0]; }
-    QWidget *RightPanel() const { return m_panels[1]; }
-    bool PanelActive(int index) const { return m_active[index]; }
+    TFrPanel *LeftPanel() const;
+    TFrPanel *RightPanel() const;
+    bool PanelActive(int index) const;
+    // The folder the panel shows (with its trailing "/"), empty without the panel.
+    QString PanelFolder(int index) const;
+    // The panels marked active and shown: normally one.
+    QList<TFrPanel *> ActivePanels() const;
+    // The rating, category, rotate and encrypt buttons follow the active
+    // view's selection.
+    void UpdateMainButtons();
     void ApplyColorScheme();
     void SetColorSchemeNumber(int scheme);
     void ApplyLanguage();
@@ -234,7 +248,8 @@ private:
     void CreateCentre();
     void CreateDocking();
     void ConnectCommands();
-    void LoadExcludedFolders();
+    // The list at start-up: the defaults at the first run, then the catalogue's.
+    void LoadExcludedFoldersAtStart();
     void SaveExcludedFolders();
     void CreateScanThread();
     void CreateWatchers();
@@ -246,7 +261,9 @@ private:
     void SetScanIndicator(bool on);
     // A gauge closed or went: the window is usable again when none is left.
     void GougeEnded();
-    QWidget *EnsurePanel(int index);
+    TFrPanel *EnsurePanel(int index);
+    // The panel whose folder tree keeps the favourites.
+    TFrPanel *FavoritesPanel() const;
     void PlacePanels();
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
@@ -258,6 +275,10 @@ private:
     std::unique_ptr<TMultiLangObj> m_lang;
     std::unique_ptr<TImageCollection> m_imageCollection;
     std::unique_ptr<TDataBaseHelper> m_db;
+    // The viewer and the filter product, started from either panel.
+    std::unique_ptr<TDMLauncherCatalogue> m_launcherCatalogue;
+    std::unique_ptr<TWorkingCopyKeeper> m_keeper;
+    std::unique_ptr<TViewerLauncher> m_launcher;
 
     TExcludedFolders m_excluded;
     TDragDropState m_drag;
@@ -278,8 +299,7 @@ private:
     QActionGroup *m_languageGroup = nullptr;
 
     // Browser panels: made on first use, kept until the window goes.
-    QPointer<QWidget> m_panels[2];
-    bool m_active[2] = {false, false};
+    QPointer<TFrPanel> m_panels[2];
     int m_panelMode = pmNone;
     bool m_showCaptions = true;
     bool m_minimized = false;

@@ -2,6 +2,7 @@
 #include "browser/ScanIndicator.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "browser/widgets/FmMain.h"
+#include "browser/widgets/FramePanel.h"
 #include "browser/widgets/GougeForm.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
@@ -39,6 +40,12 @@
 #include <atomic>
 #include <future>
 #include <thread>
+
+// Failures show paths as text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << qPrintable(text) << '"';
+}
 
 namespace korvane {
 namespace {
@@ -235,14 +242,18 @@ TEST_F(MainWindowTest, DamagedSettingsFallBackToDefaultsWithoutAMessage)
 TEST_F(MainWindowTest, LayoutChangesStoreTheModeAndTheNewPanelOpensTheVisibleFolder)
 {
     TRegestrySettings settings;
-    settings.SetLeftPath(QStringLiteral("/pictures/left/"));
-    settings.SetRightPath(QStringLiteral("/pictures/right/"));
+    const QString left = test::MakeTempFolder(QStringLiteral("left")) + QLatin1Char('/');
+    const QString right = test::MakeTempFolder(QStringLiteral("right")) + QLatin1Char('/');
+    settings.SetLeftPath(left);
+    settings.SetRightPath(right);
     TfmMain &window = Window();
     window.ActPanelBoth->trigger();
     EXPECT_EQ(window.PanelMode(), int(TfmMain::pmBoth));
     EXPECT_EQ(settings.GetVisPanels(), 2);
-    EXPECT_EQ(settings.GetRightPath(), QStringLiteral("/pictures/left/"));
+    EXPECT_EQ(window.PanelFolder(0), left);
+    EXPECT_EQ(settings.GetRightPath(), left);
     ASSERT_NE(window.RightPanel(), nullptr);
+    EXPECT_EQ(window.PanelFolder(1), left);
     EXPECT_TRUE(window.RightPanel()->isVisibleTo(&window));
     window.actPanelRight->trigger();
     EXPECT_EQ(settings.GetVisPanels(), 1);
@@ -251,9 +262,9 @@ TEST_F(MainWindowTest, LayoutChangesStoreTheModeAndTheNewPanelOpensTheVisibleFol
     EXPECT_FALSE(window.PanelActive(0));
     EXPECT_TRUE(window.actPanelRight->isChecked());
     // Panels once made are kept.
-    QWidget *left = window.LeftPanel();
+    TFrPanel *leftPanel = window.LeftPanel();
     window.actPanelLeft->trigger();
-    EXPECT_EQ(window.LeftPanel(), left);
+    EXPECT_EQ(window.LeftPanel(), leftPanel);
 }
 
 TEST_F(MainWindowTest, ColourSchemeCommandsCheckTheirItemAndAreStoredAtOnce)
@@ -336,7 +347,7 @@ TEST_F(MainWindowTest, MessagesFromOtherProgramsArriveThroughThePort)
         FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_ShowLastImportMessage); });
     ASSERT_TRUE(shown.has_value());
     EXPECT_TRUE(window.Scanner()->QueueItems().contains(imported));
-    EXPECT_EQ(settings.GetLeftPath(), imported + QLatin1Char('/'));
+    EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/'));
 
     // A volume to open: a folder that exists is taken, anything else is not.
     const QString volume = test::MakeTempFolder(QStringLiteral("volume"));
@@ -344,10 +355,10 @@ TEST_F(MainWindowTest, MessagesFromOtherProgramsArriveThroughThePort)
                                volume + QStringLiteral("\n")};
     for (const QString &text : refused) {
         FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_OpenDriveMessage, 0, 0, text); });
-        EXPECT_EQ(settings.GetLeftPath(), imported + QLatin1Char('/')) << qPrintable(text);
+        EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/')) << qPrintable(text);
     }
     FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_OpenDriveMessage, 0, 0, volume); });
-    EXPECT_EQ(settings.GetLeftPath(), volume + QLatin1Char('/'));
+    EXPECT_EQ(window.PanelFolder(0), volume + QLatin1Char('/'));
 
     // A rescan request queues the panel's folder and leaves the scanner running.
     window.Scanner()->Rescan();
