@@ -41,10 +41,11 @@ QDateTime ShotAt(int n)
     return QDateTime(QDate(2019, 7, 3 + n), QTime(9 + n, 15 + n, 30));
 }
 
-// A holiday folder of camera JPEGs, each with its own shooting date.
+// A holiday folder of camera JPEGs in the user's pictures, each with its own
+// shooting date.
 QString MakePhotoFolder()
 {
-    const QString folder = test::MakeTempFolder("Photos") + "/Holiday";
+    const QString folder = QDir::homePath() + "/Pictures/Holiday";
     QDir().mkpath(folder);
     for (int n = 0; n < k_Photos; ++n) {
         const QString path = folder + QStringLiteral("/DSC_%1.JPG").arg(1000 + n);
@@ -110,6 +111,9 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
     if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
 
+    // The program never scans below /tmp, so the test's home must lie elsewhere.
+    ASSERT_FALSE(QDir::homePath().startsWith(QLatin1String("/tmp/")))
+        << "HOME is below /tmp, which the program does not scan: run with TMPDIR elsewhere";
     const QString folder = MakePhotoFolder();
     {
         // The state a user leaves behind: one panel on the holiday folder, a
@@ -151,12 +155,12 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
         EXPECT_NEAR(row->second, DateTime::FromQDateTime(ShotAt(n)), 1.0 / 86400) << name.toStdString();
     }
 
-    // Every thumbnail shows the sun; at least most of them must be drawn.
+    // Every thumbnail shows a sun of some 300 pixels: all of them must be drawn.
     QImage shot;
     const bool shown = test::WaitUntil(
         [&] {
             shot = test::Screenshot(QStringLiteral("quillstead_e2e_main.png"), window);
-            return SunPixels(shot) >= k_Photos * 40;
+            return SunPixels(shot) >= k_Photos * 200;
         },
         120000);
     EXPECT_TRUE(shown) << "no thumbnails drawn in the window: " << SunPixels(shot) << " sun pixels in a "
