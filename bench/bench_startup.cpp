@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace korvane;
@@ -202,27 +203,37 @@ private:
 };
 
 // A home of its own with a catalogue of `rows` pictures where the main
-// program looks for it.
-bool PrepareHome(const QString &root, int rows)
+// program looks for it; the environment to start the programs with, or
+// nothing when the catalogue cannot be written.
+std::optional<QProcessEnvironment> PrepareHome(const QString &root, int rows)
 {
-    for (const char *name : {"home", "config", "data", "cache", "runtime"})
-        QDir().mkpath(root + "/" + name);
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + "/cache"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/runtime"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const std::pair<const char *, const char *> folders[] = {{"HOME", "home"},
+                                                             {"XDG_CONFIG_HOME", "config"},
+                                                             {"XDG_DATA_HOME", "data"},
+                                                             {"XDG_CACHE_HOME", "cache"},
+                                                             {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto &[variable, name] : folders) {
+        const QString folder = root + "/" + name;
+        QDir().mkpath(folder);
+        env.insert(QString::fromLatin1(variable), folder);
+        // The catalogue's place is found the way the program finds it.
+        qputenv(variable, QFile::encodeName(folder));
+    }
     QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString common = SpecialFolders::CommonFolder();
     if (common.isEmpty()) {
         std::fprintf(stderr, "no common folder in the temporary home\n");
-        return false;
+        return std::nullopt;
     }
     TDbConnection connection;
     if (!OpenNewCatalogue(common + "/" + TDM::k_CatalogueFileName, connection))
-        return false;
+        return std::nullopt;
     TDataBaseHelper helper(&connection);
-    return FillCatalogue(helper, rows);
+    if (!FillCatalogue(helper, rows))
+        return std::nullopt;
+    return env;
 }
 
 double Median(std::vector<double> times)
@@ -242,33 +253,40 @@ int main(int argc, char **argv)
     const QString bin = QCoreApplication::applicationDirPath();
     const QString main = bin + "/Quillstead", hello = bin + "/bench_hello_window";
 
-    QTemporaryDir work;
-    if (!work.isValid() || !PrepareHome(work.path(), rows))
+    // Beside the large catalogue, an empty one shows what of the start-up
+    // the catalogue's size costs.
+    QTemporaryDir large, empty;
+    if (!large.isValid() || !empty.isValid())
+        return 1;
+    const std::optional<QProcessEnvironment> largeEnv = PrepareHome(large.path(), rows);
+    const std::optional<QProcessEnvironment> emptyEnv = PrepareHome(empty.path(), 0);
+    if (!largeEnv || !emptyEnv)
         return 1;
     TDisplay display;
     if (!display.Open())
         return 1;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 
     // One start of each first: the main program's first start stores its
-    // settings, and both fill the file cache.
-    std::vector<double> mainTimes, helloTimes;
+    // settings, and all of them fill the file cache.
+    std::vector<double> mainTimes, emptyTimes, helloTimes;
     for (int round = -1; round < rounds; ++round) {
-        const std::optional<double> a = display.TimeToFirstPaint(main, env);
-        const std::optional<double> b = display.TimeToFirstPaint(hello, env);
-        if (!a || !b) {
-            std::fprintf(stderr, "%s did not paint its window\n", a ? "the hello program" : "the main program");
+        const std::optional<double> a = display.TimeToFirstPaint(main, *largeEnv);
+        const std::optional<double> b = display.TimeToFirstPaint(hello, *largeEnv);
+        const std::optional<double> c = display.TimeToFirstPaint(main, *emptyEnv);
+        if (!a || !b || !c) {
+            std::fprintf(stderr, "%s did not paint its window\n", b ? "the main program" : "the hello program");
             return 1;
         }
         if (round >= 0) {
             mainTimes.push_back(*a);
             helloTimes.push_back(*b);
+            emptyTimes.push_back(*c);
         }
     }
-    const double mainMs = Median(mainTimes), helloMs = Median(helloTimes);
-    std::printf("# startup with %d catalogue rows: main program %.1f ms, hello window %.1f ms (median of %d)\n", rows,
-                mainMs, helloMs, rounds);
+    const double mainMs = Median(mainTimes), helloMs = Median(helloTimes), emptyMs = Median(emptyTimes);
+    std::printf("# first paint, median of %d starts: main program %.1f ms with %d catalogue rows, %.1f ms with "
+                "none; hello window %.1f ms\n",
+                rounds, mainMs, rows, emptyMs, helloMs);
     std::printf("BENCH startup_vs_hello %.2f x\n", mainMs / helloMs);
     return 0;
 }
