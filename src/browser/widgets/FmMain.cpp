@@ -6,6 +6,7 @@
 #include "browser/ScanIndicator.h"
 #include "browser/SettingRead.h"
 #include "browser/ViewerLauncher.h"
+#include "browser/widgets/AboutBox.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/FmSafes.h"
@@ -13,8 +14,12 @@
 #include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
+#include "browser/widgets/HelpWindow.h"
 #include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/Preferences.h"
+#include "browser/widgets/ProgressForm.h"
 #include "browser/widgets/RefreshClass.h"
+#include "browser/widgets/ScanFolderDlg.h"
 #include "browser/widgets/SetCategory.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
@@ -22,6 +27,7 @@
 #include "database/FileSystemWatcher.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
+#include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "safes/WorkingCopyKeeper.h"
 #include "shared/CustUtils.h"
@@ -50,6 +56,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSlider>
@@ -71,6 +78,21 @@ const QString k_WindowCaption = QStringLiteral("Korvane Quillstead 2.02 Beta");
 QString Text(const char *key)
 {
     return LangText(QString::fromLatin1(key));
+}
+
+// Whether the stored tool-window layout says where this window goes; a
+// damaged layout, or one from before the window existed, does not, and the
+// window then goes where the first start puts it.
+bool StoredLayoutNames(const QString &name)
+{
+    try {
+        TRegistry registry;
+        if (registry.OpenKeyReadOnly(k_DockKey) && registry.ValueExists(QStringLiteral("dockData")))
+            return registry.ReadString(QStringLiteral("dockData")).contains(name);
+    } catch (const ERegistryException &) {
+        // Read as no layout.
+    }
+    return false;
 }
 
 bool ClipboardHoldsFiles()
@@ -103,7 +125,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     LoadExcludedFoldersAtStart();
     CreateScanThread();
     m_hint = std::make_unique<TfmHintMy>();
-    // The help window is docked here once it exists.
+    m_help = new TfmHelp(*m_dock);
+    gbtnHelp->setVisible(TfmHelp::HelpFolderExists());
     {
         TRegestrySettings settings;
         SetColorSchemeNumber(ReadSetting([&] { return settings.GetColorScheme(); }, int(csSilver)));
@@ -474,8 +497,11 @@ void TfmMain::CreatePort()
 void TfmMain::AfterConstruction()
 {
     m_dock->LoadFromRegistry(k_DockKey);
-    // The help window is docked into dplRight at the first start and shows
-    // "index.html" once it exists.
+    if (!m_dock->Loaded() || !StoredLayoutNames(m_help->objectName())) {
+        dplRight->DockControl(m_help);
+        m_help->show();
+    }
+    m_help->ShowPage(QStringLiteral("index.html"));
     ApplyDesign(this);
 }
 
@@ -493,6 +519,9 @@ void TfmMain::showEvent(QShowEvent *event)
 void TfmMain::FormShow()
 {
     SetScanIndicator(false);
+    m_progress = new TfmProgress(this, QGuiApplication::platformName());
+    m_progress->SetScanProcessAction(actScanProcess);
+    m_progress->OnShowFile = [this](QObject *) { ShowScannedFile(); };
     TRegestrySettings settings;
     setWindowState(Qt::WindowNoState);
     QRect wanted(ReadSetting([&] { return settings.GetMainLeft(); }, 200),
@@ -511,6 +540,8 @@ void TfmMain::FormShow()
         panel->UpdateItemCountColor();
         panel->View()->InvalidateView();
     }
+    // The navigators take their stored widths once the panels have a size.
+    QMetaObject::invokeMethod(this, &TfmMain::ApplyPanelSizes, Qt::QueuedConnection);
     if (m_scanner && !m_scanner->IsRunning() && !m_shutDown)
         m_scanner->Resume();
 }
@@ -664,19 +695,16 @@ void TfmMain::PlacePanels()
     const bool left = m_panelMode == pmLeft || m_panelMode == pmBoth;
     const bool right = m_panelMode == pmRight || m_panelMode == pmBoth;
     if (TFrPanel *panel = m_panels[0]) {
-        panel->SetThumbSize(false);
-        panel->SetTreeWidth(false);
         panel->SetNavAlign(TFrPanel::k_NavLeft);
         panel->setVisible(left);
         panel->SetActive(left);
     }
     if (TFrPanel *panel = m_panels[1]) {
-        panel->SetThumbSize(true);
-        panel->SetTreeWidth(true);
         panel->SetNavAlign(m_panelMode == pmBoth ? TFrPanel::k_NavRight : TFrPanel::k_NavLeft);
         panel->setVisible(right);
         panel->SetActive(!left && right);
     }
+    ApplyPanelSizes();
     if (m_panelMode == pmBoth) {
         const int half = (SplitterView->width() + 1) / 2;
         SplitterView->setSizes({half, SplitterView->width() - half});
@@ -685,6 +713,16 @@ void TfmMain::PlacePanels()
         if (panel && panel->isVisibleTo(this))
             panel->View()->UpdateStatusText();
     UpdateMainButtons();
+}
+
+void TfmMain::ApplyPanelSizes()
+{
+    for (int index = 0; index < 2; ++index) {
+        if (TFrPanel *panel = m_panels[index]) {
+            panel->SetThumbSize(index == 1);
+            panel->SetTreeWidth(index == 1);
+        }
+    }
 }
 
 void TfmMain::UpdateLayoutActions()
@@ -724,17 +762,22 @@ void TfmMain::SavePanelSettings(int mode)
         TFrPanel *panel = m_panels[index];
         if (!panel)
             continue;
+        const QString folder = PanelFolder(index);
+        if (index == 0)
+            settings.SetLeftPath(folder);
+        else
+            settings.SetRightPath(folder);
+        // A panel never laid out on screen has no sizes worth keeping.
+        if (!panel->isVisible())
+            continue;
         const int thumbs = panel->View()->hsSize->value();
         const int tree = PanelLayout::StoredTreeWidth(panel->plInspector->width());
-        const QString folder = PanelFolder(index);
         if (index == 0) {
             settings.SetLeftThumbsSize(thumbs);
             settings.SetLeftTreeSize(tree);
-            settings.SetLeftPath(folder);
         } else {
             settings.SetRightThumbsSize(thumbs);
             settings.SetRightTreeSize(tree);
-            settings.SetRightPath(folder);
         }
     }
 }
@@ -1004,11 +1047,49 @@ void TfmMain::SafeFound(const QString &safeFile)
 
 void TfmMain::ShowScanProgress()
 {
-    if (!m_scanner || !actScanProcess->isChecked() || m_minimized)
+    if (!m_scanner || !m_progress)
         return;
-    m_scannedCount = m_scanner->GetItemCount();
-    m_scannedFile = m_scanner->GetCurrentFile();
-    // The progress window shows the preview here once it exists.
+    if (!actScanProcess->isChecked() || m_minimized) {
+        m_progress->hide();
+        return;
+    }
+    const QImage preview = m_scanner->GetPreview();
+    const QString file = m_scanner->GetCurrentFile();
+    if (!file.isEmpty() && !preview.isNull()) {
+        m_scannedCount = m_scanner->GetItemCount();
+        m_scannedFile = file;
+        const QFileInfo info(file);
+        m_progress->lbDir->setText(QStringLiteral("(%1)-").arg(m_scannedCount) + info.path());
+        m_progress->lbFile->setText(info.fileName());
+        m_progress->lbDir->show();
+        m_progress->lbFile->show();
+        if (preview.width() > 0 && preview.height() > 0)
+            m_progress->ImProgress->setPixmap(PreviewPicture(preview, QSize(49, 45)));
+    }
+    m_progress->ShowFaded();
+}
+
+QPixmap TfmMain::PreviewPicture(const QImage &preview, const QSize &box)
+{
+    QPixmap picture(box);
+    const QColor frame = DesignColors().RollCaptionFrom;
+    picture.fill(frame);
+    QPainter painter(&picture);
+    const QRect bounds(QPoint(0, 0), box);
+    const QRect fitted = ScaleRectToFit(bounds.adjusted(1, 1, -1, -1), preview.rect());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(fitted, preview);
+    painter.setPen(frame);
+    painter.drawRect(fitted.adjusted(0, 0, -1, -1));
+    return picture;
+}
+
+void TfmMain::ShowScannedFile()
+{
+    if (m_scannedFile.isEmpty())
+        return;
+    const QFileInfo info(m_scannedFile);
+    OpenFolder(info.path(), info.fileName(), true);
 }
 
 void TfmMain::HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category)
@@ -1453,23 +1534,22 @@ void TfmMain::actIgnoredFoldersExecute()
 {
     if (!m_db)
         return;
-    std::optional<QStringList> edited;
-    {
-        // The scanner waits while the list is edited.
-        TFolderListsLocker folders;
-        TDBLocker catalogue;
-        const QStringList current = m_excluded.Entries();
-        if (EditExcludedFolders)
-            edited = EditExcludedFolders(current);
-        // The excluded-folders dialog is shown here once it exists.
-        if (edited)
-            m_excluded.Replace(*m_db, *edited);
-    }
+    // The scanner waits while the list is edited; the dialog writes each
+    // change to the catalogue at once.
+    TFolderListsLocker folders;
+    TDBLocker catalogue;
+    TfmScanFolders dialog(m_excluded.Items(), m_db.get(), this, this);
+    if (RunScanFolders)
+        RunScanFolders(dialog);
+    else
+        dialog.exec();
 }
 
 void TfmMain::actPreferencesExecute()
 {
-    // The preferences dialog is shown here once it exists.
+    TfmPreferences dialog(this);
+    dialog.SetShowCaptions = [this](bool show) { SetShowCaptions(show); };
+    dialog.exec();
 }
 
 void TfmMain::actMngSafesExecute()
@@ -1491,12 +1571,14 @@ void TfmMain::actMngSafesExecute()
 
 void TfmMain::actAboutExecute()
 {
-    // The about box is shown here once it exists.
+    TAboutBox1 box(this);
+    box.exec();
 }
 
 void TfmMain::gbtnHelpClick()
 {
-    // The help window is shown here once it exists.
+    if (m_help)
+        m_help->ShowHelpWindow();
 }
 
 void TfmMain::ActShowViewerExecute()

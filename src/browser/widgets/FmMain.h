@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -30,6 +31,9 @@ class TDMLauncherCatalogue;
 class TFrPanel;
 class TViewerLauncher;
 class TWorkingCopyKeeper;
+class TfmHelp;
+class TfmProgress;
+class TfmScanFolders;
 class TFileSystemWatcher;
 class TImageCollection;
 class TMessagePort;
@@ -190,6 +194,12 @@ public:
     void ShowScanProgress();
     // The scanner met a file of a safe that is not open: its password is asked for.
     void SafeFound(const QString &safeFile);
+    // The progress window's click: the last scanned file in the active panel.
+    void ShowScannedFile();
+    // The scanner's preview fitted and framed into the progress window's box.
+    static QPixmap PreviewPicture(const QImage &preview, const QSize &box);
+    TfmProgress *ProgressWindow() const { return m_progress; }
+    TfmHelp *HelpWindow() const { return m_help; }
     void FileChanged(const QString &path);
     void WMDeviceChange(const TMountChange &change);
     void ClipboardChanged();
@@ -228,9 +238,8 @@ public:
     // Seams for tests: the file and folder dialogs answer these when set.
     std::function<QString()> ChooseFile;
     std::function<QString()> ChooseFolder;
-    // Called while the excluded-folder dialog would be shown: gets the list
-    // and answers the edited list, or nothing when cancelled.
-    std::function<std::optional<QStringList>(const QStringList &)> EditExcludedFolders;
+    // Runs the excluded-folder dialog in place of its modal loop.
+    std::function<void(TfmScanFolders &)> RunScanFolders;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -265,6 +274,8 @@ private:
     // The panel whose folder tree keeps the favourites.
     TFrPanel *FavoritesPanel() const;
     void PlacePanels();
+    // Thumbnail sizes and navigator widths from the settings.
+    void ApplyPanelSizes();
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
     void RunViewAction(const char *name);
@@ -289,6 +300,10 @@ private:
     std::unique_ptr<TMessagePort> m_port;
     std::unique_ptr<TfmHintMy> m_hint;
     std::unique_ptr<TfmSetCategory> m_category;
+    // Children of the window: the dock handler places the help window, the
+    // progress window stays against the window's edge.
+    TfmHelp *m_help = nullptr;
+    TfmProgress *m_progress = nullptr;
     // The gauges shown; held as widgets, since one may be half destroyed.
     QList<QPointer<QWidget>> m_gouges;
     TScanIndicator *m_scanIndicator = nullptr;

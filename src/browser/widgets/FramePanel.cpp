@@ -4,11 +4,14 @@
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/CategoryTreeWidget.h"
+#include "browser/widgets/FolderMenu.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
 #include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/FrameSafes.h"
+#include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/RefreshClass.h"
 #include "browser/widgets/VirtualFolders.h"
 #include "database/DM.h"
@@ -27,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QSplitter>
@@ -74,6 +78,18 @@ Qt::DropAction ActionOfEffect(int effect)
 int ModeOfEffect(int effect)
 {
     return effect == 4 ? 3 : effect;
+}
+
+int EffectOfAction(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction:
+        return 1;
+    case Qt::LinkAction:
+        return 4;
+    default:
+        return 2;
+    }
 }
 
 // The time a frame took to build goes to the timing log.
@@ -186,7 +202,7 @@ void TFrPanel::CreateFrames(const TPanelSetup &setup)
     FrSafes = new TFrSafes(nullptr, m_host);
     FrSafes->SetManageMode(false);
     FrSafes->FillSafes(false);
-    FrShellTree = new TPanelFolderTree(nullptr, setup.Folders, setup.FavoritesFile);
+    FrShellTree = new TPanelFolderTree(nullptr, m_host, setup.Folders, setup.FavoritesFile);
     if (m_host)
         FrShellTree->SetExcludedFolders(m_host->ExcludedFolders());
 
@@ -220,6 +236,9 @@ void TFrPanel::ConnectNavigators()
     FrVirtualFolders->SetDropHandler(
         [this](QDropEvent *event, TCategoryNode *node) { CategoryTreeDragDrop(event, node); });
     FrRatings->SetDropHandler([this](QDropEvent *event, int rating) { RatingTreeDragDrop(event, rating); });
+    FrShellTree->SetDropHandler([this](const QString &folder, const QMimeData *data, Qt::DropAction action) {
+        FolderTreeDrop(folder, data, action);
+    });
 }
 
 void TFrPanel::ConnectView()
@@ -231,6 +250,18 @@ void TFrPanel::ConnectView()
     connect(FrPicaView, &TFrPicaView::OnGroupClick, this, &TFrPanel::GoToItemFolder);
     connect(FrPicaView, &TFrPicaView::OnFullScreen, this, &TFrPanel::ViewImages);
     connect(FrPicaView->pvMain, &TCustomPicaView::ItemAdded, this, &TFrPanel::ItemAdded);
+    if (m_host) {
+        FrPicaView->SetHost(m_host);
+        // A drop forwarded from a navigator tree is the view's drop with the
+        // list's current path already set to the tree node's.
+        connect(this, &TFrPanel::ViewDropRequested, this, [this](const QMimeData *data, int mode) {
+            if (TPicaViewDragDrop *dragDrop = FrPicaView->DragDrop())
+                dragDrop->DropFromTree(m_host->DragState().DropTarget, List()->CurrentPath(), data,
+                                       ActionOfEffect(mode == 3 ? 4 : mode));
+        });
+        ConnectFolderMenu();
+    }
+    FrShellTree->SetView(FrPicaView->pvMain);
     // A click into the folder tree or the count bar announces the panel too.
     FrShellTree->TreeView->viewport()->installEventFilter(this);
     FrPicaView->plItemCount->installEventFilter(this);
@@ -612,16 +643,28 @@ int TFrPanel::DropEffectFor(Qt::KeyboardModifiers keys)
     return 2;
 }
 
-void TFrPanel::ForwardDrop(QDropEvent *event, QWidget *target, int mode)
+void TFrPanel::ForwardDrop(const QMimeData *data, QWidget *target, int mode)
 {
     if (m_host)
         m_host->DragState().DropTarget = target;
-    emit ViewDropRequested(event->mimeData(), mode);
+    emit ViewDropRequested(data, mode);
 }
 
 int TFrPanel::FolderTreeDragDrop(QDropEvent *event, const QString &folder)
 {
-    if (!event || folder.isEmpty())
+    if (!event)
+        return 0;
+    const int effect = DropEffectFor(event->modifiers());
+    if (FolderTreeDrop(folder, event->mimeData(), ActionOfEffect(effect)) == 0)
+        return 0;
+    event->setDropAction(ActionOfEffect(effect));
+    event->accept();
+    return effect;
+}
+
+int TFrPanel::FolderTreeDrop(const QString &folder, const QMimeData *data, Qt::DropAction action)
+{
+    if (folder.isEmpty())
         return 0;
     const QString target = IncludeTrailingSlash(folder);
     const bool fromThisTree = m_host && m_host->DragState().DragSource == FrShellTree->TreeView;
@@ -633,13 +676,38 @@ int TFrPanel::FolderTreeDragDrop(QDropEvent *event, const QString &folder)
     // drop moved the view on.
     const QString previous = List()->CurrentPath();
     List()->SetCurrentPath(target);
-    const int effect = DropEffectFor(event->modifiers());
-    event->setDropAction(ActionOfEffect(effect));
-    event->accept();
-    ForwardDrop(event, FrShellTree->TreeView, ModeOfEffect(effect));
+    const int effect = EffectOfAction(action);
+    ForwardDrop(data, FrShellTree->TreeView, ModeOfEffect(effect));
     if (List()->CurrentPath() == target && !fromThisTree)
         List()->SetCurrentPath(previous);
     return effect;
+}
+
+void TFrPanel::SetViewerLauncher(TViewerLauncher *launcher)
+{
+    m_launcher = launcher;
+    if (TPicaViewCommands *commands = FrPicaView->Commands())
+        commands->SetLauncher(launcher);
+}
+
+void TFrPanel::ConnectFolderMenu()
+{
+    ViewFolderMenu = new TForderPopupMenu(this, m_host);
+    ViewFolderMenu->Tag = 0;
+    TPicaViewCommands *commands = FrPicaView->Commands();
+    connect(commands, &TPicaViewCommands::FolderMenuRequested, this, &TFrPanel::PopupFolderMenu);
+    connect(commands, &TPicaViewCommands::PasteRequested, this, [this](const QString &folder, TCustomPicaView *view) {
+        ViewFolderMenu->FolderPath = folder;
+        ViewFolderMenu->View = view;
+        ViewFolderMenu->PasteIntoFolder();
+    });
+}
+
+void TFrPanel::PopupFolderMenu(const QString &folder, TCustomPicaView *view, const QPoint &globalPos)
+{
+    ViewFolderMenu->FolderPath = folder;
+    ViewFolderMenu->View = view;
+    ViewFolderMenu->popup(globalPos);
 }
 
 int TFrPanel::CategoryTreeDragDrop(QDropEvent *event, TCategoryNode *node)
@@ -652,7 +720,7 @@ int TFrPanel::CategoryTreeDragDrop(QDropEvent *event, TCategoryNode *node)
     const int effect = DropEffectFor(event->modifiers());
     event->setDropAction(ActionOfEffect(effect));
     event->accept();
-    ForwardDrop(event, FrVirtualFolders->VST, ModeOfEffect(effect));
+    ForwardDrop(event->mimeData(), FrVirtualFolders->VST, ModeOfEffect(effect));
     return effect;
 }
 
@@ -666,7 +734,7 @@ int TFrPanel::RatingTreeDragDrop(QDropEvent *event, int rating)
     const int effect = DropEffectFor(event->modifiers());
     event->setDropAction(ActionOfEffect(effect));
     event->accept();
-    ForwardDrop(event, FrRatings->VSTRating, 3);
+    ForwardDrop(event->mimeData(), FrRatings->VSTRating, 3);
     if (List()->CurrentPath() == target && m_source != TViewSource::Rating)
         List()->SetCurrentPath(previous);
     return effect;

@@ -3,7 +3,7 @@
 #include "browser/PanelFill.h"
 #include "browser/ShellTreeModel.h"
 #include "browser/ViewRequest.h"
-#include "browser/widgets/ShellTree.h"
+#include "browser/widgets/ShellTreeSafe.h"
 #include "platform/MountTable.h"
 #include "shared/widgets/ParentFrame.h"
 
@@ -26,6 +26,7 @@ class TCustomPicaView;
 class TDBLocker;
 class TDbConnection;
 class TFileSystemWatcher;
+class TForderPopupMenu;
 class TFrPicaView;
 class TFrSafes;
 class TFrVirtualFolders;
@@ -39,7 +40,7 @@ class TfrSearch;
 struct TGridItem;
 
 // The folder tree of a panel.
-using TPanelFolderTree = TFrShellTree;
+using TPanelFolderTree = TFrShellTreeSafe;
 
 // What a panel is built on; the data module's connection and open safes
 // unless given (tests give their own folders and favourites file too).
@@ -80,7 +81,7 @@ public:
     void SetPanelIndex(int index) { m_panelIndex = index; }
     int PanelIndex() const { return m_panelIndex; }
     void SetWatcher(TFileSystemWatcher *watcher) { m_watcher = watcher; }
-    void SetViewerLauncher(TViewerLauncher *launcher) { m_launcher = launcher; }
+    void SetViewerLauncher(TViewerLauncher *launcher);
     void SetItemFilter(TItemFilter *filter) { m_filter = filter; }
 
     // --- view source ------------------------------------------------------------
@@ -132,6 +133,7 @@ public:
     static int DropEffectFor(Qt::KeyboardModifiers keys);
     // Each answers the effect given back to the tree; 0 when nothing happened.
     int FolderTreeDragDrop(QDropEvent *event, const QString &folder);
+    int FolderTreeDrop(const QString &folder, const QMimeData *data, Qt::DropAction action);
     int CategoryTreeDragDrop(QDropEvent *event, TCategoryNode *node);
     int RatingTreeDragDrop(QDropEvent *event, int rating);
 
@@ -154,6 +156,8 @@ public:
     TfrSearch *FrSearch;
     TfrDateTree *FrDateTree;
     TFrPicaView *FrPicaView;
+    // The folder menu of the view's group headers; the tree has its own.
+    TForderPopupMenu *ViewFolderMenu = nullptr;
 
 signals:
     // A drop onto a navigator tree goes to the thumbnail list's drop
@@ -169,9 +173,11 @@ private:
     void AddPage(QWidget *frame);
     void ConnectNavigators();
     void ConnectView();
+    void ConnectFolderMenu();
+    void PopupFolderMenu(const QString &folder, TCustomPicaView *view, const QPoint &globalPos);
     // Selects the folder in the tree without the tree's report filling the view.
     void SelectFolderQuietly(const QString &path);
-    void ForwardDrop(QDropEvent *event, QWidget *target, int mode);
+    void ForwardDrop(const QMimeData *data, QWidget *target, int mode);
     void WatchShownFolder(const QString &folder);
 
     TBrowserHost *m_host;

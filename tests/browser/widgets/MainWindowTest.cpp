@@ -1,9 +1,12 @@
 #include "browser/BrowserMessages.h"
 #include "browser/ScanIndicator.h"
 #include "browser/ThumbViewTestSupport.h"
+#include "browser/widgets/DockHandler.h"
 #include "browser/widgets/FmMain.h"
 #include "browser/widgets/FramePanel.h"
 #include "browser/widgets/GougeForm.h"
+#include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/ScanFolderDlg.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
@@ -13,9 +16,11 @@
 #include "platform/SingleInstanceLock.h"
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
+#include "shared/ItemDataObj.h"
 #include "shared/MultiLang.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/widgets/HintFormMy.h"
+#include "shared/widgets/PicaView.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -26,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -148,6 +155,11 @@ TEST_F(MainWindowTest, FirstStartWithAnEmptyCatalogueTakesTheDefaults)
     EXPECT_NE(window.actExit->text(), QStringLiteral("ALS_EXIT"));
     EXPECT_FALSE(window.miLanguages->actions().isEmpty());
 
+    // The help window is docked on the right and shows its first page.
+    ASSERT_NE(window.HelpWindow(), nullptr);
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
+    EXPECT_TRUE(window.HelpWindow()->CurrentURL().endsWith(QStringLiteral("index.html")));
+
     window.Scanner()->SetStartDelay(60000);
     window.show();
     EXPECT_TRUE(WaitUntil([&] { return window.isVisible(); }));
@@ -228,6 +240,7 @@ TEST_F(MainWindowTest, DamagedSettingsFallBackToDefaultsWithoutAMessage)
     TfmMain &window = Window();
     EXPECT_EQ(CurrentColorScheme, int(csSilver));
     EXPECT_EQ(window.PanelMode(), int(TfmMain::pmLeft));
+    EXPECT_EQ(TDockHandler::Instance(&window)->PanelOf(window.HelpWindow()), window.dplRight);
     EXPECT_TRUE(window.ShowCaptions());
     window.Scanner()->SetStartDelay(60000);
     window.show();
@@ -317,6 +330,40 @@ TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
     EXPECT_TRUE(window.ScanIndicatorShown());
     EXPECT_TRUE(window.ScanIndicator()->Spinning());
     EXPECT_TRUE(WaitUntil([&] { return !window.ScanIndicatorShown(); }, 5000));
+}
+
+TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
+    TRegestrySettings().SetLeftPath(folder);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    ASSERT_EQ(window.PanelFolder(0), folder);
+    TCustomPicaView *list = window.LeftPanel()->List();
+
+    // Added: the scanner finds a new picture and the shown folder gets it.
+    ASSERT_TRUE(test::Photo(3, 640, 480).save(folder + QStringLiteral("new.jpg"), "JPG"));
+    window.ScanFolder(folder);
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("new.jpg")) != nullptr; }, 30000));
+    const int id = TCustomPicaView::ItemData(list->FindItemByFileName(QStringLiteral("new.jpg")))->Id;
+
+    // Changed: the row's new rating shows.
+    {
+        TDBLocker lock;
+        ASSERT_TRUE(db.WriteSql("UPDATE ARCHIV SET RATING = 4 WHERE ID = :ID", {{":ID", id}}));
+    }
+    window.WMCatalogRefresh(id, rtChange);
+    EXPECT_TRUE(WaitUntil([&] {
+        TGridItem *item = list->FindItemById(id);
+        return item && TCustomPicaView::ItemData(item)->Rating == 4;
+    }));
+
+    // Deleted: the item leaves the list.
+    window.WMCatalogRefresh(id, rtDelete);
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; }));
 }
 
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
@@ -451,19 +498,25 @@ TEST_F(MainWindowTest, GaugeDisablesTheWindowAndGivesEverythingBackHoweverItEnds
 TEST_F(MainWindowTest, ExcludedFoldersFromTheDialogReachTheCatalogueAtOnce)
 {
     TfmMain &window = Window();
-    window.EditExcludedFolders = [](const QStringList &current) -> std::optional<QStringList> {
-        QStringList edited = current;
-        edited.removeAll(QStringLiteral("/usr/"));
-        edited << QStringLiteral("/data/private");
-        return edited;
+    const QString privateFolder = test::MakeTempFolder(QStringLiteral("private"));
+    window.RunScanFolders = [&](TfmScanFolders &dialog) {
+        dialog.show();
+        dialog.EdPath->setText(privateFolder);
+        dialog.btnAddClick();
+        const QList<QListWidgetItem *> usr = dialog.lbNonScanList->findItems(QStringLiteral("/usr/"), Qt::MatchExactly);
+        ASSERT_EQ(usr.size(), 1);
+        dialog.lbNonScanList->setCurrentItem(usr.first());
+        usr.first()->setSelected(true);
+        dialog.BtnDeleteClick();
+        dialog.BtnOkClick();
     };
     window.actIgnoredFolders->trigger();
     TDataBaseHelper db(DM->ArchDatabase());
     QStringList stored;
     db.GetNotScannedFolders(stored, false);
-    EXPECT_TRUE(stored.contains(QStringLiteral("/data/private/")));
+    EXPECT_TRUE(stored.contains(privateFolder + QLatin1Char('/')));
     EXPECT_FALSE(stored.contains(QStringLiteral("/usr/")));
-    EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/data/private/x")));
+    EXPECT_TRUE(window.IsExcludedFolder(privateFolder + QStringLiteral("/x")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/usr/share")));
 }
 

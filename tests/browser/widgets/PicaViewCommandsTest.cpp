@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -297,12 +298,18 @@ TEST_F(PicaViewCommandsTest, CancelledGaugeStopsTheRatingAndGivesBackTheCatalogu
 {
     TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
     TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
+    // Another thread cannot take the lock for a while. The view's thumbnail
+    // loader takes it for moments too, so one failed try proves nothing.
     const auto lockedElsewhere = [] {
         bool got = false;
         std::thread other([&] {
-            got = SyncObj->TryLockFolderLists();
-            if (got)
-                SyncObj->UnlockFolderLists();
+            for (int attempt = 0; attempt < 50 && !got; ++attempt) {
+                got = SyncObj->TryLockFolderLists();
+                if (got)
+                    SyncObj->UnlockFolderLists();
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
         });
         other.join();
         return !got;

@@ -144,7 +144,7 @@ protected:
         const QString script = folder + "/viewer.sh";
         const QString log = folder + "/calls";
         test::WriteTestFile(script, "#!/bin/sh\necho \"args:$#\" >> '" + QFile::encodeName(log) + "'\nsleep " +
-                               QByteArray::number(lifeMs / 1000.0) + "\n");
+                                        QByteArray::number(lifeMs / 1000.0) + "\n");
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
         TRegistry registry;
         EXPECT_TRUE(registry.OpenKey(TRegestrySettings::SettingsKey() + "\\ViewerPath", true));
