@@ -116,9 +116,8 @@ private:
     uint32_t WindowPid(xcb_window_t window)
     {
         TReply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(Connection(),
-                                   xcb_get_property(Connection(), 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                                   nullptr),
+            xcb_get_property_reply(
+                Connection(), xcb_get_property(Connection(), 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
             &std::free);
         if (!reply || xcb_get_property_value_length(reply.get()) < 4)
             return 0;
@@ -182,8 +181,7 @@ private:
             message.type = m_protocols;
             message.data.data32[0] = m_deleteWindow;
             message.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(Connection(), 0, *window, XCB_EVENT_MASK_NO_EVENT,
-                           reinterpret_cast<const char *>(&message));
+            xcb_send_event(Connection(), 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
             xcb_flush(Connection());
         }
         if (!process.waitForFinished(60000)) {

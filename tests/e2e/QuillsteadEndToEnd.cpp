@@ -72,8 +72,7 @@ std::map<QString, TDateTime> CataloguedIn(const QString &folder)
     if (!query.Open())
         return rows;
     for (; !query.Eof(); query.Next())
-        if (QDir::cleanPath(query.AsString("FOLDERNAME")) == QDir::cleanPath(folder) &&
-            query.AsInteger("IMAGE_ID") > 0)
+        if (QDir::cleanPath(query.AsString("FOLDERNAME")) == QDir::cleanPath(folder) && query.AsInteger("IMAGE_ID") > 0)
             rows[query.AsString("FILENAME")] = query.AsFloat("EXIFDATETIME");
     return rows;
 }

@@ -95,7 +95,7 @@ bool RequestClose(const QString &window)
     if (!ok)
         return false;
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                              &xcb_disconnect);
+                                                                            &xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
         return false;
     xcb_client_message_event_t message = {};
