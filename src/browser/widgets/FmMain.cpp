@@ -307,15 +307,12 @@ void TfmMain::CreateMenus()
 
 void TfmMain::CreateToolBar()
 {
-    ToolBarMain = new QToolBar(this);
-    ToolBarMain->setObjectName(QStringLiteral("ToolBarMain"));
     ToolBarButtons = new QToolBar(this);
     ToolBarButtons->setObjectName(QStringLiteral("ToolBarButtons"));
     ToolBarButtons->setMovable(false);
     ToolBarButtons->setIconSize(QSize(24, 24));
     ToolBarButtons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, ToolBarButtons);
-    ToolBarMain->hide();
 
     // Theme pictures where the desktop has them, the style's own otherwise.
     auto button = [this](QToolButton *&target, const char *name, const char *icon, QStyle::StandardPixmap fallback,
@@ -1153,8 +1150,7 @@ void TfmMain::WMDeviceChange(const TMountChange &change)
 
 void TfmMain::ClipboardChanged()
 {
-    m_pasteEnabled = ClipboardHoldsFiles();
-    ActPaste->setEnabled(m_pasteEnabled);
+    ActPaste->setEnabled(ClipboardHoldsFiles());
 }
 
 bool TfmMain::PasteEnabled() const
@@ -1394,11 +1390,6 @@ void TfmMain::RemoveFolderGroup(int groupIndex, int folderId)
         else if (groupIndex >= 0 && groupIndex < list->GroupCount())
             list->DeleteGroup(list->Group(groupIndex));
     }
-}
-
-TDataBaseHelper &TfmMain::Db()
-{
-    return *m_db;
 }
 
 bool TfmMain::CheckFileGone(const QString &file, int id)

@@ -61,7 +61,6 @@ public:
     ~TfmMain() override;
 
     // --- components ------------------------------------------------------------
-    QToolBar *ToolBarMain = nullptr; // carries the main menu
     QToolBar *ToolBarButtons = nullptr;
     QWidget *plView = nullptr;
     QSplitter *SplitterView = nullptr;
@@ -279,7 +278,6 @@ private:
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
     void RunViewAction(const char *name);
-    TDataBaseHelper &Db();
 
     // Program-wide objects, made first and freed last.
     std::unique_ptr<TSyncObj> m_sync;
@@ -320,7 +318,6 @@ private:
     bool m_minimized = false;
     bool m_shownOnce = false;
     bool m_shutDown = false;
-    bool m_pasteEnabled = false;
     int m_scannedCount = 0;
     QString m_scannedFile;
 };

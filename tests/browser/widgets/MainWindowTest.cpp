@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -125,6 +126,22 @@ protected:
         return QStringLiteral("%1 1 8:%1 / %2 rw,relatime - %3 %4 rw").arg(id).arg(point, fs, source);
     }
 
+    // A catalogue row of a picture in the folder, with its thumbnail; its id.
+    static int AddRow(TDataBaseHelper &db, const QString &folder, const QString &name, int seed)
+    {
+        const int folderId = db.GetOrAddFolder(folder);
+        const int imageId = test::StoreThumbnail(db, test::Photo(seed, 320, 240), seed);
+        return static_cast<int>(
+            db.InsertRow("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
+                         "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, "
+                         ":FILE, :FOLDER, :HASH, '.JPG', 45000, 320, 240, 100, 45000, 0, 0)",
+                         {{":IMG", imageId},
+                          {":FID", folderId},
+                          {":FILE", name},
+                          {":FOLDER", folder},
+                          {":HASH", GetFolderHash(folder).Min}}));
+    }
+
     std::unique_ptr<test::ScopedEnvironment> m_env;
     QString m_mountInfo;
     QString m_common;
@@ -199,22 +216,19 @@ TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
         TDataBaseHelper db(DM->ArchDatabase());
         db.AddNotScannedFolder(QStringLiteral("/srv/archive/"));
         const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
-        const int folderId = db.GetOrAddFolder(folder);
-        for (int i = 0; i < 5; ++i) {
-            const int imageId = test::StoreThumbnail(db, test::Photo(i, 320, 240), i);
-            db.InsertRow("INSERT INTO ARCHIV (IMAGE_ID, FOLDER_ID, FILENAME, FOLDERNAME, FOLDERHASH, FILEEXT, "
-                         "DATETIME, WIDTH, HEIGHT, FILESIZE, EXIFDATETIME, SAFEID, DELETED) VALUES (:IMG, :FID, "
-                         ":FILE, :FOLDER, :HASH, '.JPG', 45000, 320, 240, 100, 45000, 0, 0)",
-                         {{":IMG", imageId},
-                          {":FID", folderId},
-                          {":FILE", QStringLiteral("p%1.jpg").arg(i)},
-                          {":FOLDER", folder},
-                          {":HASH", GetFolderHash(folder).Min}});
-        }
+        for (int i = 0; i < 5; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
         ASSERT_EQ(db.GetItemCount(), 5);
         TRegestrySettings().SetLeftPath(folder);
     }
     TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    // The stored folder's rows fill the left panel.
+    TCustomPicaView *list = window.LeftPanel()->List();
+    EXPECT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p4.jpg")) != nullptr; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(list->FindItemByFileName(QStringLiteral("p%1.jpg").arg(i)), nullptr) << i;
     EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/srv/archive/2020")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/srv/archives/")));
 }
@@ -366,6 +380,62 @@ TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
     EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; }));
 }
 
+TEST_F(MainWindowTest, VanishedFilesAndFoldersLeaveTheCatalogueAndThePanels)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool FolderGone;
+    } cases[] = {{"file gone", false}, {"folder gone", true}};
+    for (const TCase &c : cases) {
+        const QString parent = test::MakeTempFolder(QStringLiteral("vanish"));
+        const QString folder = parent + QStringLiteral("/sub/");
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("a.jpg");
+        test::WriteTestFile(file, "not really a picture");
+        TDataBaseHelper db(DM->ArchDatabase());
+        const int id = AddRow(db, folder, QStringLiteral("a.jpg"), 7);
+        m_window.reset(); // it stores its own folder as it goes
+        TRegestrySettings().SetLeftPath(folder);
+        TfmMain &window = Window();
+        window.Scanner()->SetStartDelay(60000);
+        window.show();
+        TCustomPicaView *list = window.LeftPanel()->List();
+        ASSERT_TRUE(WaitUntil([&] { return list->FindItemById(id) != nullptr; })) << c.Name;
+        EXPECT_TRUE(window.CheckItemExists(file, id)) << c.Name;
+
+        if (c.FolderGone)
+            QDir(parent + QStringLiteral("/sub")).removeRecursively();
+        else
+            QFile::remove(file);
+        EXPECT_FALSE(window.CheckItemExists(file, id)) << c.Name;
+        EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1) << c.Name;
+        EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; })) << c.Name;
+    }
+}
+
+TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
+{
+    const QString parent = test::MakeTempFolder(QStringLiteral("rename"));
+    const QString oldFolder = parent + QStringLiteral("/old/");
+    const QString newFolder = parent + QStringLiteral("/new/");
+    QDir().mkpath(oldFolder + QStringLiteral("deep"));
+    test::WriteTestFile(oldFolder + QStringLiteral("deep/b.jpg"), "x");
+    TDataBaseHelper db(DM->ArchDatabase());
+    const int id = AddRow(db, oldFolder + QStringLiteral("deep/"), QStringLiteral("b.jpg"), 9);
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(window.RenameFolder(ExcludeTrailingSlash(oldFolder), ExcludeTrailingSlash(newFolder)));
+    EXPECT_TRUE(QFileInfo::exists(newFolder + QStringLiteral("deep/b.jpg")));
+    // The old subtree's rows are marked deleted; the scanner revives them under the new name.
+    EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1);
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
+    // A rename that cannot happen changes nothing.
+    EXPECT_FALSE(window.RenameFolder(parent + QStringLiteral("/missing"), parent + QStringLiteral("/other")));
+    EXPECT_EQ(window.PanelFolder(0), newFolder);
+}
+
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
 {
     TfmMain &window = Window();
@@ -389,11 +459,15 @@ TEST_F(MainWindowTest, MessagesFromOtherProgramsArriveThroughThePort)
     TRegestrySettings settings;
     TImporterRegestrySettings().SetLastMediaPath(imported);
 
-    // The importer's notice: the last import's folder is queued for scanning.
-    const std::optional<qint64> shown =
-        FromOutside([&] { return TMessagePort::Send(address, BrowserMessages::k_ShowLastImportMessage); });
-    ASSERT_TRUE(shown.has_value());
-    EXPECT_TRUE(window.Scanner()->QueueItems().contains(imported));
+    // The importer's notice, posted to the window it finds by its title as
+    // the importer does: the last import's folder is shown and queued for
+    // scanning.
+    const QList<TPortInfo> found = FromOutside(
+        [] { return TMessagePort::FindByTitlePrefix(QStringLiteral("korvane quillstead"), Qt::CaseInsensitive); });
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Address, address);
+    EXPECT_TRUE(FromOutside([&] { return TMessagePort::Post(address, BrowserMessages::k_ShowLastImportMessage); }));
+    EXPECT_TRUE(WaitUntil([&] { return window.Scanner()->QueueItems().contains(imported); }));
     EXPECT_EQ(window.PanelFolder(0), imported + QLatin1Char('/'));
 
     // A volume to open: a folder that exists is taken, anything else is not.
