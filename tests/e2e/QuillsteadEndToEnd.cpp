@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QThread>
 
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 using namespace korvane;
 
@@ -77,19 +79,44 @@ std::map<QString, TDateTime> CataloguedIn(const QString &folder)
     return rows;
 }
 
-// How many pixels of the picture show the photographs' sun: a colour no
-// part of the window's own furniture has, so it counts drawn thumbnails.
-int SunPixels(const QImage &picture)
+// How many suns the picture shows: each thumbnail of the photographs has one
+// in a colour no part of the window's own furniture has, so this counts the
+// thumbnails drawn. A sun is a patch of such pixels of a thumbnail's size;
+// the far smaller preview of the scan-progress window does not count.
+int SunsShown(const QImage &picture)
 {
-    int count = 0;
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const auto isSun = [&](int x, int y) {
+        const QRgb c = rgb.pixel(x, y);
+        return std::abs(qRed(c) - 255) < 25 && std::abs(qGreen(c) - 220) < 25 && std::abs(qBlue(c) - 90) < 35;
+    };
+    std::vector<bool> seen(static_cast<size_t>(rgb.width()) * rgb.height());
+    int suns = 0;
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb c = rgb.pixel(x, y);
-            if (std::abs(qRed(c) - 255) < 25 && std::abs(qGreen(c) - 220) < 25 && std::abs(qBlue(c) - 90) < 35)
-                ++count;
+            if (seen[static_cast<size_t>(y) * rgb.width() + x] || !isSun(x, y))
+                continue;
+            int size = 0;
+            std::vector<QPoint> stack{{x, y}};
+            seen[static_cast<size_t>(y) * rgb.width() + x] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const QPoint next : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    if (!rgb.rect().contains(next))
+                        continue;
+                    const size_t index = static_cast<size_t>(next.y()) * rgb.width() + next.x();
+                    if (!seen[index] && isSun(next.x(), next.y())) {
+                        seen[index] = true;
+                        stack.push_back(next);
+                    }
+                }
+            }
+            if (size >= 150)
+                ++suns;
         }
-    return count;
+    return suns;
 }
 
 // A setting straight from the store (each is a key with a default value):
@@ -154,16 +181,16 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
         EXPECT_NEAR(row->second, DateTime::FromQDateTime(ShotAt(n)), 1.0 / 86400) << name.toStdString();
     }
 
-    // Every thumbnail shows a sun of some 300 pixels: all of them must be drawn.
+    // Every photograph's thumbnail must be drawn.
     QImage shot;
     const bool shown = test::WaitUntil(
         [&] {
             shot = test::Screenshot(QStringLiteral("quillstead_e2e_main.png"), window);
-            return SunPixels(shot) >= k_Photos * 200;
+            return SunsShown(shot) == k_Photos;
         },
         120000);
-    EXPECT_TRUE(shown) << "no thumbnails drawn in the window: " << SunPixels(shot) << " sun pixels in a "
-                       << shot.width() << "x" << shot.height() << " screenshot";
+    EXPECT_TRUE(shown) << SunsShown(shot) << " of " << k_Photos << " thumbnails drawn in a " << shot.width() << "x"
+                       << shot.height() << " screenshot of the window";
 
     ASSERT_TRUE(test::RequestClose(window));
     const bool ended = program.waitForFinished(120000);
