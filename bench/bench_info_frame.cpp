@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -63,6 +64,21 @@ QStringList MakeFiles(const QString &folder, int count)
     return files;
 }
 
+// The information window opens in a program that has already decoded
+// pictures. Decoding one here puts this process in the same state: the C
+// library raises its heap trim threshold once a picture-sized buffer has
+// been freed. Without this the figure depended on whether the camera files
+// were written by this run (which decodes a picture too) or found in the
+// cache: exiv2 reserves 64 KB per IPTC block, and a fresh process with the
+// default threshold gives that memory back to the system and asks for it
+// again for every file (four brk calls a file against ten in all for the
+// exiv2 process).
+void ShowOnePicture(const QString &file)
+{
+    QImage picture;
+    picture.load(file);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,6 +92,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the camera files into %s\n", qPrintable(options.Cache));
         return 1;
     }
+
+    ShowOnePicture(files.first());
 
     const QString exiv2 = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
     if (exiv2.isEmpty()) {

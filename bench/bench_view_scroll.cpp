@@ -1,11 +1,17 @@
 // The browser's thumbnail view scrolled through a whole catalogue: every row
 // of a catalogue with stored thumbnails shown grouped by folder, scrolled from
 // top to bottom one screen at a time, the icons read and decoded as the cells
-// appear; then the view opened on all rows beside the same rows read bare.
+// appear; and the view opened on all rows beside the same rows read bare.
 //
 //   BENCH view_scroll_frame_ms <ms> ms   (the slowest frame of the scroll)
+//   BENCH view_scroll_frame_cpu_ms <ms> ms
+//                                        (the main thread's processor time in
+//                                         its slowest frame: what the view
+//                                         itself spent, without the time a
+//                                         loaded machine kept it waiting)
 //   BENCH view_open_vs_bare <ratio> x    (rows read, view filled and first
-//                                         frame painted, over the bare query)
+//                                         frame painted, over the bare query;
+//                                         the median of three of each)
 #include "BenchSupport.h"
 #include "browser/widgets/FramePicaView.h"
 #include "database/CatalogueSchema.h"
@@ -18,17 +24,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace korvane;
 using namespace korvane::bench;
@@ -103,6 +113,88 @@ size_t BareRows(sqlite3 *db)
     return rows;
 }
 
+// The processor time the calling thread has used.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// How often the calling thread has given up the processor: waiting (for a
+// disk read, a lock) or taken off it by the scheduler for other work.
+// Also how many blocks it had to read from the disk (the catalogue's pages
+// no longer in the system's cache).
+struct TSwitches
+{
+    long Waited = 0;
+    long Preempted = 0;
+    long DiskReads = 0;
+};
+
+TSwitches ThreadSwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_inblock};
+}
+
+// One frame of the scroll: its wall and processor time, and the wall time of
+// its parts: moving the scroll bar, painting, and the events that followed
+// (thumbnails handed over by the loader, stale requests dropped).
+struct TFrame
+{
+    int Index = 0;
+    double Wall = 0;
+    double Cpu = 0;
+    double Scroll = 0;
+    double Paint = 0;
+    double Events = 0;
+    int Paints = 0;
+    long Waited = 0;
+    long Preempted = 0;
+    long DiskReads = 0;
+};
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, size_t(std::lround(fraction * double(values.size() - 1))));
+    return values[at];
+}
+
+template <typename F> std::vector<double> Column(const std::vector<TFrame> &frames, F &&field)
+{
+    std::vector<double> values;
+    values.reserve(frames.size());
+    for (const TFrame &frame : frames)
+        values.push_back(field(frame));
+    return values;
+}
+
+void PrintDistribution(const char *what, const std::vector<double> &values)
+{
+    std::printf("# %s: median %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, Percentile(values, 0.5),
+                Percentile(values, 0.9), Percentile(values, 0.99), Percentile(values, 1.0));
+}
+
 void WaitForLoader(TFrPicaView &view)
 {
     QElapsedTimer clock;
@@ -135,15 +227,19 @@ int main(int argc, char **argv)
     if (!connection.Open(path))
         return 1;
     TDataBaseHelper helper(&connection);
+    const auto fillStart = Clock::now();
     if (!FillCatalogue(helper, rows)) {
         std::fprintf(stderr, "cannot fill the catalogue\n");
         return 1;
     }
+    std::printf("# catalogue filled in %.1f s\n", Seconds(Clock::now() - fillStart));
     TOpenSafeList safes;
 
-    // Opening: rows read by the catalogue layer, the view filled, one frame.
-    double openMs = 0;
-    {
+    // Opening: rows read by the catalogue layer, the view filled, one frame;
+    // the median of three openings, as the bare query's is, so that one
+    // opening a busy machine held up does not decide the figure.
+    std::vector<double> opens;
+    for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         TFrPicaView view(&connection, &safes);
         view.resize(1280, 900);
@@ -155,12 +251,14 @@ int main(int argc, char **argv)
         view.pvMain->EndUpdate();
         view.UpdateStatusText(-1);
         view.pvMain->viewport()->repaint();
-        openMs = Ms(Clock::now() - start);
+        opens.push_back(Ms(Clock::now() - start));
         if (view.pvMain->ItemCount() != rows) {
             std::fprintf(stderr, "the view shows %d of %d rows\n", view.pvMain->ItemCount(), rows);
             return 1;
         }
     }
+    const double firstOpenMs = opens.front();
+    const double openMs = Percentile(opens, 0.5);
     const double bareMs = MedianMs(3, [&] { BareRows(connection.Handle()); });
 
     // Scrolling through the whole view.
@@ -173,17 +271,43 @@ int main(int argc, char **argv)
         view.pvMain->AddItem(item);
     view.pvMain->EndUpdate();
     view.pvMain->viewport()->repaint();
+    // The scroll bar appears once the list has been laid out, and narrows the
+    // list: the program shows it right after the fill, before anyone scrolls.
+    QApplication::processEvents();
+    view.pvMain->viewport()->repaint();
     WaitForLoader(view);
     QScrollBar *bar = view.pvMain->verticalScrollBar();
     const int step = view.pvMain->viewport()->height();
-    std::vector<double> frames;
+    TPaintCounter paints;
+    view.pvMain->viewport()->installEventFilter(&paints);
+    std::vector<TFrame> frames;
+    const auto scrollStart = Clock::now();
     for (int value = step; value <= bar->maximum() + step - 1; value += step) {
+        TFrame frame;
+        frame.Index = int(frames.size());
+        paints.Count = 0;
+        const double cpuStart = ThreadCpuMs();
+        const TSwitches switchesStart = ThreadSwitches();
         const auto start = Clock::now();
         bar->setValue(std::min(value, bar->maximum()));
+        const auto scrolled = Clock::now();
         view.pvMain->viewport()->repaint();
+        const auto painted = Clock::now();
         QApplication::processEvents();
-        frames.push_back(Ms(Clock::now() - start));
+        const auto end = Clock::now();
+        frame.Cpu = ThreadCpuMs() - cpuStart;
+        frame.Wall = Ms(end - start);
+        frame.Scroll = Ms(scrolled - start);
+        frame.Paint = Ms(painted - scrolled);
+        frame.Events = Ms(end - painted);
+        frame.Paints = paints.Count;
+        const TSwitches switches = ThreadSwitches();
+        frame.Waited = switches.Waited - switchesStart.Waited;
+        frame.Preempted = switches.Preempted - switchesStart.Preempted;
+        frame.DiskReads = switches.DiskReads - switchesStart.DiskReads;
+        frames.push_back(frame);
     }
+    std::printf("# scrolled through in %.1f s\n", Seconds(Clock::now() - scrollStart));
     // At rest: the final thumbnails of the last screen come from the loader.
     const auto restStart = Clock::now();
     emit view.pvMain->ScrollEnded();
@@ -191,14 +315,40 @@ int main(int argc, char **argv)
     const double restFrameMs = Ms(Clock::now() - restStart);
     WaitForLoader(view);
     view.pvMain->viewport()->repaint();
-    std::sort(frames.begin(), frames.end());
-    const double worst = frames.empty() ? 0 : frames.back();
-    const double median = frames.empty() ? 0 : frames[frames.size() / 2];
-    std::printf("# %d rows, %zu frames: median %.2f ms, slowest %.2f ms; first frame at rest %.2f ms; "
-                "cache %d entries\n",
-                rows, frames.size(), median, worst, restFrameMs, view.ThumbsCache().Count());
-    std::printf("# open: %.1f ms, bare query %.1f ms\n", openMs, bareMs);
+    const std::vector<double> wall = Column(frames, [](const TFrame &f) { return f.Wall; });
+    const std::vector<double> cpu = Column(frames, [](const TFrame &f) { return f.Cpu; });
+    const double worst = Percentile(wall, 1.0);
+    const double worstCpu = Percentile(cpu, 1.0);
+    std::printf("# %d rows, %zu frames; first frame at rest %.2f ms; cache %d entries\n", rows, frames.size(),
+                restFrameMs, view.ThumbsCache().Count());
+    PrintDistribution("frame wall", wall);
+    PrintDistribution("frame cpu", cpu);
+    PrintDistribution("scroll part", Column(frames, [](const TFrame &f) { return f.Scroll; }));
+    PrintDistribution("paint part", Column(frames, [](const TFrame &f) { return f.Paint; }));
+    PrintDistribution("events part", Column(frames, [](const TFrame &f) { return f.Events; }));
+    double paintSum = 0;
+    for (const TFrame &f : frames)
+        paintSum += f.Paints;
+    std::printf("# paints per frame: mean %.2f\n", frames.empty() ? 0.0 : paintSum / double(frames.size()));
+    int over = 0, overCpu = 0;
+    for (const TFrame &f : frames) {
+        over += f.Wall >= 16 ? 1 : 0;
+        overCpu += f.Cpu >= 16 ? 1 : 0;
+    }
+    std::printf("# frames of 16 ms or more: %d by the clock, %d by the processor time the view spent\n", over, overCpu);
+    // The slowest frames, and whether the view spent their time or waited:
+    // wall time well above processor time is time the thread was not running.
+    std::vector<TFrame> slowest = frames;
+    std::sort(slowest.begin(), slowest.end(), [](const TFrame &a, const TFrame &b) { return a.Wall > b.Wall; });
+    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i) {
+        const TFrame &f = slowest[i];
+        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints; "
+                    "waited %ld times, preempted %ld times, %ld blocks read from disk)\n",
+                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted, f.DiskReads);
+    }
+    std::printf("# open: median %.1f ms (the first %.1f ms), bare query %.1f ms\n", openMs, firstOpenMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
+    std::printf("BENCH view_scroll_frame_cpu_ms %.2f ms\n", worstCpu);
     std::printf("BENCH view_open_vs_bare %.2f x\n", openMs / std::max(bareMs, 0.001));
     SyncObj = nullptr;
     return 0;

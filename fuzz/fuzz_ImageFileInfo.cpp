@@ -1,8 +1,11 @@
 // Reads the header facts (format, size, depth, pages) of arbitrary bytes under
-// each extension that picks a different reader.
+// each extension that picks a different reader, and the whole information of
+// the bytes as a file (a JPEG's head is read in steps from the file).
 #include "platform/image/ImageFileInfo.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         buffer.open(QIODevice::ReadOnly);
         TImageFileInfo info;
         ProbeImageHeader(buffer, QString::fromLatin1(extension), info);
+    }
+    const QString path = QDir::tempPath() + QStringLiteral("/fuzz-image-file-info.jpg");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()) {
+        file.close();
+        TImageFileInfoEx info;
+        GetImageFileInfoEx(path, info);
     }
     return 0;
 }

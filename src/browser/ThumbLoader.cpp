@@ -54,6 +54,24 @@ void TThumbLoader::Request(int imageId, int safeId, bool final)
     m_wake.notify_one();
 }
 
+void TThumbLoader::Request(const std::vector<TRequest> &requests)
+{
+    bool added = false;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const TRequest &request : requests) {
+            const qint64 key = KeyOf(request.ImageId, request.Final);
+            if (m_waiting.contains(key))
+                continue;
+            m_waiting.insert(key);
+            m_queue.push_front({request.ImageId, request.SafeId, request.Final});
+            added = true;
+        }
+    }
+    if (added)
+        m_wake.notify_one();
+}
+
 void TThumbLoader::KeepOnly(const QSet<int> &imageIds)
 {
     std::lock_guard lock(m_mutex);
@@ -74,7 +92,6 @@ void TThumbLoader::Clear()
 
 quint64 TThumbLoader::Generation() const
 {
-    std::lock_guard lock(m_mutex);
     return m_generation;
 }
 
@@ -82,6 +99,13 @@ int TThumbLoader::Pending() const
 {
     std::lock_guard lock(m_mutex);
     return static_cast<int>(m_queue.size()) + m_busy;
+}
+
+bool TThumbLoader::Waiting(int imageId, bool final) const
+{
+    const qint64 key = KeyOf(imageId, final);
+    std::lock_guard lock(m_mutex);
+    return m_loading == key || m_waiting.contains(key);
 }
 
 bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
@@ -95,6 +119,7 @@ bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
     m_waiting.remove(KeyOf(work.ImageId, work.Final));
     generation = m_generation;
     m_busy = 1;
+    m_loading = KeyOf(work.ImageId, work.Final);
     return true;
 }
 
@@ -114,13 +139,15 @@ void TThumbLoader::Run()
         thumb.Generation = generation;
         if (open) {
             const std::optional<QByteArray> blob =
-                helper.LoadImageBlob(work.ImageId, work.Final ? k_ThumbnailKind : k_IconKind, work.SafeId);
+                helper.LoadImageBlob(work.ImageId, work.Final ? k_ThumbnailKind : k_IconKind, work.SafeId,
+                                     TDataBaseHelper::TReadLock::OwnConnection);
             if (blob && !blob->isEmpty())
                 thumb.Bitmap = Decode(*blob, work.Final);
         }
         emit Loaded(thumb);
         std::lock_guard lock(m_mutex);
         m_busy = 0;
+        m_loading = -1;
     }
 }
 

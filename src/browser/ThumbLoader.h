@@ -6,10 +6,12 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace korvane {
 
@@ -44,7 +46,17 @@ public:
     TThumbLoader(const TThumbLoader &) = delete;
     TThumbLoader &operator=(const TThumbLoader &) = delete;
 
+    struct TRequest
+    {
+        int ImageId = 0;
+        int SafeId = 0;
+        bool Final = true;
+    };
+
     void Request(int imageId, int safeId, bool final = true);
+    // The requests of a whole frame in one go, the last served first: one
+    // hand-over instead of one for each cell.
+    void Request(const std::vector<TRequest> &requests);
     // Forgets waiting requests of other images.
     void KeepOnly(const QSet<int> &imageIds);
     // Forgets every waiting request; results of loads already under way are
@@ -53,6 +65,8 @@ public:
     quint64 Generation() const;
     // Requests waiting or being loaded.
     int Pending() const;
+    // Whether this picture of the image is waiting or being loaded.
+    bool Waiting(int imageId, bool final) const;
 
 signals:
     // Emitted on the loader thread; a receiver in the main thread gets it queued.
@@ -76,7 +90,8 @@ private:
     std::deque<TWork> m_queue; // newest at the front
     QSet<qint64> m_waiting;    // KeyOf the queued requests
     int m_busy = 0;
-    quint64 m_generation = 1;
+    qint64 m_loading = -1;                 // KeyOf the request being loaded, or -1
+    std::atomic<quint64> m_generation = 1; // read by the view for each result
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -1,5 +1,7 @@
 #include "database/DataBaseHelper.h"
 
+#include <optional>
+
 #include "database/CatalogueSchema.h"
 #include "database/DM.h"
 #include "database/DbQuery.h"
@@ -579,7 +581,7 @@ int TDataBaseHelper::StoreImage(const QByteArray &fingerprint, int safeId, const
     return ok ? static_cast<int>(id) : -1;
 }
 
-std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, int safeId) const
+std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, int safeId, TReadLock readLock) const
 {
     TSafeRec safe;
     if (safeId != 0) {
@@ -593,7 +595,9 @@ std::optional<QByteArray> TDataBaseHelper::LoadImageBlob(int imageId, int kind, 
     }
     QByteArray blob;
     {
-        TDBLocker lock;
+        std::optional<TDBLocker> lock;
+        if (readLock == TReadLock::Program)
+            lock.emplace();
         TDbQuery q(*Connection(), kind == 0 ? "SELECT ICON FROM IMAGES WHERE ID = :ID"
                                             : "SELECT THUMBNAIL FROM IMAGES WHERE ID = :ID");
         if (!q.Open({{":ID", imageId}}) || q.Eof())

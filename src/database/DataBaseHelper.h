@@ -196,7 +196,12 @@ public:
     // ICON (kind 0) or THUMBNAIL (kind 1) of an image, deciphered for a file
     // in an open safe. Nothing for a closed safe, and no small thumbnail of a
     // file in a safe of method 2 or 3.
-    std::optional<QByteArray> LoadImageBlob(int imageId, int kind, int safeId) const;
+    // A reader on a connection of its own may pass TReadLock::OwnConnection:
+    // the catalogue's journal gives it a consistent picture without the
+    // program-wide lock, so it goes on while a scroll holds that lock.
+    enum class TReadLock { Program, OwnConnection };
+    std::optional<QByteArray> LoadImageBlob(int imageId, int kind, int safeId,
+                                            TReadLock readLock = TReadLock::Program) const;
     // A new thumbnail row with the image's pictures under a new fingerprint
     // (same safe, same time); its id or -1. When that fingerprint has a row
     // already, that row's id: its pictures are of those contents.

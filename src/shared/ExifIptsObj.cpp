@@ -1,14 +1,16 @@
 #include "shared/ExifIptsObj.h"
 
-#include "platform/DateTime.h"
 #include "platform/image/ImageFileInfo.h"
 #include "shared/ExifUserComment.h"
 #include "shared/IPTCHandler.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -88,88 +90,105 @@ const TIptcRow k_IptcRows[] = {
     {"IPTC_Writer_Editor2", TIptcField::Writer_Editor2, TIptcShow::Comma},
 };
 
-QStringList Items(const TIPTCHandler &handler, TIptcField field)
+// A date shows as the user's short date and a time of day alone, in the
+// user's long form. The day before the calendar's day 1 and midnight are the
+// date-time 0, which the list leaves out.
+QString DateText(const QString &text, const QLocale &locale)
 {
-    QStringList items;
-    qint16 count = 0;
-    if (!handler.Block() || !handler.Block()->GetCount(field, count))
-        return items;
-    for (int i = 0; i < count; ++i) {
-        QString item;
-        if (handler.Block()->GetItem(field, i, item))
-            items << item;
-    }
-    return items;
+    QDate date;
+    if (!TryIptcDate(text, date))
+        return text; // damaged: shown as the file has it
+    return date == QDate(1899, 12, 30) ? QString() : locale.toString(date, QLocale::ShortFormat);
 }
 
-// A date shows as the user's short date, with the long time when it is not
-// midnight; a time of day shows alone, not as a time on the calendar's day 0.
-QString DateTimeText(TDateTime value, bool timeOnly, const QLocale &locale)
+QString TimeText(const QString &text, const QLocale &locale)
 {
-    const QDateTime moment = DateTime::ToQDateTime(value);
-    QString time = locale.toString(moment.time(), QLocale::LongFormat).trimmed();
-    if (timeOnly)
-        return time;
-    const QString date = locale.toString(moment.date(), QLocale::ShortFormat);
-    return moment.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + time;
-}
-
-QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QLocale &locale)
-{
-    switch (row.Show) {
-    case TIptcShow::Text: {
-        QString text;
-        handler.Block()->GetText(row.Field, text);
+    QTime time;
+    if (!TryIptcTime(text, time))
         return text;
-    }
+    return time == QTime(0, 0) ? QString() : locale.toString(time, QLocale::LongFormat).trimmed();
+}
+
+// The texts of a field (from TIptcData::AllTexts) as the list shows them.
+QString IptcValue(const TIPTCHandler &handler, const TIptcRow &row, const QStringList &texts, const QLocale &locale)
+{
+    const bool list = TIptcData::KindOf(row.Field) == TIptcValueKind::List;
+    const QString first = texts.isEmpty() || list ? QString() : texts.first();
+    switch (row.Show) {
+    case TIptcShow::Text:
+        return first;
     case TIptcShow::Lines:
-        return Items(handler, row.Field).join(QLatin1Char('\n'));
+        return list ? texts.join(QLatin1Char('\n')) : QString();
     case TIptcShow::Comma:
-        return CommaText(Items(handler, row.Field));
+        return list ? CommaText(texts) : QString();
     case TIptcShow::ReferenceDates:
-        return CommaText(handler.ReferenceDate());
+        return texts.isEmpty() ? QString() : CommaText(handler.ReferenceDate());
     case TIptcShow::Date:
-    case TIptcShow::Time: {
-        QString text;
-        if (!handler.Block()->GetText(row.Field, text))
-            return QString();
-        TDateTime value = 0;
-        const bool ok =
-            row.Show == TIptcShow::Date ? TryIptcDateToDateTime(text, value) : TryIptcTimeToDateTime(text, value);
-        if (!ok)
-            return text; // damaged: shown as the file has it
-        return value == 0 ? QString() : DateTimeText(value, row.Show == TIptcShow::Time, locale);
-    }
+        return first.isEmpty() ? QString() : DateText(first, locale);
+    case TIptcShow::Time:
+        return first.isEmpty() ? QString() : TimeText(first, locale);
     }
     return QString();
 }
 
+// One EXIF row while the list is put together; the key is kept apart so that
+// sorting and the user comment do not split the row again and again.
+struct TExifRow
+{
+    QString Key;
+    QString Value;
+};
+
 // The image library's "User Comment" row reads the bytes without their
 // character set; the decoded comment replaces it.
-void PutUserComment(QStringList &rows, const TExifData *exif)
+void PutUserComment(std::vector<TExifRow> &rows, const TExifData *exif)
 {
     QByteArray raw;
     bool bigEndian = false;
     if (!exif || !exif->GetUserCommentRaw(raw, bigEndian))
         return;
     qsizetype sizeRow = -1;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
-        const QString key = RowKey(rows[i]);
+    for (qsizetype i = static_cast<qsizetype>(rows.size()) - 1; i >= 0; --i) {
+        const QString &key = rows[static_cast<size_t>(i)].Key;
         if (key == k_Comment)
-            rows.removeAt(i);
+            rows.erase(rows.begin() + i);
         else if (key == k_CommentSize)
             sizeRow = i;
     }
     if (sizeRow < 0)
         return;
     bool number = false;
-    const int size = RowValue(rows[sizeRow]).toInt(&number);
+    const int size = rows[static_cast<size_t>(sizeRow)].Value.toInt(&number);
     // A size that is no number stays as it is, without a comment after it.
     if (!number || size <= 0)
         return;
-    const QString text = DecodeExifUserComment(raw, bigEndian);
+    QString text = DecodeExifUserComment(raw, bigEndian);
     if (!text.isEmpty())
-        rows.insert(sizeRow + 1, k_Comment + QLatin1Char('=') + text);
+        rows.insert(rows.begin() + sizeRow + 1, TExifRow{k_Comment, std::move(text)});
+}
+
+// "key=value" split at the first "=", the line's first colon counting as
+// one. A line without tabs is not copied.
+TExifRow SplitExifLine(const QString &line)
+{
+    const QString text = line.contains(QLatin1Char('\t')) ? QString(line).remove(QLatin1Char('\t')) : line;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    const qsizetype at = colon < 0 ? equals : equals < 0 ? colon : std::min(colon, equals);
+    if (at < 0)
+        return {text, QString()};
+    return {text.left(at), QStringView(text).mid(at + 1).trimmed().toString()};
+}
+
+QString ExifListRow(const TExifRow &row)
+{
+    QString text;
+    text.reserve(k_ExifPrefix.size() + row.Key.size() + 1 + row.Value.size());
+    text += k_ExifPrefix;
+    text += row.Key;
+    text += QLatin1Char('=');
+    text += row.Value;
+    return text;
 }
 
 } // namespace
@@ -261,38 +280,38 @@ void TExifIptsObj::Load()
 
 QStringList TExifIptsObj::ExifRows(const QStringList &lines, const TExifData *exif, bool showAll)
 {
-    QStringList rows;
-    for (QString line : lines) {
-        line.remove(QLatin1Char('\t'));
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            line[colon] = QLatin1Char('=');
-        rows << RowKey(line) + QLatin1Char('=') + RowValue(line).trimmed();
-    }
+    std::vector<TExifRow> rows;
+    rows.reserve(static_cast<size_t>(lines.size()) + 1);
+    for (const QString &line : lines)
+        rows.push_back(SplitExifLine(line));
     PutUserComment(rows, exif);
 
-    // Each row's key once; the preferred rows are then picked by position.
-    QHash<QString, qsizetype> firstRow;
-    for (qsizetype i = rows.size() - 1; i >= 0; --i)
-        firstRow.insert(RowKey(rows[i]), i);
+    // The preferred rows come first, each as the first row of its name.
+    static const QHash<QString, qsizetype> rank = [] {
+        QHash<QString, qsizetype> ranks;
+        for (qsizetype i = 0; i < PreferredExifRows().size(); ++i)
+            ranks.insert(PreferredExifRows()[i], i);
+        return ranks;
+    }();
+    std::vector<qsizetype> preferred(static_cast<size_t>(PreferredExifRows().size()), -1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto found = rank.constFind(rows[i].Key);
+        if (found != rank.constEnd() && preferred[static_cast<size_t>(*found)] < 0)
+            preferred[static_cast<size_t>(*found)] = static_cast<qsizetype>(i);
+    }
     QStringList ordered;
-    std::vector<bool> taken(static_cast<size_t>(rows.size()), false);
-    for (const QString &name : PreferredExifRows()) {
-        const auto found = firstRow.constFind(name);
-        if (found != firstRow.constEnd()) {
-            ordered << rows[*found];
-            taken[static_cast<size_t>(*found)] = true;
+    ordered.reserve(static_cast<qsizetype>(rows.size()));
+    std::vector<bool> taken(rows.size(), false);
+    for (const qsizetype row : preferred) {
+        if (row >= 0) {
+            ordered << ExifListRow(rows[static_cast<size_t>(row)]);
+            taken[static_cast<size_t>(row)] = true;
         }
     }
-    QStringList rest;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (!taken[static_cast<size_t>(i)])
-            rest << rows[i];
-    rows = rest;
     if (showAll)
-        ordered += rows;
-    for (QString &row : ordered)
-        row.prepend(k_ExifPrefix);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!taken[i])
+                ordered << ExifListRow(rows[i]);
     return ordered;
 }
 
@@ -305,8 +324,9 @@ QStringList TExifIptsObj::IptcRows(const TIptcData *iptc)
     // The handler only reads the block; it stays the caller's.
     handler.Lend(const_cast<TIptcData *>(iptc));
     const QLocale locale = QLocale::system(); // asking the system is slow
+    const std::vector<QStringList> texts = iptc->AllTexts();
     for (const TIptcRow &row : k_IptcRows) {
-        const QString value = IptcValue(handler, row, locale).trimmed();
+        const QString value = IptcValue(handler, row, texts[static_cast<size_t>(row.Field)], locale).trimmed();
         if (!value.isEmpty() && value != QLatin1String("0"))
             rows << QString::fromLatin1(row.Key) + QLatin1Char('=') + value;
     }

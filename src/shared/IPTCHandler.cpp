@@ -24,18 +24,34 @@ bool Digits(const QString &text, int from, int count, int &value)
 
 } // namespace
 
+bool TryIptcDate(const QString &text, QDate &date)
+{
+    int year = 0, month = 0, day = 0;
+    if (!Digits(text, 0, 4, year) || !Digits(text, 4, 2, month) || !Digits(text, 6, 2, day))
+        return false;
+    date = QDate(year, month, day);
+    return date.isValid();
+}
+
+bool TryIptcTime(const QString &text, QTime &time)
+{
+    int hour = 0, minute = 0, second = 0;
+    if (!Digits(text, 0, 2, hour) || !Digits(text, 2, 2, minute) || !Digits(text, 4, 2, second))
+        return false;
+    time = QTime(hour, minute, second);
+    return time.isValid();
+}
+
 bool TryIptcDateToDateTime(const QString &text, TDateTime &value)
 {
     if (text.isEmpty()) {
         value = 0;
         return true;
     }
-    int year = 0, month = 0, day = 0;
-    if (!Digits(text, 0, 4, year) || !Digits(text, 4, 2, month) || !Digits(text, 6, 2, day))
+    QDate date;
+    if (!TryIptcDate(text, date))
         return false;
-    if (!QDate(year, month, day).isValid())
-        return false;
-    value = DateTime::Encode(year, month, day);
+    value = DateTime::Encode(date.year(), date.month(), date.day());
     return true;
 }
 
@@ -45,12 +61,10 @@ bool TryIptcTimeToDateTime(const QString &text, TDateTime &value)
         value = 0;
         return true;
     }
-    int hour = 0, minute = 0, second = 0;
-    if (!Digits(text, 0, 2, hour) || !Digits(text, 2, 2, minute) || !Digits(text, 4, 2, second))
+    QTime time;
+    if (!TryIptcTime(text, time))
         return false;
-    if (!QTime(hour, minute, second).isValid())
-        return false;
-    value = (hour * 3600 + minute * 60 + second) / 86400.0;
+    value = time.msecsSinceStartOfDay() / 1000 / 86400.0;
     return true;
 }
 

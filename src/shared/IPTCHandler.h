@@ -4,8 +4,10 @@
 #include "platform/image/IptcData.h"
 #include "shared/ExifHandler.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <memory>
 
@@ -19,6 +21,10 @@ TDateTime IptcDateToDateTime(const QString &text);
 TDateTime IptcTimeToDateTime(const QString &text);
 bool TryIptcDateToDateTime(const QString &text, TDateTime &value);
 bool TryIptcTimeToDateTime(const QString &text, TDateTime &value);
+// The same texts as a calendar date or a time of day, without the trip
+// through the local time zone that a TDateTime takes (for display).
+bool TryIptcDate(const QString &text, QDate &date);
+bool TryIptcTime(const QString &text, QTime &time);
 
 // Typed access to one IPTC record. The handler owns a block it is given with
 // SetBlock; Lend lets it read a block that stays its caller's. Without a

@@ -134,7 +134,7 @@ TGridItem *TThumbGridModel::AddItem(TGridGroup *group, const QString &caption, s
         group->m_shownDirty = true;
     }
     ++m_itemCount;
-    if (RowsFor(group->VisibleCount()) != group->m_rows)
+    if (ShownRows(group) != group->m_rows)
         InvalidateLayoutFrom(group->m_index);
     NoteChange();
     return item;
@@ -159,7 +159,7 @@ void TThumbGridModel::RemoveFromGroup(TGridItem *item)
         --group->m_hidden;
     group->m_numbersDirty = true;
     group->m_shownDirty = true;
-    if (RowsFor(group->VisibleCount()) != group->m_rows)
+    if (ShownRows(group) != group->m_rows)
         InvalidateLayoutFrom(group->m_index);
 }
 
@@ -222,6 +222,7 @@ TGridItem *TThumbGridModel::GroupItem(TGridGroup *group, int index)
 void TThumbGridModel::SetItemCaption(TGridItem *item, const QString &caption)
 {
     item->m_caption = caption;
+    item->m_elidedWidth = -1;
     NoteChange();
 }
 
@@ -238,11 +239,55 @@ void TThumbGridModel::SetItemVisible(TGridItem *item, bool visible)
         // A hidden item cannot be acted on, so it leaves the selection.
         item->m_selected = false;
         --m_selectedCount;
-        emit SelectionChanged();
+        NoteSelectionChange();
     }
-    if (RowsFor(group->VisibleCount()) != group->m_rows)
+    if (ShownRows(group) != group->m_rows)
         InvalidateLayoutFrom(group->m_index);
     NoteChange();
+}
+
+void TThumbGridModel::SetGroupVisible(TGridGroup *group, bool visible)
+{
+    if (!group || group->m_visible == visible)
+        return;
+    group->m_visible = visible;
+    if (!visible)
+        Unselect(group);
+    InvalidateLayoutFrom(group->m_index);
+    NoteChange();
+}
+
+void TThumbGridModel::SetGroupCollapsed(TGridGroup *group, bool collapsed)
+{
+    if (!group || group->m_collapsed == collapsed)
+        return;
+    group->m_collapsed = collapsed;
+    if (collapsed)
+        Unselect(group);
+    InvalidateLayoutFrom(group->m_index);
+    NoteChange();
+}
+
+void TThumbGridModel::SetAllGroupsCollapsed(bool collapsed)
+{
+    BeginUpdate();
+    for (TGridGroup *group : m_groups)
+        SetGroupCollapsed(group, collapsed);
+    EndUpdate();
+}
+
+void TThumbGridModel::Unselect(TGridGroup *group)
+{
+    int dropped = 0;
+    for (TGridItem *item : group->m_items)
+        if (item->m_selected) {
+            item->m_selected = false;
+            ++dropped;
+        }
+    if (dropped == 0)
+        return;
+    m_selectedCount -= dropped;
+    NoteSelectionChange();
 }
 
 void TThumbGridModel::ItemChanged(TGridItem *item)
@@ -294,6 +339,10 @@ void TThumbGridModel::Regroup(const std::function<TGridGroup *(TGridItem *)> &gr
     for (TGridGroup *group : m_groups)
         (group->m_items.empty() ? dropped : kept).push_back(group);
     m_groups.swap(kept);
+    // Groups are hidden only for having no visible item; the new grouping
+    // keeps that true of each group, old or new.
+    for (TGridGroup *group : m_groups)
+        group->m_visible = group->VisibleCount() > 0;
     m_groupsSorted = m_groupCompare ? 0 : m_groups.size();
     m_groupOrderDirty = true;
     for (TGridGroup *group : dropped) {
@@ -428,8 +477,22 @@ void TThumbGridModel::NoteChange()
 
 void TThumbGridModel::EndUpdate()
 {
-    if (m_updateDepth > 0 && --m_updateDepth == 0)
+    if (m_updateDepth > 0 && --m_updateDepth == 0) {
+        if (m_selectionPending) {
+            m_selectionPending = false;
+            emit SelectionChanged();
+        }
         NoteChange();
+    }
+}
+
+void TThumbGridModel::NoteSelectionChange()
+{
+    // A filter hiding thousands of selected items tells the view once.
+    if (m_updateDepth > 0)
+        m_selectionPending = true;
+    else
+        emit SelectionChanged();
 }
 
 void TThumbGridModel::InvalidateLayoutFrom(int groupIndex)
@@ -444,7 +507,17 @@ int TThumbGridModel::RowsFor(int count) const
 
 int TThumbGridModel::GroupHeight(const TGridGroup *group) const
 {
-    return m_headerHeight + group->m_rows * RowHeight() + m_margin;
+    return group->m_visible ? m_headerHeight + group->m_rows * RowHeight() + m_margin : 0;
+}
+
+int TThumbGridModel::ShownRows(const TGridGroup *group) const
+{
+    return group->m_visible && !group->m_collapsed ? RowsFor(group->VisibleCount()) : 0;
+}
+
+bool TThumbGridModel::Reachable(const TGridItem *item)
+{
+    return item->m_visible && item->m_group->m_visible && !item->m_group->m_collapsed;
 }
 
 int TThumbGridModel::ComputeColumns() const
@@ -477,7 +550,7 @@ void TThumbGridModel::EnsureLayout()
     }
     for (int i = m_layoutFrom; i < count; ++i) {
         TGridGroup *group = m_groups[i];
-        group->m_rows = RowsFor(group->VisibleCount());
+        group->m_rows = ShownRows(group);
         group->m_top = y;
         y += GroupHeight(group);
     }
@@ -556,7 +629,7 @@ QRect TThumbGridModel::CheckBoxRect(const QRect &cell) const
 
 QRect TThumbGridModel::ItemRect(TGridItem *item)
 {
-    if (!item || !item->m_visible)
+    if (!item || !Reachable(item))
         return {};
     EnsureLayout();
     TGridGroup *group = item->m_group;
@@ -598,7 +671,7 @@ TGridGroup *TThumbGridModel::GroupHeaderAt(const QPoint &contentPos)
         return nullptr;
     const int y = contentPos.y();
     TGridGroup *group = m_groups[FirstGroupAt(y)];
-    return y >= group->m_top && y < group->m_top + m_headerHeight ? group : nullptr;
+    return group->m_visible && y >= group->m_top && y < group->m_top + m_headerHeight ? group : nullptr;
 }
 
 int TThumbGridModel::ScrollOffsetFor(TGridItem *item, int offset, bool toTop)
@@ -624,7 +697,7 @@ void TThumbGridModel::VisitRows(int top, int bottom, const std::function<void(TG
         TGridGroup *group = m_groups[gi];
         if (group->m_top > bottom)
             break;
-        if (group->m_top + m_headerHeight > top)
+        if (group->m_visible && group->m_top + m_headerHeight > top)
             header(group, QRect(0, group->m_top, m_viewport.width(), m_headerHeight));
         if (group->m_rows == 0)
             continue;
@@ -664,7 +737,7 @@ QList<TGridItem *> TThumbGridModel::SelectedItems()
 
 void TThumbGridModel::SetSelected(TGridItem *item, bool selected)
 {
-    if (!item || item->m_selected == selected || (selected && !item->m_visible))
+    if (!item || item->m_selected == selected || (selected && !Reachable(item)))
         return;
     item->m_selected = selected;
     m_selectedCount += selected ? 1 : -1;
@@ -694,8 +767,8 @@ void TThumbGridModel::SelectAll()
     int count = 0;
     for (TGridGroup *group : m_groups)
         for (TGridItem *item : group->m_items) {
-            item->m_selected = item->m_visible;
-            count += item->m_visible ? 1 : 0;
+            item->m_selected = Reachable(item);
+            count += item->m_selected ? 1 : 0;
         }
     if (count != m_selectedCount) {
         m_selectedCount = count;
@@ -709,7 +782,7 @@ void TThumbGridModel::InvertSelection()
     int count = 0;
     for (TGridGroup *group : m_groups)
         for (TGridItem *item : group->m_items) {
-            item->m_selected = item->m_visible && !item->m_selected;
+            item->m_selected = Reachable(item) && !item->m_selected;
             count += item->m_selected ? 1 : 0;
         }
     m_selectedCount = count;
@@ -757,7 +830,7 @@ void TThumbGridModel::SelectRange(TGridItem *from, TGridItem *to)
         const int end = gi == lastGroup ? to->m_pos : group->Count() - 1;
         for (int i = begin; i <= end; ++i) {
             TGridItem *item = group->m_items[i];
-            if (item->m_visible && !item->m_selected) {
+            if (Reachable(item) && !item->m_selected) {
                 item->m_selected = true;
                 ++m_selectedCount;
             }
@@ -771,11 +844,11 @@ TGridItem *TThumbGridModel::Step(TGridItem *from, int key)
     const int groupCount = static_cast<int>(m_groups.size());
     auto firstIn = [&](int gi, int dir) -> TGridGroup * {
         for (; gi >= 0 && gi < groupCount; gi += dir)
-            if (m_groups[gi]->VisibleCount() > 0)
+            if (m_groups[gi]->VisibleCount() > 0 && ShownRows(m_groups[gi]) > 0)
                 return m_groups[gi];
         return nullptr;
     };
-    if (!from || !from->m_visible) {
+    if (!from || !Reachable(from)) {
         TGridGroup *group = firstIn(0, 1);
         return group ? Shown(group).front() : nullptr;
     }
@@ -905,7 +978,7 @@ TGridItem *TThumbGridModel::DoubleClickAt(const QPoint &contentPos)
 void TThumbGridModel::ToggleFocused(Qt::KeyboardModifiers modifiers)
 {
     // A hidden item keeps the focus but may not be acted on.
-    if (!m_focused || !m_focused->m_visible)
+    if (!m_focused || !Reachable(m_focused))
         return;
     if (m_checkBoxes && !(modifiers & Qt::ControlModifier)) {
         SetChecked(m_focused, !m_focused->m_checked);

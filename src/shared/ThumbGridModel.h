@@ -38,9 +38,13 @@ public:
 
 private:
     friend class TThumbGridModel;
+    friend class TThumbGrid;
     TGridGroup *m_group = nullptr;
     std::unique_ptr<TGridData> m_data;
     QString m_caption;
+    // Elided caption for one width, so that a repaint does not measure text.
+    QString m_elided;
+    int m_elidedWidth = -1;
     int m_pos = -1;      // index among the group's items, valid while the group's numbers are
     int m_shownPos = -1; // index among the group's shown items, the same way
     bool m_selected = false;
@@ -58,6 +62,9 @@ public:
     int Count() const { return static_cast<int>(m_items.size()); }
     int VisibleCount() const { return Count() - m_hidden; }
     int Index() const { return m_index; }
+    // A hidden group takes no room at all; a collapsed one shows only its header.
+    bool Visible() const { return m_visible; }
+    bool Collapsed() const { return m_collapsed; }
 
 private:
     friend class TThumbGridModel;
@@ -68,6 +75,8 @@ private:
     std::vector<TGridItem *> m_shown; // the visible items, only while some are hidden
     size_t m_sortedCount = 0;         // m_items[0, m_sortedCount) are in order
     int m_hidden = 0;
+    bool m_visible = true;
+    bool m_collapsed = false;
     bool m_shownDirty = false;
     bool m_numbersDirty = true;
     int m_index = -1; // place among the groups
@@ -120,6 +129,11 @@ public:
     TGridItem *GroupItem(TGridGroup *group, int index); // in display order, hidden ones included
     void SetItemCaption(TGridItem *item, const QString &caption);
     void SetItemVisible(TGridItem *item, bool visible);
+    void SetGroupVisible(TGridGroup *group, bool visible);
+    // The items of a collapsed group cannot be reached: they leave the
+    // selection, and keys, ranges and the band pass over them.
+    void SetGroupCollapsed(TGridGroup *group, bool collapsed);
+    void SetAllGroupsCollapsed(bool collapsed);
     // The item's data changed in a way that may move it within its group.
     void ItemChanged(TGridItem *item);
     // Moves every item to the group the function names (which may add
@@ -242,6 +256,8 @@ signals:
 
 protected:
     void NoteChange(); // Changed unless inside BeginUpdate
+    // SelectionChanged, once at the end of a batch.
+    void NoteSelectionChange();
 
 private:
     void InvalidateLayoutFrom(int groupIndex);
@@ -251,6 +267,11 @@ private:
     const std::vector<TGridItem *> &Shown(TGridGroup *group);
     int GroupHeight(const TGridGroup *group) const;
     int RowsFor(int count) const;
+    // The rows a group shows: none when it is hidden or collapsed.
+    int ShownRows(const TGridGroup *group) const;
+    // Shown on screen, so that the user can select it or move to it.
+    static bool Reachable(const TGridItem *item);
+    void Unselect(TGridGroup *group);
     int ComputeColumns() const;
     int FirstGroupAt(int contentY);
     void RemoveFromGroup(TGridItem *item);
@@ -268,6 +289,7 @@ private:
     int m_checkedCount = 0;
     int m_updateDepth = 0;
     bool m_changeAnnounced = false;
+    bool m_selectionPending = false;
     TItemCompare m_itemCompare;
     TGroupCompare m_groupCompare;
 

@@ -70,6 +70,21 @@ TEST(ExcludedFolders, ReplaceDropsRemovedEntriesFromTheCatalogueAndAddsNewOnes)
     EXPECT_EQ(Stored(db), (QStringList{QStringLiteral("/b/"), QStringLiteral("/c/")}));
 }
 
+TEST(ExcludedFolders, ReloadTakesTheCatalogueAsItNowStands)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper db = catalogue.Helper();
+    TExcludedFolders excluded(SyncObj);
+    excluded.Add(db, QStringLiteral("/old/"));
+    // Another window changed the catalogue's list meanwhile.
+    db.DeleteNotScannedFolder(QStringLiteral("/old/"));
+    db.AddNotScannedFolder(QStringLiteral("/new/"));
+    excluded.Reload(db);
+    EXPECT_EQ(excluded.Entries(), QStringList{QStringLiteral("/new/")});
+    EXPECT_FALSE(excluded.IsExcludedFolder(QStringLiteral("/old/a")));
+    EXPECT_TRUE(excluded.IsExcludedFolder(QStringLiteral("/new/a")));
+}
+
 TEST(ExcludedFolders, FirstRunSeedsTheDefaultsOnceAndLaterRunsReadTheCatalogue)
 {
     TCatalogueFixture catalogue;

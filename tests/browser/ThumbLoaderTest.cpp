@@ -75,6 +75,23 @@ TEST(ThumbLoaderTest, DecodesTheLargeThumbnailOffTheCallingThread)
     }
 }
 
+// The view holds the catalogue lock while the user scrolls; the pictures
+// must still arrive meanwhile, not a second after the scroll.
+TEST(ThumbLoaderTest, LoadsWhileAnotherThreadHoldsTheCatalogueLock)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int id = test::StoreThumbnail(helper, test::Photo(3, 800, 600), 3);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    test::TCatalogueLockHolder scroll;
+    loader.Request(id, 0);
+    const auto loaded = probe.WaitFor(loader, 1);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_FALSE(loaded.front().Bitmap.isNull());
+}
+
 TEST(ThumbLoaderTest, IconsAreLoadedWhenAFrameHadNoTimeForThem)
 {
     TCatalogueFixture catalogue;
@@ -128,4 +145,29 @@ TEST(ThumbLoaderTest, ClearForgetsWaitingRequestsAndMarksLaterResultsStale)
     const auto loaded = probe.WaitFor(loader, 1);
     ASSERT_FALSE(loaded.empty());
     EXPECT_EQ(loaded.back().Generation, before + 1);
+}
+
+TEST(ThumbLoaderTest, TellsWhichPicturesAreStillOnTheirWay)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    const int first = test::StoreThumbnail(helper, test::Photo(6, 400, 300), 6);
+    const int second = test::StoreThumbnail(helper, test::Photo(7, 400, 300), 7);
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    {
+        // While another thread holds the catalogue, one request is being
+        // loaded and the other waits: both are on their way, and a frame's
+        // second ask for the same picture is not queued again.
+        test::TCatalogueLockHolder holder;
+        loader.Request({{first, 0, false}, {second, 0, true}, {first, 0, false}});
+        EXPECT_TRUE(loader.Waiting(first, false));
+        EXPECT_TRUE(loader.Waiting(second, true));
+        EXPECT_FALSE(loader.Waiting(first, true));
+        EXPECT_FALSE(loader.Waiting(second, false));
+    }
+    EXPECT_EQ(probe.WaitFor(loader, 2).size(), 2u);
+    EXPECT_FALSE(loader.Waiting(first, false));
+    EXPECT_FALSE(loader.Waiting(second, true));
 }

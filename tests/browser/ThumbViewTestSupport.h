@@ -3,10 +3,16 @@
 #include "database/DataBaseHelper.h"
 #include "shared/ItemStruct.h"
 #include "shared/ZQImgUtils.h"
+#include "shared/zqSync.h"
 
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace korvane::test {
 
@@ -60,5 +66,47 @@ inline TItemStruct MakeItem(int id, int imageId, const QString &folder, const QS
     item.SortValue = DefaultSortValue(id, dateTime);
     return item;
 }
+
+// SyncObj's catalogue lock held by a thread of its own, as the scanner or the
+// thumbnail loader holds it for a statement, until Release, the end of the
+// scope or at most longest (so that code waiting for it by mistake fails
+// instead of hanging).
+class TCatalogueLockHolder
+{
+public:
+    explicit TCatalogueLockHolder(std::chrono::milliseconds longest = std::chrono::seconds(5))
+        : m_thread([this, longest] {
+              TDBLocker lock;
+              std::unique_lock guard(m_mutex);
+              m_held = true;
+              m_changed.notify_all();
+              m_changed.wait_for(guard, longest, [this] { return m_release; });
+          })
+    {
+        std::unique_lock guard(m_mutex);
+        m_changed.wait(guard, [this] { return m_held; });
+    }
+    ~TCatalogueLockHolder() { Release(); }
+    TCatalogueLockHolder(const TCatalogueLockHolder &) = delete;
+    TCatalogueLockHolder &operator=(const TCatalogueLockHolder &) = delete;
+
+    void Release()
+    {
+        {
+            std::lock_guard guard(m_mutex);
+            m_release = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_release = false;
+    std::thread m_thread;
+};
 
 } // namespace korvane::test

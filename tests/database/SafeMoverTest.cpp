@@ -11,6 +11,7 @@
 #include "safes/OpenSafeList.h"
 #include "safes/SafeFileOps.h"
 #include "safes/SafeTrailer.h"
+#include "support/CatalogueLockProbe.h"
 #include "support/ChildProcess.h"
 
 #include <QBuffer>
@@ -545,24 +546,13 @@ TEST(SafeMover, HoldsTheCatalogueLockFromConstructionToDestruction)
 {
     TCatalogueFixture db;
     TOpenSafeList safes;
-    const auto otherThreadCanLock = [] {
-        std::atomic<bool> locked{false};
-        std::thread other([&] {
-            if (SyncObj->TryLockFolderLists()) {
-                locked = true;
-                SyncObj->UnlockFolderLists();
-            }
-        });
-        other.join();
-        return locked.load();
-    };
     {
         TSafeMover mover(&db.Connection(), &safes);
-        EXPECT_FALSE(otherThreadCanLock());
+        EXPECT_FALSE(test::OtherThreadCanTakeCatalogueLock());
         mover.DecryptItems(false);
-        EXPECT_FALSE(otherThreadCanLock());
+        EXPECT_FALSE(test::OtherThreadCanTakeCatalogueLock());
     }
-    EXPECT_TRUE(otherThreadCanLock());
+    EXPECT_TRUE(test::OtherThreadCanTakeCatalogueLock());
 
     // An error out of the window's hooks still ends the run properly.
     TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
@@ -582,7 +572,7 @@ TEST(SafeMover, HoldsTheCatalogueLockFromConstructionToDestruction)
         EXPECT_FALSE(watcher.Paused);
         EXPECT_TRUE(finished);
     }
-    EXPECT_TRUE(otherThreadCanLock());
+    EXPECT_TRUE(test::OtherThreadCanTakeCatalogueLock());
     pictures.ExpectEachPictureOnce(k_Password);
     pictures.ExpectRowsMatchDisk(safe, safes);
 }

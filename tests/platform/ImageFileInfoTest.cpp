@@ -193,3 +193,64 @@ TEST(ImageFileInfo, ColourProfileDescription)
     EXPECT_TRUE(description.isEmpty());
     EXPECT_FALSE(GetImageICCProfileInfo(dir + "/missing.png", description));
 }
+
+namespace {
+
+// A JPEG with application segments of the given sizes put in front of its
+// own, so that the frame header and the metadata lie that far into the file.
+QByteArray WithLeadingSegments(const QByteArray &jpeg, const std::vector<int> &sizes)
+{
+    QByteArray out = jpeg.left(2);
+    for (const int size : sizes) {
+        const int length = size + 2;
+        out += '\xFF';
+        out += '\xEF';
+        out += static_cast<char>(length >> 8);
+        out += static_cast<char>(length & 0xFF);
+        out += QByteArray(size, '\x21');
+    }
+    return out + jpeg.mid(2);
+}
+
+} // namespace
+
+TEST(ImageFileInfo, MetadataFarIntoTheFileIsRead)
+{
+    const QString dir = MakeTempFolder("fileinfo-far");
+    const QString source = MakeImage(dir + "/camera.jpg", "JPG", 40, 30);
+    WriteCameraExif(source);
+    AddRawIptc(source, "Iptc.Application2.City", "Porto");
+    const QByteArray bytes = ReadFile(source);
+    // Nothing in front; past the first read; past several reads.
+    for (const std::vector<int> &sizes : {std::vector<int>{}, {20000}, {65000, 65000, 65000}}) {
+        const QString path = dir + QStringLiteral("/lead-%1.jpg").arg(sizes.size());
+        ASSERT_TRUE(WriteFile(path, WithLeadingSegments(bytes, sizes)));
+        TImageFileInfoEx info;
+        ASSERT_TRUE(GetImageFileInfoEx(path, info)) << sizes.size();
+        EXPECT_EQ(info.Width, 40u);
+        EXPECT_EQ(info.Height, 30u);
+        EXPECT_EQ(info.CameraInfo, "Lumenar\nLX-7 Mark II");
+        ASSERT_TRUE(info.Iptc);
+        QString city;
+        EXPECT_TRUE(info.Iptc->GetText(TIptcField::City, city));
+        EXPECT_EQ(city, "Porto");
+        EXPECT_TRUE(info.ExifText.contains("Make: Lumenar"));
+    }
+}
+
+TEST(ImageFileInfo, EveryTruncatedJpegFileIsSafe)
+{
+    const QString dir = MakeTempFolder("fileinfo-cutfile");
+    const QString source = MakeImage(dir + "/whole.jpg", "JPG", 32, 32);
+    WriteCameraExif(source);
+    AddRawIptc(source, "Iptc.Application2.City", "Porto");
+    const QByteArray bytes = WithLeadingSegments(ReadFile(source), {17000});
+    const QString path = dir + "/cut.jpg";
+    for (qsizetype n = 0; n < bytes.size(); n += 211) {
+        ASSERT_TRUE(WriteFile(path, bytes.left(n)));
+        TImageFileInfoEx info;
+        if (GetImageFileInfoEx(path, info)) {
+            EXPECT_EQ(info.Width, 32u) << n;
+        }
+    }
+}

@@ -322,3 +322,59 @@ TEST(ImageMetadata, TwoThreadsReadAtOnce)
     c.join();
     EXPECT_EQ(failures.load(), 0);
 }
+
+// Reading every field in one pass gives what each field's getter gives:
+// texts decoded alike, lists in order, dates and times as stored.
+TEST(ImageMetadata, AllIptcTextsAgreeWithTheFieldGetters)
+{
+    const QString dir = MakeTempFolder("iptc-all");
+    const QString path = MakeImage(dir + "/photo.jpg", "JPG");
+    for (const auto &[key, bytes] : std::vector<std::pair<const char *, std::string>>{
+             {"Iptc.Application2.City", "Malm\xF6"},
+             {"Iptc.Application2.Keywords", "Sea"},
+             {"Iptc.Application2.Keywords", "New York"},
+             {"Iptc.Application2.Keywords", "Sea"},
+             {"Iptc.Application2.Byline", "Ana Ruiz"},
+             {"Iptc.Application2.Byline", "Ines Varga"},
+             {"Iptc.Application2.Writer", "Ed"},
+             {"Iptc.Application2.DateCreated", "20090603"},
+             {"Iptc.Application2.TimeCreated", "124256+0200"},
+             {"Iptc.Application2.ReferenceDate", "20010101"},
+             {"Iptc.Application2.ReferenceDate", "20020202"},
+         })
+        AddRawIptc(path, key, bytes);
+    std::unique_ptr<TExifData> exif;
+    std::unique_ptr<TIptcData> iptc;
+    ASSERT_TRUE(GetImageFileMetadata(path, exif, iptc));
+    ASSERT_TRUE(iptc);
+
+    const std::vector<QStringList> all = iptc->AllTexts();
+    ASSERT_EQ(all.size(), static_cast<size_t>(TIptcField::ReleaseTime) + 1);
+    int filled = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto field = static_cast<TIptcField>(i);
+        QStringList expected;
+        if (TIptcData::KindOf(field) == TIptcValueKind::List) {
+            qint16 count = 0;
+            iptc->GetCount(field, count);
+            for (int n = 0; n < count; ++n) {
+                QString item;
+                if (iptc->GetItem(field, n, item))
+                    expected << item;
+            }
+            EXPECT_EQ(all[i], expected) << TIptcData::NameOf(field);
+        } else {
+            QString text;
+            if (iptc->GetText(field, text))
+                expected << text;
+            EXPECT_EQ(all[i].mid(0, 1), expected) << TIptcData::NameOf(field);
+        }
+        filled += all[i].isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(filled, 7);
+    EXPECT_EQ(all[static_cast<size_t>(TIptcField::City)], QStringList{QString::fromUtf8("Malmö")});
+    EXPECT_EQ(all[static_cast<size_t>(TIptcField::Keyword)], QStringList({"Sea", "New York", "Sea"}));
+    EXPECT_EQ(all[static_cast<size_t>(TIptcField::TimeCreated)], QStringList{"124256+0200"});
+
+    EXPECT_TRUE(TIptcData().AllTexts()[static_cast<size_t>(TIptcField::City)].isEmpty());
+}

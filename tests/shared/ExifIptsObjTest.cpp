@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -244,4 +246,27 @@ TEST(ExifUserComment, DecodedByItsCharacterSet)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DecodeExifUserComment(c.Raw, c.BigEndian), c.Text) << c.Raw.toHex().toStdString();
+}
+
+// A day whose midnight the clocks skip (summer time began at 00:00 there)
+// still shows as that day alone: the date is a calendar date, not an instant.
+TEST(ExifIptsObj, DateOnADayWithoutMidnightShowsAsTheDate)
+{
+    const QString path = MakeTempFolder("exif-ipts") + "/skipped-midnight.jpg";
+    WriteTestFile(path, MakeJpeg(32, 24));
+    AddIptc(path, {{"Iptc.Application2.DateCreated", "20181104"}, {"Iptc.Application2.ReleaseDate", "20180603"}});
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    tzset();
+    const TExifIptsObj obj = LoadFile(path);
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(ValueOf(obj.IptcList(), "IPTC_DateCreated"),
+              QLocale::system().toString(QDate(2018, 11, 4), QLocale::ShortFormat));
+    EXPECT_EQ(ValueOf(obj.IptcList(), "IPTC_ReleaseDate"),
+              QLocale::system().toString(QDate(2018, 6, 3), QLocale::ShortFormat));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 using namespace korvane;
@@ -243,4 +244,89 @@ TEST(ThumbGridModel, ScrollOffsetBringsAnItemIntoView)
     EXPECT_EQ(model.ScrollOffsetFor(first, 500, false), model.ItemRect(first).top());
     EXPECT_EQ(model.ScrollOffsetFor(first, 0, false), 0) << "already in view";
     EXPECT_LE(model.ScrollOffsetFor(last, 0, false), model.ScrollRange());
+}
+
+// A folded group keeps its header and gives up its rows; a hidden one gives
+// up everything. Either way its items cannot be reached.
+TEST(ThumbGridModel, FoldedAndHiddenGroupsLeaveTheLayoutAndTheReachOfKeysAndSelection)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TThumbGridModel &, TGridGroup *, bool)> Set;
+        bool KeepsHeader;
+    } cases[] = {
+        {"folded", [](TThumbGridModel &m, TGridGroup *g, bool on) { m.SetGroupCollapsed(g, on); }, true},
+        {"hidden", [](TThumbGridModel &m, TGridGroup *g, bool on) { m.SetGroupVisible(g, !on); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TwoGroups s;
+        TGridGroup *a = s.model.Group(0);
+        TGridGroup *b = s.model.Group(1);
+        const int height = s.model.ContentHeight();
+        const int rowsOfA = 2 * s.model.RowHeight();
+        const QPoint a4 = s.At("a4");
+        s.model.SetSelected(s.Find("a1"), true);
+        s.model.SetSelected(s.Find("b1"), true);
+        Counter selection(&s.model, &TThumbGridModel::SelectionChanged);
+
+        c.Set(s.model, a, true);
+        EXPECT_EQ(s.model.ContentHeight(),
+                  height - (c.KeepsHeader ? rowsOfA : s.model.HeaderHeight() + rowsOfA + s.model.Margin()));
+        EXPECT_EQ(s.model.GroupTop(b),
+                  c.KeepsHeader ? s.model.HeaderHeight() + 2 * s.model.Margin() : s.model.Margin());
+        EXPECT_EQ(s.model.GroupHeaderAt(QPoint(20, s.model.Margin() + 2)), c.KeepsHeader ? a : b);
+        EXPECT_TRUE(s.model.ItemRect(s.Find("a0")).isNull());
+        EXPECT_NE(s.model.ItemAt(a4), s.Find("a4"));
+        EXPECT_EQ(s.Selected(), std::set<QString>({"b1"})) << "its items leave the selection";
+        EXPECT_EQ(selection.count, 1);
+        EXPECT_EQ(s.model.Step(s.Find("b1"), Qt::Key_Up), s.Find("b1"));
+        EXPECT_EQ(s.model.Step(s.Find("b2"), Qt::Key_Home), s.Find("b0"));
+        EXPECT_EQ(s.model.Step(s.Find("a2"), Qt::Key_Down), s.Find("b0")) << "from a folded item: the first shown";
+        s.model.SelectAll();
+        EXPECT_EQ(s.Selected(), std::set<QString>({"b0", "b1", "b2"}));
+        s.model.InvertSelection();
+        EXPECT_TRUE(s.Selected().empty());
+        s.model.SetSelected(s.Find("a0"), true);
+        EXPECT_TRUE(s.Selected().empty());
+
+        c.Set(s.model, a, false);
+        EXPECT_EQ(s.model.ContentHeight(), height);
+        EXPECT_EQ(s.model.ItemAt(a4), s.Find("a4"));
+        EXPECT_EQ(s.model.Step(s.Find("b1"), Qt::Key_Up), s.Find("a4"));
+    }
+}
+
+TEST(ThumbGridModel, FoldingEveryGroupLeavesOnlyTheHeaders)
+{
+    TwoGroups s;
+    s.model.SetAllGroupsCollapsed(true);
+    EXPECT_TRUE(s.model.Group(0)->Collapsed());
+    EXPECT_TRUE(s.model.Group(1)->Collapsed());
+    EXPECT_EQ(s.model.ContentHeight(), 2 * (s.model.HeaderHeight() + s.model.Margin()) + 2 * s.model.Margin());
+    EXPECT_EQ(s.model.Step(nullptr, Qt::Key_Down), nullptr);
+    int cells = 0;
+    s.model.VisitRows(
+        0, 10000, [](TGridGroup *, const QRect &) {}, [&](TGridItem *, const QRect &) { ++cells; });
+    EXPECT_EQ(cells, 0);
+    s.model.SetAllGroupsCollapsed(false);
+    EXPECT_FALSE(s.model.Group(1)->Collapsed());
+    EXPECT_EQ(s.model.Step(nullptr, Qt::Key_Down), s.Find("a0"));
+}
+
+TEST(ThumbGridModel, HidingSelectedItemsInABatchTellsTheSelectionOnceAtItsEnd)
+{
+    TwoGroups s;
+    s.model.SelectAll();
+    Counter selection(&s.model, &TThumbGridModel::SelectionChanged);
+    s.model.BeginUpdate();
+    for (const char *name : {"a0", "a1", "a2", "b0"})
+        s.model.SetItemVisible(s.Find(name), false);
+    s.model.SetGroupCollapsed(s.model.Group(1), true);
+    EXPECT_EQ(selection.count, 0);
+    s.model.EndUpdate();
+    EXPECT_EQ(selection.count, 1);
+    EXPECT_EQ(s.Selected(), std::set<QString>({"a3", "a4"}));
+    EXPECT_EQ(s.model.SelectedCount(), 2);
 }

@@ -8,7 +8,10 @@
 #include "shared/CommaText.h"
 
 #include <QMainWindow>
+#include <QStatusBar>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace korvane {
 
@@ -213,6 +216,139 @@ void TDockHandler::FloatAt(QDockWidget *widget, const QRect &screenRect, bool vi
     widget->setVisible(visible);
     if (auto *form = qobject_cast<TDockableForm *>(widget))
         form->UpdateCaptionBar();
+}
+
+TPageControlHost *TDockHandler::HostOf(const TDockableForm *form) const
+{
+    if (!form || !form->InHost())
+        return nullptr;
+    for (TPageControlHost *host : PageControlHosts())
+        if (host->Forms().contains(const_cast<TDockableForm *>(form)))
+            return host;
+    return nullptr;
+}
+
+namespace {
+
+// How near the edge of the owner an empty panel catches the mouse.
+const int k_EdgeCatch = 20;
+
+QRect ScreenRectOf(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+TDockZone TDockHandler::DockZoneAt(const QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect) const
+{
+    if (!OwnerAlive())
+        return {TDockZoneKind::Float, -1, -1, floatRect};
+    const auto *form = qobject_cast<const TDockableForm *>(dragged);
+    const QDockWidget *ownSite = HostOf(form);
+    if (!ownSite)
+        ownSite = dragged;
+    // Between the menu and the status line, where the dock areas lie.
+    QRect area = ScreenRectOf(m_owner);
+    if (const QWidget *menu = m_owner->menuWidget(); menu && menu->isVisible())
+        area.setTop(area.top() + menu->height());
+    if (const QWidget *status = m_owner->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+        status && status->isVisible())
+        area.setBottom(area.bottom() - status->height());
+    QList<TDockZonePanel> panels;
+    const QList<TDockPanel *> all = DockPanels();
+    QList<int> panelOf;
+    const QList<QDockWidget *> targets = DropTargets(&panelOf);
+    QList<TDockZoneClient> clients;
+    QList<QRect> bounds(all.size());
+    for (int i = 0; i < targets.size(); ++i) {
+        const QRect rect = ScreenRectOf(targets[i]);
+        clients.append({panelOf[i], rect, targets[i] == ownSite});
+        if (panelOf[i] >= 0)
+            bounds[panelOf[i]] = bounds[panelOf[i]].united(rect);
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        if (bounds[i].isValid()) {
+            panels.append({bounds[i], bounds[i]});
+        } else {
+            panels.append({EdgeStrip(area, all[i]->Area(), k_EdgeCatch),
+                           EdgeStrip(area, all[i]->Area(), std::max(all[i]->iWidth, all[i]->MinSize))});
+        }
+    }
+    return korvane::DockZoneAt(globalPos, panels, clients, form == nullptr, floatRect);
+}
+
+QList<QDockWidget *> TDockHandler::DropTargets(QList<int> *panelOf) const
+{
+    QList<QDockWidget *> targets;
+    const QList<TDockPanel *> all = DockPanels();
+    for (int i = 0; i < all.size(); ++i) {
+        for (QDockWidget *client : all[i]->VisibleClients()) {
+            targets << client;
+            if (panelOf)
+                *panelOf << i;
+        }
+    }
+    for (TPageControlHost *host : PageControlHosts()) {
+        if (host->isFloating() && host->isVisible() && !IsParked(host)) {
+            targets << host;
+            if (panelOf)
+                *panelOf << -1;
+        }
+    }
+    return targets;
+}
+
+TDockZone TDockHandler::DropAt(QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect)
+{
+    const TDockZone zone = DockZoneAt(dragged, globalPos, floatRect);
+    auto *form = qobject_cast<TDockableForm *>(dragged);
+    TPageControlHost *host = HostOf(form);
+    const QList<TDockPanel *> panels = DockPanels();
+    TDockPanel *panel = zone.Panel >= 0 && zone.Panel < panels.size() ? panels[zone.Panel] : nullptr;
+    switch (zone.Kind) {
+    case TDockZoneKind::Stay:
+        return zone;
+    case TDockZoneKind::Float:
+        if (host)
+            host->UndockForm(form);
+        FloatAt(dragged, floatRect, true);
+        break;
+    case TDockZoneKind::Panel:
+        if (!panel || (!host && PanelOf(dragged) == panel))
+            return zone;
+        if (host)
+            host->UndockForm(form);
+        panel->DockControl(dragged);
+        dragged->show();
+        break;
+    case TDockZoneKind::Tab: {
+        QDockWidget *target = DropTargets(nullptr).value(zone.Client);
+        auto *targetHost = qobject_cast<TPageControlHost *>(target);
+        if (!target || (!panel && !targetHost))
+            return zone;
+        if (auto *draggedHost = qobject_cast<TPageControlHost *>(dragged)) {
+            if (!targetHost)
+                return zone;
+            targetHost->DockHost(draggedHost);
+            break;
+        }
+        if (!form)
+            return zone;
+        if (host)
+            host->UndockForm(form);
+        form->show();
+        if (panel) {
+            panel->DockTabbed(target, form);
+        } else {
+            targetHost->DockForm(form);
+            targetHost->PageControl()->setCurrentIndex(targetHost->PageControl()->count() - 1);
+        }
+        break;
+    }
+    }
+    UpdateDockPanels();
+    return zone;
 }
 
 QString TDockHandler::UniqueName(const QString &base) const

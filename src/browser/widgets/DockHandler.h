@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "browser/DockDropZone.h"
+
 class QDockWidget;
 class QMainWindow;
 
@@ -84,8 +86,20 @@ public:
     // A name no registered object has yet: base + 1, 2, ...
     QString UniqueName(const QString &base) const;
 
+    // The tabbed host whose page holds the form, or null.
+    TPageControlHost *HostOf(const TDockableForm *form) const;
+    // What letting go of the dragged form or host at the screen point would
+    // do; floatRect is where it would float. The mouse gestures and their
+    // preview ask this, and DropAt carries it out.
+    TDockZone DockZoneAt(const QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect) const;
+    TDockZone DropAt(QDockWidget *dragged, const QPoint &globalPos, const QRect &floatRect);
+
 private:
     explicit TDockHandler(QMainWindow *owner);
+    // The visible clients of every panel, panel by panel, then the visible
+    // floating hosts: the windows a drop may land on, in the order the zone
+    // numbers them.
+    QList<QDockWidget *> DropTargets(QList<int> *panelOf) const;
 
     QMainWindow *m_owner;
     QList<QPointer<TDockPanel>> m_panels;

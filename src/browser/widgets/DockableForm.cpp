@@ -1,6 +1,7 @@
 #include "browser/widgets/DockableForm.h"
 
 #include "browser/DockLayout.h"
+#include "browser/widgets/DockDragger.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 
@@ -29,6 +30,15 @@ TDockableForm::TDockableForm(TDockHandler &handler, const QString &name, const Q
     m_noCaptionBar->hide();
     m_noCaptionBar->setFixedHeight(0);
     m_handler->AddDockableForm(this);
+    // The caption (its own bar in a panel, the title of a floating window)
+    // drags the form to dock; as a page its host's tab does.
+    m_dragger = new TDockDragger(handler, this);
+    m_dragger->Watch(this, [this](QWidget *, const QPoint &pos) -> QDockWidget * {
+        if (InHost())
+            return nullptr;
+        const int captionBottom = widget() ? widget()->geometry().top() : height();
+        return pos.y() < captionBottom ? this : nullptr;
+    });
     const auto moved = [this] {
         if (!m_handler)
             return;

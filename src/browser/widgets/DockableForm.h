@@ -7,6 +7,7 @@ class QLabel;
 
 namespace korvane {
 
+class TDockDragger;
 class TDockHandler;
 
 // The base of the main window's tool windows: a dock widget of the owner
@@ -29,6 +30,7 @@ public:
     bool InHost() const;
     // The form's rectangle on the screen, wherever it stands.
     QRect ScreenRect() const;
+    TDockDragger *Dragger() const { return m_dragger; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,6 +43,7 @@ private:
     QWidget *m_captionBar;
     QLabel *m_caption;
     QWidget *m_noCaptionBar;
+    TDockDragger *m_dragger = nullptr;
 };
 
 } // namespace korvane

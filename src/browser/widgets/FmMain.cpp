@@ -565,6 +565,8 @@ void TfmMain::Shutdown()
     // The scanner waits at its next catalogue statement while a window holds
     // the lock; they let go before it is joined.
     ReleaseCatalogueHolds();
+    if (m_progress)
+        m_progress->hide();
     StopScanThread();
     if (m_watcher)
         m_watcher->StopAll();
@@ -808,7 +810,7 @@ QString TfmMain::PanelFolder(int index) const
     if (!panel)
         return QString();
     // The folder the thumbnail list shows; the tree's while it shows another source.
-    const QString shown = panel->List()->CurrentPath();
+    QString shown = panel->List()->CurrentPath();
     if (panel->ViewSource() == TViewSource::Folder && !shown.isEmpty())
         return shown;
     return IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder());

@@ -29,23 +29,23 @@ QIcon MenuPicture(int picture)
 {
     struct TPicture
     {
-        int Number;
         const char *Theme;
+        int Number;
         QStyle::StandardPixmap Fallback;
     };
     static const TPicture k_Pictures[] = {
-        {41, "edit-delete", QStyle::SP_TrashIcon},
-        {42, "list-add", QStyle::SP_ArrowDown},
-        {43, "list-remove", QStyle::SP_ArrowUp},
-        {44, "edit-copy", QStyle::SP_FileIcon},
-        {45, "security-high", QStyle::SP_DialogSaveButton},
-        {46, "security-low", QStyle::SP_DialogOpenButton},
-        {49, "process-stop", QStyle::SP_DialogCancelButton},
-        {50, "folder-new", QStyle::SP_FileDialogNewFolder},
-        {51, "edit-rename", QStyle::SP_FileDialogDetailedView},
-        {53, "edit-paste", QStyle::SP_DialogApplyButton},
-        {54, "edit-cut", QStyle::SP_DialogDiscardButton},
-        {57, "view-refresh", QStyle::SP_BrowserReload},
+        {"edit-delete", 41, QStyle::SP_TrashIcon},
+        {"list-add", 42, QStyle::SP_ArrowDown},
+        {"list-remove", 43, QStyle::SP_ArrowUp},
+        {"edit-copy", 44, QStyle::SP_FileIcon},
+        {"security-high", 45, QStyle::SP_DialogSaveButton},
+        {"security-low", 46, QStyle::SP_DialogOpenButton},
+        {"process-stop", 49, QStyle::SP_DialogCancelButton},
+        {"folder-new", 50, QStyle::SP_FileDialogNewFolder},
+        {"edit-rename", 51, QStyle::SP_FileDialogDetailedView},
+        {"edit-paste", 53, QStyle::SP_DialogApplyButton},
+        {"edit-cut", 54, QStyle::SP_DialogDiscardButton},
+        {"view-refresh", 57, QStyle::SP_BrowserReload},
     };
     for (const TPicture &p : k_Pictures)
         if (p.Number == picture)
@@ -204,16 +204,7 @@ bool TForderPopupMenu::AskName(const QString &caption, QString &name)
 {
     if (m_askName)
         return m_askName(caption, name);
-    QPointer<TfmEditBox> box = new TfmEditBox(m_host ? m_host->HostWindow() : nullptr);
-    box->setWindowTitle(caption);
-    box->Edit->setText(name);
-    box->Edit->selectAll();
-    const int result = box->exec();
-    if (!box)
-        return false;
-    name = box->Edit->text();
-    delete box;
-    return result == mrOk;
+    return ShowEditBox(caption, name, m_host ? m_host->HostWindow() : nullptr) == mrOk;
 }
 
 // --- the commands --------------------------------------------------------------------

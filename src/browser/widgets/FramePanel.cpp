@@ -1,6 +1,5 @@
 #include "browser/widgets/FramePanel.h"
 
-#include "browser/ItemFilter.h"
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/CategoryTreeWidget.h"
@@ -152,7 +151,7 @@ TFrPanel::TFrPanel(TBrowserHost *host, QWidget *parent, const TPanelSetup &setup
     SetNavMode(TViewSource::Folder);
     m_active = false;
     m_panelIndex = 0;
-    Localize();
+    TFrPanel::Localize();
     UpdateItemCountColor();
     if (!setup.Drives.isEmpty())
         FrShellTree->Model().SetDrives(setup.Drives);
@@ -572,9 +571,7 @@ void TFrPanel::splLeftMoved()
 
 void TFrPanel::ItemAdded(TGridItem *item)
 {
-    if (!m_filter || m_filter->Kind == fkShowAll || !item)
-        return;
-    List()->SetItemVisible(item, m_filter->Passes(List()->ItemStructOf(item)));
+    FrPicaView->FilterItem(item);
 }
 
 void TFrPanel::ScrollStarted()
@@ -694,6 +691,10 @@ void TFrPanel::ConnectFolderMenu()
 {
     ViewFolderMenu = new TForderPopupMenu(this, m_host);
     ViewFolderMenu->Tag = 0;
+    connect(ViewFolderMenu, &TForderPopupMenu::OnExpandGroups, this, [this](bool expand) {
+        if (ViewFolderMenu->View)
+            ViewFolderMenu->View->SetAllGroupsCollapsed(!expand);
+    });
     TPicaViewCommands *commands = FrPicaView->Commands();
     connect(commands, &TPicaViewCommands::FolderMenuRequested, this, &TFrPanel::PopupFolderMenu);
     connect(commands, &TPicaViewCommands::PasteRequested, this, [this](const QString &folder, TCustomPicaView *view) {

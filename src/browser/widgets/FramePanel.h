@@ -30,7 +30,6 @@ class TForderPopupMenu;
 class TFrPicaView;
 class TFrSafes;
 class TFrVirtualFolders;
-class TItemFilter;
 class TOpenSafeList;
 class TRefreshClass;
 class TViewerLauncher;
@@ -82,7 +81,6 @@ public:
     int PanelIndex() const { return m_panelIndex; }
     void SetWatcher(TFileSystemWatcher *watcher) { m_watcher = watcher; }
     void SetViewerLauncher(TViewerLauncher *launcher);
-    void SetItemFilter(TItemFilter *filter) { m_filter = filter; }
 
     // --- view source ------------------------------------------------------------
     void SetNavMode(TViewSource source);
@@ -186,7 +184,6 @@ private:
     QString m_computerCaption;
     TFileSystemWatcher *m_watcher = nullptr;
     TViewerLauncher *m_launcher = nullptr;
-    TItemFilter *m_filter = nullptr;
     QString m_viewKey;
     TViewSource m_source = TViewSource::Folder;
     int m_navSide = k_NavLeft;

@@ -1,5 +1,8 @@
 #include "browser/widgets/FramePicaView.h"
 
+#include "browser/widgets/FilterBar.h"
+#include "browser/widgets/PicaViewFilterList.h"
+
 #include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/SafesPictures.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -40,6 +44,33 @@ constexpr int k_ShadowWidth = 6;
 // icons come from the loader, so a fast scroll never waits on the catalogue
 // for more than this.
 constexpr qint64 k_IconBudgetMs = 6;
+
+// The catalogue lock for as long as it lives, taken only when no other thread
+// holds it. The folder-list pair of SyncObj is the catalogue lock itself, and
+// the only pair that can be tried.
+class TCatalogueTryLock
+{
+public:
+    TCatalogueTryLock() : m_sync(SyncObj), m_held(!m_sync || m_sync->TryLockFolderLists()) {}
+    ~TCatalogueTryLock()
+    {
+        if (m_sync && m_held)
+            m_sync->UnlockFolderLists();
+    }
+    TCatalogueTryLock(const TCatalogueTryLock &) = delete;
+    TCatalogueTryLock &operator=(const TCatalogueTryLock &) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    TSyncObj *m_sync;
+    bool m_held;
+};
+
+// The key of one picture of an image among those asked of the loader.
+qint64 AskKey(int imageId, bool final)
+{
+    return qint64(imageId) * 2 + (final ? 1 : 0);
+}
 
 QString Text(const QString &key)
 {
@@ -149,6 +180,11 @@ TFrPicaView::TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSaf
     CreateToolBar();
     layout->addWidget(AdvToolBar1);
     pvMain = new TPicaView(this);
+    m_filterList = std::make_unique<TPicaViewFilterList>(*pvMain, [this] { UpdateStatusText(-1); });
+    m_filterBar = new TFilterBar(m_filterList.get(), this, AdvToolBar1, connection);
+    tbFilter = m_filterBar->tbFilter;
+    pmFilter = m_filterBar->pmFilter;
+    layout->addWidget(m_filterBar);
     pvMain->setObjectName(QStringLiteral("pvMain"));
     pvMain->SetItemBorder(8);
     pvMain->SetCellSize(QSize(k_SizeDefault, k_SizeDefault));
@@ -180,6 +216,20 @@ TFrPicaView::~TFrPicaView()
     pvMain->removeEventFilter(this);
     delete pvMain;
     pvMain = nullptr;
+}
+
+TItemFilter &TFrPicaView::Filter()
+{
+    return m_filterBar->Filter();
+}
+
+bool TFrPicaView::FilterItem(TGridItem *item)
+{
+    if (!item)
+        return false;
+    if (Filter().Kind == fkShowAll)
+        return item->Visible();
+    return m_filterList->MatchOne(Filter(), item);
 }
 
 void TFrPicaView::SetHost(TBrowserHost *host)
@@ -260,12 +310,6 @@ void TFrPicaView::CreateToolBar()
         InvalidateView();
     });
     AdvToolBar1->addWidget(hsSize);
-
-    pmFilter = new QMenu(this);
-    tbFilter = new QToolButton(AdvToolBar1);
-    tbFilter->setMenu(pmFilter);
-    tbFilter->setPopupMode(QToolButton::InstantPopup);
-    AdvToolBar1->addWidget(tbFilter);
 }
 
 void TFrPicaView::CreateStatusBar()
@@ -289,6 +333,9 @@ void TFrPicaView::ConnectList()
     });
     pvMain->viewport()->installEventFilter(this);
     pvMain->installEventFilter(this);
+    // Once the list has drawn: the pictures its cells asked for go to the
+    // loader, and those of cells gone from the screen are forgotten.
+    connect(pvMain, &TThumbGrid::Painted, this, &TFrPicaView::AfterPaint);
     connect(pvMain, &TThumbGrid::ScrollStarted, this, [this] {
         emit OnStartScroll(this);
         m_finalQuality = false;
@@ -316,6 +363,7 @@ void TFrPicaView::ConnectList()
             emit OnFullScreen(data->FullPath, 2);
     });
     connect(pvMain, &TThumbGrid::GroupClicked, this, &TFrPicaView::OnGroupClicked);
+    connect(pvMain, &TThumbGrid::GroupExpanded, this, [this] { InvalidateView(); });
     connect(pvMain, &TThumbGrid::HotItemChanged, this, [this](TGridItem *previous, TGridItem *current) {
         // The overlay buttons come and go with the hot item.
         for (TGridItem *item : {previous, current})
@@ -332,7 +380,8 @@ void TFrPicaView::Localize()
     const int sortMode = pvMain ? pvMain->SortMode() : smByName;
     tbSorting->setText(Text(SortingCaptionKey(sortMode)));
     tbSorting->setToolTip(Text(SortingHintKey(sortMode)));
-    tbFilter->setText(Text(QStringLiteral("cap_show_all")));
+    if (m_filterBar)
+        m_filterBar->Localize();
     const struct
     {
         QAction *Item;
@@ -486,6 +535,9 @@ void TFrPicaView::DropThumbnail(int imageId)
 {
     m_thumbsCache.RemoveThumb(imageId);
     m_missing.clear();
+    m_missingIcons.clear();
+    m_asked.clear();
+    m_requests.clear();
     m_loader->Clear();
 }
 
@@ -498,8 +550,8 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
         UpdateCacheCapacity();
     } else if (watched == pvMain->viewport() && event->type() == QEvent::Paint) {
         m_frameClock.start();
-        // After the list has drawn: requests of cells gone from the screen go.
-        QMetaObject::invokeMethod(this, &TFrPicaView::AfterPaint, Qt::QueuedConnection);
+        if (static_cast<QPaintEvent *>(event)->rect().contains(pvMain->viewport()->rect()))
+            m_cellsShown.clear();
     } else if ((watched == plItemCount || watched == LbItemsCount) && event->type() == QEvent::MouseButtonPress) {
         emit OnMouseDownNotify(this);
     }
@@ -508,10 +560,27 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
 
 void TFrPicaView::AfterPaint()
 {
-    if (m_paintedIds.isEmpty())
+    if (!m_cellsShown.isEmpty()) {
+        QSet<int> shown;
+        shown.reserve(m_cellsShown.size());
+        for (auto cell = m_cellsShown.cbegin(); cell != m_cellsShown.cend(); ++cell)
+            shown.insert(cell.key());
+        m_loader->KeepOnly(shown);
+        m_asked.removeIf([&](qint64 key) { return !shown.contains(int(key / 2)); });
+    }
+    if (!m_requests.empty()) {
+        m_loader->Request(m_requests);
+        m_requests.clear();
+    }
+}
+
+void TFrPicaView::Ask(const TItemDataObj &data, bool final)
+{
+    const qint64 key = AskKey(data.ImageId, final);
+    if (m_asked.contains(key))
         return;
-    m_loader->KeepOnly(m_paintedIds);
-    m_paintedIds.clear();
+    m_asked.insert(key);
+    m_requests.push_back({data.ImageId, data.SafeId, final});
 }
 
 QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
@@ -521,19 +590,27 @@ QImage TFrPicaView::ThumbnailFor(TItemDataObj &data, bool &pending)
     if (cached && (cached->Final || !m_finalQuality))
         return cached->Bitmap;
     if (m_finalQuality && !m_missing.contains(data.ImageId))
-        m_loader->Request(data.ImageId, data.SafeId);
+        Ask(data, true);
     if (cached)
         return cached->Bitmap;
-    if (m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) {
-        m_loader->Request(data.ImageId, data.SafeId, false);
-        pending = true;
+    if (m_missingIcons.contains(data.ImageId))
         return {};
-    }
     // Meanwhile the small icon: a short read and a tiny decode, cheap enough
-    // for the frame that needs it.
-    TDataBaseHelper helper(m_connection);
-    helper.SetOpenSafes(m_openSafes);
-    const std::optional<QByteArray> blob = helper.LoadImageBlob(data.ImageId, k_IconKind, data.SafeId);
+    // for the frame that needs it. A frame that has spent its time on icons,
+    // or would wait for the loader thread's read to let go of the catalogue,
+    // leaves the icon to the loader.
+    std::optional<QByteArray> blob;
+    {
+        TCatalogueTryLock lock;
+        if ((m_frameClock.isValid() && m_frameClock.elapsed() >= k_IconBudgetMs) || !lock.Held()) {
+            Ask(data, false);
+            pending = true;
+            return {};
+        }
+        TDataBaseHelper helper(m_connection);
+        helper.SetOpenSafes(m_openSafes);
+        blob = helper.LoadImageBlob(data.ImageId, k_IconKind, data.SafeId);
+    }
     QImage icon;
     if (!blob || blob->isEmpty() || !icon.loadFromData(*blob, "bmp"))
         return {};
@@ -550,7 +627,8 @@ void TFrPicaView::PaintThumbnail(QPainter &painter, const TGridItem *item, const
     TItemDataObj *data = TCustomPicaView::ItemData(item);
     if (!data)
         return;
-    m_paintedIds.insert(data->ImageId);
+    QRect &shown = m_cellsShown[data->ImageId];
+    shown = shown.isNull() ? info.Cell : shown.united(info.Cell);
     bool pending = false;
     const QImage picture = ThumbnailFor(*data, pending);
     if (pending) {
@@ -631,10 +709,18 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
 {
     if (thumb.Generation != m_loader->Generation())
         return;
+    m_asked.remove(AskKey(thumb.ImageId, thumb.Final));
+    const auto cell = m_cellsShown.constFind(thumb.ImageId);
     if (thumb.Bitmap.isNull()) {
-        // A missing icon says nothing about the large thumbnail.
-        if (thumb.Final)
+        // A missing icon says nothing about the large thumbnail. Its cell,
+        // left empty while the icon was on its way, gets the placeholder.
+        if (thumb.Final) {
             m_missing.insert(thumb.ImageId);
+        } else {
+            m_missingIcons.insert(thumb.ImageId);
+            if (cell != m_cellsShown.constEnd())
+                pvMain->viewport()->update(*cell);
+        }
         return;
     }
     auto entry = std::make_unique<TCacheItem>();
@@ -642,7 +728,10 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
     entry->ImageId = thumb.ImageId;
     entry->Final = thumb.Final;
     m_thumbsCache.AddThumb(std::move(entry));
-    pvMain->viewport()->update();
+    // Only its own cell: a screen of pictures arriving one by one would
+    // otherwise repaint the whole list for each.
+    if (cell != m_cellsShown.constEnd())
+        pvMain->viewport()->update(*cell);
 }
 
 void TFrPicaView::OnItemClicked(TGridItem *item, Qt::MouseButton button)

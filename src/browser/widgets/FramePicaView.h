@@ -8,11 +8,14 @@
 #include "shared/widgets/PicaView.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QSet>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -27,6 +30,9 @@ namespace korvane {
 
 class TBrowserHost;
 class TDbConnection;
+class TFilterBar;
+class TItemFilter;
+class TPicaViewFilterList;
 class TOpenSafeList;
 class TPicaViewCommands;
 class TPicaViewDragDrop;
@@ -80,17 +86,24 @@ public:
     TPicaViewCommands *Commands() const { return m_commands; }
     TGridGroup *ClickedGroup() const { return m_clickedGroup; }
     TPicaViewDragDrop *DragDrop() const { return m_dragDrop; }
+    // The view's filter and its bar (the criterion button in the tool bar,
+    // the criterion's panel above the list); both live as long as the view.
+    TItemFilter &Filter();
+    TFilterBar *FilterBar() const { return m_filterBar; }
+    // An item that arrives while a criterion is active is tested at once;
+    // answers whether it is shown.
+    bool FilterItem(TGridItem *item);
 
     TPicaView *pvMain = nullptr;
     QToolBar *AdvToolBar1 = nullptr;
     QToolButton *tbtnPrevFolder = nullptr;
     QToolButton *tbGrouping = nullptr;
     QToolButton *tbSorting = nullptr;
-    QToolButton *tbFilter = nullptr;
+    QToolButton *tbFilter = nullptr; // the filter bar's
     QSlider *hsSize = nullptr;
     QMenu *AdvPopupMenu1 = nullptr;
     QMenu *pmSort = nullptr;
-    QMenu *pmFilter = nullptr;
+    QMenu *pmFilter = nullptr; // the filter bar's
     QAction *miFolder = nullptr;
     QAction *miDate = nullptr;
     QAction *miRating = nullptr;
@@ -126,6 +139,7 @@ private:
     // The picture of the item from the cache or the catalogue; null when
     // none, with pending set when it is on its way from the loader.
     QImage ThumbnailFor(TItemDataObj &data, bool &pending);
+    void Ask(const TItemDataObj &data, bool final);
     void PaintDecorations(QPainter &painter, const TItemDataObj &data, const QRect &picture,
                           const TItemPaintInfo &info);
     void OnThumbLoaded(const TLoadedThumb &thumb);
@@ -141,8 +155,15 @@ private:
     const TOpenSafeList *m_openSafes;
     TThumbsCache m_thumbsCache;
     std::unique_ptr<TThumbLoader> m_loader;
-    QSet<int> m_missing;    // images whose thumbnail the catalogue cannot give
-    QSet<int> m_paintedIds; // images of the cells of the last paint
+    QSet<int> m_missing;      // images whose thumbnail the catalogue cannot give
+    QSet<int> m_missingIcons; // and those whose icon the loader found none of
+    // The cells on screen by image (as of the last paint of the whole list),
+    // so that a picture arriving repaints its own cell only.
+    QHash<int, QRect> m_cellsShown;
+    // Pictures asked of the loader and not come yet, and those a paint asked
+    // for, handed over together once it has drawn.
+    QSet<qint64> m_asked;
+    std::vector<TThumbLoader::TRequest> m_requests;
     QPixmap m_placeholder;
     QElapsedTimer m_frameClock; // since the list began its current paint
     TNavKind m_navKind = TNavKind::Folder;
@@ -152,6 +173,8 @@ private:
     bool m_finalQuality = true;
     bool m_sliderLocked = false;
     TPicaViewDragDrop *m_dragDrop = nullptr;
+    std::unique_ptr<TPicaViewFilterList> m_filterList;
+    TFilterBar *m_filterBar = nullptr;
 };
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "browser/widgets/PageControlHost.h"
 
 #include "browser/DockLayout.h"
+#include "browser/widgets/DockDragger.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/DockableForm.h"
@@ -45,6 +46,14 @@ TPageControlHost::TPageControlHost(TDockHandler &handler, const QString &name)
             UndockForm(form);
     });
     m_handler->AddPageControlHost(this);
+    // The caption drags the whole host, a tab drags its page's form out.
+    m_dragger = new TDockDragger(handler, this);
+    m_dragger->Watch(this, [this](QWidget *, const QPoint &pos) -> QDockWidget * {
+        return pos.y() < m_pageControl->geometry().top() ? this : nullptr;
+    });
+    m_dragger->Watch(m_pageControl->tabBar(), [this](QWidget *, const QPoint &pos) -> QDockWidget * {
+        return Forms().value(m_pageControl->tabBar()->tabAt(pos));
+    });
     const auto moved = [this] {
         if (m_handler)
             m_handler->UpdateDockPanels();
@@ -105,12 +114,7 @@ void TPageControlHost::UndockForm(TDockableForm *form)
     if (index < 0)
         return;
     const QRect rect = form->ScreenRect();
-    const bool visible = !form->isHidden();
-    form->removeEventFilter(this);
-    QWidget *page = m_pageControl->widget(index);
-    m_pageControl->removeTab(index);
-    form->setParent(m_handler->Owner());
-    page->deleteLater();
+    const bool visible = ReleaseForm(form);
     m_handler->FloatAt(form, rect, visible);
     int visiblePages = 0;
     for (TDockableForm *other : Forms())
@@ -120,6 +124,38 @@ void TPageControlHost::UndockForm(TDockableForm *form)
         QTimer::singleShot(1, this, &TPageControlHost::Dissolve);
     }
     UpdatePages();
+}
+
+bool TPageControlHost::ReleaseForm(TDockableForm *form)
+{
+    const int index = PageOf(form);
+    const bool visible = !form->isHidden();
+    form->removeEventFilter(this);
+    QWidget *page = m_pageControl->widget(index);
+    m_pageControl->removeTab(index);
+    form->setParent(m_handler->Owner());
+    page->deleteLater();
+    return visible;
+}
+
+void TPageControlHost::DockHost(TPageControlHost *other)
+{
+    if (!other || other == this || !m_handler)
+        return;
+    const int active = other->m_pageControl->currentIndex();
+    const int first = m_pageControl->count();
+    for (TDockableForm *form : other->Forms()) {
+        const bool visible = other->ReleaseForm(form);
+        form->setVisible(visible);
+        DockForm(form);
+    }
+    if (active >= 0)
+        m_pageControl->setCurrentIndex(first + active);
+    other->hide();
+    m_handler->RemovePageControlHost(other);
+    m_handler->Owner()->removeDockWidget(other);
+    other->deleteLater();
+    m_handler->UpdateDockPanels();
 }
 
 void TPageControlHost::Dissolve()
@@ -133,12 +169,7 @@ void TPageControlHost::Dissolve()
         }
     }
     if (remaining) {
-        const int index = PageOf(remaining);
-        QWidget *page = m_pageControl->widget(index);
-        remaining->removeEventFilter(this);
-        m_pageControl->removeTab(index);
-        remaining->setParent(m_handler->Owner());
-        page->deleteLater();
+        ReleaseForm(remaining);
         if (TDockPanel *panel = m_handler->PanelOf(this)) {
             QMainWindow *owner = m_handler->Owner();
             owner->splitDockWidget(this, remaining, panel->Vertical() ? Qt::Vertical : Qt::Horizontal);

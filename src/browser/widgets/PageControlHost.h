@@ -7,6 +7,7 @@ class QTabWidget;
 
 namespace korvane {
 
+class TDockDragger;
 class TDockHandler;
 class TDockableForm;
 
@@ -22,6 +23,7 @@ public:
     ~TPageControlHost() override;
 
     QTabWidget *PageControl() const { return m_pageControl; }
+    TDockDragger *Dragger() const { return m_dragger; }
 
     virtual QString GetDockState() const;
     virtual void SetDockState(const QString &text);
@@ -33,6 +35,8 @@ public:
     // dissolves on the next turn of the event loop when one visible page or
     // none is left.
     void UndockForm(TDockableForm *form);
+    // A host dropped here: all its pages move over and it closes.
+    void DockHost(TPageControlHost *other);
     QList<TDockableForm *> Forms() const;
     TDockableForm *ActiveForm() const;
     // 0 top, 1 bottom, 2 left, 3 right.
@@ -47,10 +51,14 @@ protected:
 
 private:
     int PageOf(const TDockableForm *form) const;
+    // Takes the form out of its page without placing it anywhere; returns
+    // whether it was shown.
+    bool ReleaseForm(TDockableForm *form);
     void UpdatePages();
 
     QPointer<TDockHandler> m_handler; // may go first when the owner frees its children
     QTabWidget *m_pageControl;
+    TDockDragger *m_dragger = nullptr;
     bool m_dissolveScheduled = false;
 };
 

@@ -98,18 +98,7 @@ TPicaViewCommands::TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbC
                               m_view->window());
     };
     AskName = [this](QString &name) {
-        QPointer<TfmEditBox> box = new TfmEditBox(m_view->window());
-        box->setWindowTitle(Text("menu_rename_file"));
-        box->Edit->setMaxLength(TViewCommands::k_MaxNameLength);
-        box->Edit->setText(name);
-        box->Edit->selectAll();
-        box->Edit->show();
-        const int result = box->exec();
-        if (!box)
-            return false;
-        name = box->Edit->text();
-        delete box;
-        return result == mrOk;
+        return ShowEditBox(Text("menu_rename_file"), name, m_view->window(), TViewCommands::k_MaxNameLength) == mrOk;
     };
     CreateActions();
     CreateMenu();

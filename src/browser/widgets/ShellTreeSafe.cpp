@@ -39,6 +39,10 @@ TFrShellTreeSafe::TFrShellTreeSafe(QWidget *parent, TBrowserHost *host, const TS
     m_menu = new TForderPopupMenu(this, host);
     m_menu->setObjectName(QStringLiteral("FolderMenu"));
     m_menu->Tag = 1;
+    connect(m_menu, &TForderPopupMenu::OnExpandGroups, this, [this](bool expand) {
+        if (m_menu->View)
+            m_menu->View->SetAllGroupsCollapsed(!expand);
+    });
     m_menu->FolderPath = GetCurrentFolder();
     connect(TreeView, &QWidget::customContextMenuRequested, this, &TFrShellTreeSafe::TreeViewContextPopup);
 }

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace korvane {
 
@@ -140,7 +142,7 @@ Exiv2::ExifData::const_iterator Find(const Exiv2::ExifData &data, const char *ke
     if (!key)
         return data.end();
     try {
-        return data.findKey(Exiv2::ExifKey(key));
+        return MetadataLibrary::FindExif(data, Exiv2::ExifKey(key));
     } catch (...) {
         return data.end();
     }
@@ -270,6 +272,31 @@ const TRow k_Rows[] = {
     {"User Comment Size", "Exif.Photo.UserComment", TRowMode::UserCommentSize},
     {"User Comment", "Exif.Photo.UserComment", TRowMode::UserComment},
 };
+
+quint32 TagCode(int ifd, uint16_t tag)
+{
+    return static_cast<quint32>(ifd) << 16 | tag;
+}
+
+// The rows' keys as directory and tag number, worked out once: they are
+// constants of the library's tables. A key the library does not know matches
+// no datum.
+const std::vector<quint32> &RowCodes()
+{
+    static const std::vector<quint32> codes = [] {
+        std::vector<quint32> list;
+        for (const TRow &row : k_Rows) {
+            try {
+                const Exiv2::ExifKey key(row.Key);
+                list.push_back(TagCode(key.ifdId(), key.tag()));
+            } catch (...) {
+                list.push_back(0xFFFFFFFFu);
+            }
+        }
+        return list;
+    }();
+    return codes;
+}
 
 bool UserCommentBytes(const Exiv2::ExifData &data, QByteArray &value)
 {
@@ -450,18 +477,17 @@ QStringList TExifData::Describe() const
     QStringList lines;
     const auto lock = MetadataLibrary::Lock();
     const Exiv2::ExifData &data = m_impl->Data;
-    // One pass over the block: a key look-up per row would rebuild every
-    // datum's key text for each of the rows.
-    std::unordered_map<std::string, Exiv2::ExifData::const_iterator> first;
-    for (auto it = data.begin(); it != data.end(); ++it) {
+    // One pass over the block, by tag number: a key look-up per row, or a key
+    // text per datum, would spell out every datum's key again and again.
+    std::unordered_map<quint32, Exiv2::ExifData::const_iterator> first;
+    for (auto it = data.begin(); it != data.end(); ++it)
+        first.emplace(TagCode(it->ifdId(), it->tag()), it);
+    const std::vector<quint32> &rowCodes = RowCodes();
+    std::optional<QByteArray> comment;
+    for (size_t i = 0; i < rowCodes.size(); ++i) {
+        const TRow &row = k_Rows[i];
         try {
-            first.emplace(it->key(), it);
-        } catch (...) {
-        }
-    }
-    for (const TRow &row : k_Rows) {
-        try {
-            const auto found = first.find(row.Key);
+            const auto found = first.find(rowCodes[i]);
             if (found == first.end())
                 continue;
             const auto it = found->second;
@@ -477,11 +503,15 @@ QStringList TExifData::Describe() const
                 break;
             case TRowMode::UserCommentSize:
             case TRowMode::UserComment: {
-                QByteArray comment;
-                if (!UserCommentBytes(data, comment) || comment.isEmpty())
+                if (!comment) {
+                    comment.emplace();
+                    if (!UserCommentBytes(data, *comment))
+                        comment->clear();
+                }
+                if (comment->isEmpty())
                     continue;
-                text = row.Mode == TRowMode::UserCommentSize ? QString::number(comment.size())
-                                                             : MetadataLibrary::DecodeText(comment.toStdString());
+                text = row.Mode == TRowMode::UserCommentSize ? QString::number(comment->size())
+                                                             : MetadataLibrary::DecodeText(comment->toStdString());
                 break;
             }
             }

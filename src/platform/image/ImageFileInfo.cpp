@@ -3,6 +3,7 @@
 #include "platform/image/ImageMetadataPrivate.h"
 #include "platform/image/RawDecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -593,7 +594,7 @@ QByteArray ProfileBytes(Exiv2::Image &image)
         profile = QByteArray(reinterpret_cast<const char *>(buffer->pData_), buffer->size_);
     } else {
         const Exiv2::ExifData &exif = image.exifData();
-        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        const auto it = MetadataLibrary::FindExif(exif, Exiv2::ExifKey("Exif.Image.InterColorProfile"));
         if (it != exif.end() && it->size() > 0) {
             profile.resize(it->size());
             it->copy(reinterpret_cast<Exiv2::byte *>(profile.data()), Exiv2::littleEndian);
@@ -626,38 +627,61 @@ bool DescribeProfile(const QByteArray &profile, QString &description)
 
 // --- texts from the metadata ------------------------------------------------
 
-QString ExifString(const Exiv2::ExifData &exif, const char *key)
+// The keys the texts come from, parsed once: parsing a key walks the
+// library's tag tables.
+struct TTextKeys
 {
-    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    Exiv2::ExifKey Description{"Exif.Image.ImageDescription"};
+    Exiv2::ExifKey Make{"Exif.Image.Make"};
+    Exiv2::ExifKey Model{"Exif.Image.Model"};
+    Exiv2::ExifKey DateTimeOriginal{"Exif.Photo.DateTimeOriginal"};
+    Exiv2::ExifKey DateTime{"Exif.Image.DateTime"};
+};
+
+const TTextKeys &TextKeys()
+{
+    static const TTextKeys keys;
+    return keys;
+}
+
+QString ExifString(const Exiv2::ExifData &exif, const Exiv2::ExifKey &key)
+{
+    const auto it = MetadataLibrary::FindExif(exif, key);
     if (it == exif.end())
         return QString();
     return MetadataLibrary::DecodeText(it->toString()).trimmed();
 }
 
-void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
+// From the bytes already read when head is given (it must hold every segment
+// the reader looks at), else from the file.
+void ReadMetadataTexts(const QString &path, const QByteArray &head, TImageFileInfo &info, TImageFileInfoEx *ex)
 {
     try {
         const auto lock = MetadataLibrary::Lock();
-        const MetadataLibrary::TImagePtr image = MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString());
+        const MetadataLibrary::TImagePtr image =
+            head.isEmpty() ? MetadataLibrary::OpenLocalFile(QFile::encodeName(path).toStdString())
+                           : MetadataLibrary::OpenBuffer(reinterpret_cast<const Exiv2::byte *>(head.constData()),
+                                                         static_cast<long>(head.size()));
         if (!image.get())
             return;
         image->readMetadata();
         if (ex)
             ex->MetadataRead = true;
         Exiv2::ExifData &exif = image->exifData();
-        info.Description = ExifString(exif, "Exif.Image.ImageDescription");
+        const TTextKeys &keys = TextKeys();
+        info.Description = ExifString(exif, keys.Description);
         info.Comments = MetadataLibrary::DecodeText(image->comment()).trimmed();
-        const QString make = ExifString(exif, "Exif.Image.Make");
-        const QString model = ExifString(exif, "Exif.Image.Model");
+        const QString make = ExifString(exif, keys.Make);
+        const QString model = ExifString(exif, keys.Model);
         QStringList camera;
         if (!make.isEmpty())
             camera << make;
         if (!model.isEmpty())
             camera << model;
         info.CameraInfo = camera.join(QLatin1Char('\n'));
-        info.CameraDate = ExifString(exif, "Exif.Photo.DateTimeOriginal");
+        info.CameraDate = ExifString(exif, keys.DateTimeOriginal);
         if (info.CameraDate.isEmpty())
-            info.CameraDate = ExifString(exif, "Exif.Image.DateTime");
+            info.CameraDate = ExifString(exif, keys.DateTime);
         if (ex) {
             const QByteArray profile = ProfileBytes(*image);
             if (!profile.isEmpty())
@@ -678,6 +702,53 @@ void ReadMetadataTexts(const QString &path, TImageFileInfo &info, TImageFileInfo
     }
 }
 
+constexpr qint64 k_FirstRead = 16 * 1024;
+// Metadata segments are at most 64 KB each; more than this is no camera file.
+constexpr qint64 k_MaxHead = 16 * 1024 * 1024;
+
+// A JPEG's bytes up to its first scan, which hold its frame header and every
+// metadata segment: one read serves the header probe and the metadata reader
+// instead of each opening the file. Empty when the file is no JPEG or its
+// markers do not lead to a scan (the file is then read the general way).
+QByteArray JpegHead(QFile &file)
+{
+    QByteArray head = file.read(k_FirstRead);
+    const auto byteAt = [&head](qint64 pos) { return static_cast<quint8>(head.at(pos)); };
+    // Makes head hold the bytes before end.
+    const auto reach = [&head, &file](qint64 end) {
+        if (end <= head.size())
+            return true;
+        if (end > k_MaxHead)
+            return false;
+        head += file.read(std::max(end, std::min(head.size() * 2, k_MaxHead)) - head.size());
+        return end <= head.size();
+    };
+    if (!reach(2) || byteAt(0) != 0xFF || byteAt(1) != 0xD8)
+        return {};
+    qint64 pos = 2;
+    for (;;) {
+        if (!reach(pos + 2) || byteAt(pos) != 0xFF)
+            return {};
+        while (byteAt(pos + 1) == 0xFF) // fill bytes
+            if (!reach(++pos + 2))
+                return {};
+        const quint8 marker = byteAt(pos + 1);
+        pos += 2;
+        if (marker == 0xDA)
+            return head;
+        if (marker == 0xD9)
+            return {};
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (!reach(pos + 2))
+            return {};
+        const qint64 length = byteAt(pos) << 8 | byteAt(pos + 1);
+        if (length < 2 || !reach(pos + length))
+            return {};
+        pos += length;
+    }
+}
+
 bool ReadInfo(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
 {
     info = TImageFileInfo();
@@ -686,16 +757,27 @@ bool ReadInfo(const QString &path, TImageFileInfo &info, TImageFileInfoEx *ex)
         return false;
     const QString extension = QFileInfo(path).suffix().toLower();
     bool ok = ProbeRaw(path, extension, info);
+    QByteArray head;
     if (!ok) {
         info = TImageFileInfo();
-        ok = ProbeImageHeader(file, extension, info);
+        head = JpegHead(file);
+        if (!head.isEmpty()) {
+            QBuffer buffer(&head);
+            buffer.open(QIODevice::ReadOnly);
+            ok = ProbeImageHeader(buffer, extension, info);
+        }
+        if (!ok) {
+            head.clear();
+            info = TImageFileInfo();
+            ok = ProbeImageHeader(file, extension, info);
+        }
     }
     if (!ok) {
         info = TImageFileInfo();
         return false;
     }
     file.close();
-    ReadMetadataTexts(path, info, ex);
+    ReadMetadataTexts(path, head, info, ex);
     if (ex && ex->Exif)
         ex->ExifText = ex->Exif->Describe();
     return true;

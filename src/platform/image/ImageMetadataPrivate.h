@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,16 @@ std::unique_lock<std::mutex> Lock();
 QString DecodeText(const std::string &bytes);
 QString FromWindows1252(const std::string &bytes);
 bool IsValidUtf8(const std::string &bytes);
+
+// The first datum under a key. Compares tag numbers and directories: the
+// library's own findKey spells out every datum's key text to compare it.
+inline Exiv2::ExifData::const_iterator FindExif(const Exiv2::ExifData &data, const Exiv2::ExifKey &key)
+{
+    const uint16_t tag = key.tag();
+    const int ifd = key.ifdId();
+    return std::find_if(data.begin(), data.end(),
+                        [tag, ifd](const Exiv2::Exifdatum &datum) { return datum.tag() == tag && datum.ifdId() == ifd; });
+}
 
 using TImagePtr = std::unique_ptr<Exiv2::Image>;
 

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -145,6 +146,10 @@ std::string RawBytes(const Exiv2::Iptcdatum &datum)
         const long n = datum.value().copy(buffer.data(), Exiv2::bigEndian);
         return std::string(reinterpret_cast<const char *>(buffer.data()), static_cast<size_t>(n));
     }
+    // A text's bytes as they are, without the stream that toString prints through.
+    if (type == Exiv2::string)
+        if (const auto *text = dynamic_cast<const Exiv2::StringValueBase *>(&datum.value()))
+            return text->value_;
     return datum.toString();
 }
 
@@ -251,6 +256,40 @@ bool TIptcData::GetItem(TIptcField field, int index, QString &value) const
     } catch (...) {
         return false;
     }
+}
+
+std::vector<QStringList> TIptcData::AllTexts() const
+{
+    constexpr size_t k_Count = sizeof(k_Fields) / sizeof(k_Fields[0]);
+    std::vector<QStringList> texts(k_Count);
+    try {
+        std::array<TDataset, k_Count> datasets{};
+        for (size_t i = 0; i < k_Count; ++i)
+            if (k_Fields[i].Key)
+                datasets[i] = DatasetOf(k_Fields[i].Key);
+        const bool utf8 = Utf8Marked(m_impl->Data);
+        for (const Exiv2::Iptcdatum &datum : m_impl->Data) {
+            const uint16_t record = datum.record();
+            const uint16_t tag = datum.tag();
+            QString text;
+            bool decoded = false;
+            for (size_t i = 0; i < k_Count; ++i) {
+                if (!k_Fields[i].Key || datasets[i].Record != record || datasets[i].Tag != tag)
+                    continue;
+                if (!decoded) {
+                    try {
+                        text = Decode(RawBytes(datum), utf8);
+                    } catch (...) {
+                        break; // a dataset that cannot be read is left out
+                    }
+                    decoded = true;
+                }
+                texts[i] << text;
+            }
+        }
+    } catch (...) {
+    }
+    return texts;
 }
 
 QString TIptcData::AsString(const QString &separator, const QString &entrySeparator) const

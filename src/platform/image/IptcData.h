@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace korvane {
 
@@ -89,6 +91,11 @@ public:
     // Lists: the number of datasets and one of them by index.
     bool GetCount(TIptcField field, qint16 &count) const;
     bool GetItem(TIptcField field, int index, QString &value) const;
+    // Every field's texts at once, indexed by TIptcField, in one pass over the
+    // record: a text, date or time field's first entry is what GetText gives
+    // and a list's entries are what GetItem gives (fields with no dataset
+    // stay empty). For reading many fields; each getter walks the record.
+    std::vector<QStringList> AllTexts() const;
     // Every dataset as name + separator + value, joined by the entry separator.
     QString AsString(const QString &separator, const QString &entrySeparator) const;
 

@@ -53,13 +53,16 @@ void TfmEditBox::Localize()
     TimeEdit->setToolTip(GetDesignText(QStringLiteral("hint_input_time")));
 }
 
-int ShowEditBox(const QString &caption, QString &text, QWidget *parent)
+int ShowEditBox(const QString &caption, QString &text, QWidget *parent, int maxLength)
 {
     // On the heap and watched: the owner may be freed while the box is open,
     // and it takes the box with it.
     QPointer<TfmEditBox> box = new TfmEditBox(parent);
     box->setWindowTitle(caption);
+    if (maxLength > 0)
+        box->Edit->setMaxLength(maxLength);
     box->Edit->setText(text);
+    box->Edit->selectAll();
     box->Edit->show();
     const int result = box->exec();
     if (!box)

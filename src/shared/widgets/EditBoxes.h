@@ -27,8 +27,9 @@ public:
     QPushButton *btnCancel;
 };
 
-// Shows the input dialog with the text; the text receives what the field
-// holds when the dialog closes, whatever the result.
-int ShowEditBox(const QString &caption, QString &text, QWidget *parent = nullptr);
+// Shows the input dialog with the text selected, so typing replaces it; the
+// text receives what the field holds when the dialog closes, whatever the
+// result. A maximum length of 0 leaves the field unbounded.
+int ShowEditBox(const QString &caption, QString &text, QWidget *parent = nullptr, int maxLength = 0);
 
 } // namespace korvane

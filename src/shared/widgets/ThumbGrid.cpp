@@ -115,6 +115,30 @@ void TThumbGrid::SetItemVisible(TGridItem *item, bool visible)
     m_model->SetItemVisible(item, visible);
 }
 
+void TThumbGrid::SetGroupCollapsed(TGridGroup *group, bool collapsed)
+{
+    if (!group || group->Collapsed() == collapsed)
+        return;
+    m_model->SetGroupCollapsed(group, collapsed);
+    if (!collapsed)
+        emit GroupExpanded(group);
+}
+
+void TThumbGrid::SetAllGroupsCollapsed(bool collapsed)
+{
+    BeginUpdate();
+    for (int i = 0; i < GroupCount(); ++i)
+        SetGroupCollapsed(Group(i), collapsed);
+    EndUpdate();
+}
+
+QRect TThumbGrid::FoldMarkRect(const QRect &header) const
+{
+    const int side = std::max(8, header.height() - k_BandThickness - 10);
+    return QRect(header.right() - m_model->Margin() - side - 2,
+                 header.top() + (header.height() - k_BandThickness - side) / 2, side, side);
+}
+
 void TThumbGrid::ItemChanged(TGridItem *item)
 {
     m_model->ItemChanged(item);
@@ -237,8 +261,12 @@ void TThumbGrid::UpdateFonts()
     m_headerFont = font();
     m_headerFont.setBold(true);
     m_model->SetHeaderHeight(QFontMetrics(m_headerFont).height() + 8 + k_BandThickness);
-    for (int i = 0; i < m_model->GroupCount(); ++i)
-        m_model->Group(i)->m_elidedWidth = -1;
+    for (int i = 0; i < m_model->GroupCount(); ++i) {
+        TGridGroup *group = m_model->Group(i);
+        group->m_elidedWidth = -1;
+        for (TGridItem *item : group->m_items)
+            item->m_elidedWidth = -1;
+    }
 }
 
 void TThumbGrid::changeEvent(QEvent *event)
@@ -287,6 +315,9 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
     model.ChangesShown();
     QPainter painter(viewport());
     const QRect clip = event->rect();
+    // A few scattered cells repainted (pictures arriving) are drawn alone,
+    // not with every cell of the rectangle around them.
+    const QRegion &region = event->region();
     painter.fillRect(clip, palette().brush(QPalette::Base));
     const int offset = Offset();
     const int cellHeight = model.CellSize().height();
@@ -300,13 +331,13 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
         clip.top() + offset, clip.bottom() + offset,
         [&](TGridGroup *group, const QRect &rect) {
             const QRect header = rect.translated(0, -offset);
-            if (header.intersects(clip))
+            if (region.intersects(header))
                 PaintGroupHeader(painter, group, header);
         },
         [&](TGridItem *item, const QRect &cell) {
             TItemPaintInfo info;
             info.Cell = cell.translated(0, -offset);
-            if (!info.Cell.intersects(clip))
+            if (!region.intersects(info.Cell))
                 return;
             info.Picture = QRect(info.Cell.left() + m_itemBorder, info.Cell.top() + m_itemBorder,
                                  cellWidth - 2 * m_itemBorder, cellHeight - 2 * m_itemBorder);
@@ -326,12 +357,14 @@ void TThumbGrid::paintEvent(QPaintEvent *event)
         painter.setPen(palette().color(QPalette::Highlight));
         painter.drawRect(band.adjusted(0, 0, -1, -1));
     }
+    emit Painted();
 }
 
 void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QRect &rect)
 {
     const int margin = m_model->Margin();
-    const int textWidth = rect.width() - 2 * margin - 8;
+    const QRect mark = FoldMarkRect(rect);
+    const int textWidth = mark.left() - rect.left() - margin - 8;
     if (group->m_elidedWidth != textWidth) {
         group->m_elided = QFontMetrics(m_headerFont).elidedText(group->Caption(), Qt::ElideMiddle, textWidth);
         group->m_elidedWidth = textWidth;
@@ -349,6 +382,20 @@ void TThumbGrid::PaintGroupHeader(QPainter &painter, TGridGroup *group, const QR
     gradient.setColorAt(1.0, end);
     painter.fillRect(band, gradient);
     painter.setFont(font());
+    // Pointing down while the group is open, to the right while it is folded.
+    const QPointF c = QRectF(mark).center();
+    const double r = mark.width() / 2.0 - 1;
+    const QPolygonF arrow = group->Collapsed()
+                                ? QPolygonF({QPointF(c.x() - r / 2, c.y() - r), QPointF(c.x() + r / 2, c.y()),
+                                             QPointF(c.x() - r / 2, c.y() + r)})
+                                : QPolygonF({QPointF(c.x() - r, c.y() - r / 2), QPointF(c.x() + r, c.y() - r / 2),
+                                             QPointF(c.x(), c.y() + r / 2)});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Text));
+    painter.drawPolygon(arrow);
+    painter.restore();
 }
 
 void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintInfo &info)
@@ -383,8 +430,11 @@ void TThumbGrid::PaintItem(QPainter &painter, TGridItem *item, const TItemPaintI
     }
     if (!item->Caption().isEmpty()) {
         painter.setPen(pal.color(QPalette::Text));
-        const QString text = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());
-        painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, text);
+        if (item->m_elidedWidth != info.Text.width()) {
+            item->m_elided = painter.fontMetrics().elidedText(item->Caption(), Qt::ElideMiddle, info.Text.width());
+            item->m_elidedWidth = info.Text.width();
+        }
+        painter.drawText(info.Text, Qt::AlignHCenter | Qt::AlignTop, item->m_elided);
     }
     if (m_model->CheckBoxes()) {
         QStyleOptionButton option;
@@ -460,6 +510,11 @@ void TThumbGrid::mousePressEvent(QMouseEvent *event)
     if (Laid().PressAt(contentPos, event->button(), event->modifiers()))
         return;
     if (TGridGroup *group = m_model->GroupHeaderAt(contentPos)) {
+        const QRect header(0, m_model->GroupTop(group) - Offset(), viewport()->width(), HeaderHeight());
+        if (event->button() == Qt::LeftButton && FoldMarkRect(header).contains(pos)) {
+            SetGroupCollapsed(group, !group->Collapsed());
+            return;
+        }
         emit GroupClicked(group, event->button());
         return;
     }

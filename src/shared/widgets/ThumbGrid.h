@@ -66,6 +66,11 @@ public:
     TGridItem *GroupItem(TGridGroup *group, int index); // in display order, hidden ones included
     void SetItemCaption(TGridItem *item, const QString &caption);
     void SetItemVisible(TGridItem *item, bool visible);
+    // A collapsed group shows only its header; the mark at the header's
+    // right end folds and unfolds it too.
+    void SetGroupCollapsed(TGridGroup *group, bool collapsed);
+    void SetAllGroupsCollapsed(bool collapsed);
+    QRect FoldMarkRect(const QRect &header) const;
     // The item's data changed in a way that may move it within its group.
     void ItemChanged(TGridItem *item);
     // Moves every item to the group the function names (which may add
@@ -132,11 +137,14 @@ signals:
     void ItemDoubleClicked(korvane::TGridItem *item);
     void ItemChecked(korvane::TGridItem *item);
     void GroupClicked(korvane::TGridGroup *group, Qt::MouseButton button);
+    void GroupExpanded(korvane::TGridGroup *group);
     void SelectionChanged();
     void HotItemChanged(korvane::TGridItem *previous, korvane::TGridItem *current);
     void MouseDownNotify(const QPoint &viewportPos, Qt::MouseButton button);
     void ScrollStarted();
     void ScrollEnded();
+    // A paint of the list has ended.
+    void Painted();
     void ItemFreeing(korvane::TGridItem *item);
     void GroupFreeing(korvane::TGridGroup *group);
 

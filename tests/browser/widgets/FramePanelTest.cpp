@@ -1,6 +1,8 @@
 #include "browser/RatingTree.h"
 #include "browser/SearchCondition.h"
 #include "browser/widgets/CategoryTreeWidget.h"
+#include "browser/widgets/FilterBar.h"
+#include "browser/widgets/FolderMenu.h"
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
@@ -9,10 +11,13 @@
 #include "database/FileSystemWatcher.h"
 #include "support/TestFiles.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBox>
@@ -392,3 +397,69 @@ TEST_F(FramePanelTest, ClicksAnnounceThePanelAndTheNavigatorSideCanSwap)
 }
 
 } // namespace
+
+TEST_F(FramePanelTest, AFillRunsEveryRowThroughTheViewsActiveCriterion)
+{
+    TFilterBar *bar = panel->FrPicaView->FilterBar();
+    bar->miFilterRating->trigger();
+    bar->cbRating->setCurrentIndex(1);    // =
+    bar->cvRatingVal->setCurrentIndex(2); // 3
+    bar->BtnUpdate3->click();
+    ShowFolder("Photo");
+    Settle();
+    QStringList visible;
+    QStringList groups;
+    panel->List()->ForEachItem([&](TGridItem *item) {
+        if (item->Visible())
+            visible << TCustomPicaView::ItemData(item)->FileName;
+    });
+    for (int i = 0; i < panel->List()->GroupCount(); ++i)
+        if (panel->List()->Group(i)->Visible())
+            groups << panel->List()->Group(i)->Caption();
+    EXPECT_EQ(Shown(), QStringList({"a.jpg", "b.jpg", "kept.jpg.enc"}));
+    EXPECT_EQ(visible, QStringList({"a.jpg"}));
+    EXPECT_EQ(groups, QStringList({D("Photo")}));
+    EXPECT_TRUE(panel->FrPicaView->LbItemsCount->text().endsWith(QStringLiteral(": 1")));
+
+    bar->miFilterShowAll->trigger();
+    EXPECT_EQ(panel->List()->Model().SelectedCount(), 0);
+    int shown = 0;
+    panel->List()->ForEachItem([&](TGridItem *item) { shown += item->Visible() ? 1 : 0; });
+    EXPECT_EQ(shown, 3);
+}
+
+TEST_F(FramePanelTest, TheViewsFolderMenuFoldsAndUnfoldsEveryGroup)
+{
+    ShowFolder("Photo");
+    Settle();
+    TCustomPicaView *list = panel->List();
+    ASSERT_EQ(list->GroupCount(), 2);
+    TForderPopupMenu *menu = panel->ViewFolderMenu;
+    menu->FolderPath = D("Photo");
+    menu->View = list;
+    menu->UpdateItems();
+    EXPECT_TRUE(menu->miExpand->isVisible());
+    EXPECT_TRUE(menu->miCollapse->isVisible());
+    const int height = list->ContentHeight();
+    list->SetSelected(list->GroupItem(list->Group(0), 0), true);
+
+    menu->miCollapse->trigger();
+    EXPECT_TRUE(list->Group(0)->Collapsed());
+    EXPECT_TRUE(list->Group(1)->Collapsed());
+    EXPECT_EQ(list->ContentHeight(),
+              2 * (list->Model().HeaderHeight() + list->Model().Margin()) + 2 * list->Model().Margin());
+    EXPECT_LT(list->ContentHeight(), height);
+    EXPECT_EQ(list->SelectedCount(), 0);
+    EXPECT_TRUE(panel->FrPicaView->LbItemsCount->text().endsWith(QStringLiteral(": 3")))
+        << "folded items are still there";
+
+    menu->miExpand->trigger();
+    EXPECT_FALSE(list->Group(0)->Collapsed());
+    EXPECT_FALSE(list->Group(1)->Collapsed());
+    EXPECT_EQ(list->ContentHeight(), height);
+
+    // With nothing in the view there is nothing to fold.
+    list->Clear();
+    menu->UpdateItems();
+    EXPECT_FALSE(menu->miExpand->isVisible());
+}

@@ -1,13 +1,17 @@
 // Renders the thumbnail view with a photographer's folders in every grouping
 // mode, and a category view, to PNG files under <build>/pictures.
 #include "browser/ThumbViewTestSupport.h"
+#include "browser/widgets/FilterBar.h"
 #include "browser/widgets/FramePicaView.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -118,4 +122,25 @@ TEST_F(FramePicaViewPicturesTest, CategoryViewAndEmptyView)
     empty.UpdateStatusText(-1);
     QApplication::processEvents();
     EXPECT_TRUE(Save(empty, QStringLiteral("thumbview_empty")));
+}
+
+TEST_F(FramePicaViewPicturesTest, FilterBarOnACriterionAndFoldedGroups)
+{
+    TFrPicaView view(&m_catalogue.Connection(), &m_safes);
+    view.resize(900, 620);
+    view.show();
+    Fill(view, {"/home/ann/Photos/2024/Lake/", "/home/ann/Photos/2024/Mountains/", "/home/ann/Photos/2024/Town/"});
+    TFilterBar *bar = view.FilterBar();
+    bar->miFilterRating->trigger();
+    bar->cbRating->setCurrentIndex(0);    // >
+    bar->cvRatingVal->setCurrentIndex(2); // 3
+    bar->BtnUpdate3->click();
+    Settle(view);
+    EXPECT_TRUE(Save(view, QStringLiteral("thumbview_filter_rating")));
+
+    bar->miFilterShowAll->trigger();
+    view.pvMain->SetGroupCollapsed(view.pvMain->Group(0), true);
+    view.pvMain->SetGroupCollapsed(view.pvMain->Group(2), true);
+    Settle(view);
+    EXPECT_TRUE(Save(view, QStringLiteral("thumbview_folded_groups")));
 }

@@ -3,18 +3,22 @@
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
+#include "support/EventPump.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace korvane;
 using korvane::test::scanner::TCatalogueFixture;
@@ -189,6 +193,83 @@ TEST_F(FramePicaViewTest, PortraitThumbnailTurnsALandscapeRow)
     Settle();
     EXPECT_EQ(TCustomPicaView::ItemData(item)->Width, 3000);
     EXPECT_EQ(TCustomPicaView::ItemData(item)->Height, 4000);
+}
+
+TEST_F(FramePicaViewTest, AFrameLeavesIconsToTheLoaderRatherThanWaitForTheCatalogue)
+{
+    QApplication::processEvents(); // the list laid out in the window
+    for (int i = 1; i <= 6; ++i)
+        Add(i, "/p/", QStringLiteral("%1.jpg").arg(i), k_Jan5, 0);
+    const int imageId = TCustomPicaView::ItemData(m_view->pvMain->FindItemById(1))->ImageId;
+    emit m_view->pvMain->ScrollStarted();
+    {
+        // Another thread holds the catalogue lock (as a scroll does): the
+        // frame draws what it has and asks the loader, which reads on its own
+        // connection and delivers while the lock is still held.
+        test::TCatalogueLockHolder holder;
+        m_view->pvMain->viewport()->repaint();
+        EXPECT_EQ(m_view->ThumbsCache().Count(), 0);
+        EXPECT_TRUE(test::PumpUntil([&] { return m_view->ThumbsCache().FindThumb(imageId) != nullptr; }, 5000));
+    }
+    const TCacheItem *preview = m_view->ThumbsCache().FindThumb(imageId);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->Final);
+}
+
+TEST_F(FramePicaViewTest, AnIconTheLoaderFindsNoneOfGetsThePlaceholderAndIsNotAskedAgain)
+{
+    QApplication::processEvents();
+    m_view->pvMain->AddItem(test::MakeItem(1, 4242, "/p/", "gone.jpg", k_Jan5, 0)); // no such image row
+    emit m_view->pvMain->ScrollStarted();
+    {
+        test::TCatalogueLockHolder holder;
+        m_view->pvMain->viewport()->repaint(); // the icon goes to the loader
+    }
+    Settle();
+    {
+        // Had the view not kept the loader's answer, this paint would ask
+        // again and the request would wait behind the lock.
+        test::TCatalogueLockHolder holder;
+        m_view->pvMain->viewport()->repaint();
+        EXPECT_EQ(m_view->Loader().Pending(), 0);
+    }
+    EXPECT_EQ(m_view->ThumbsCache().Count(), 0);
+}
+
+TEST_F(FramePicaViewTest, AnArrivingPictureRepaintsItsOwnCellOnly)
+{
+    std::vector<TGridItem *> items;
+    for (int i = 1; i <= 6; ++i)
+        items.push_back(Add(i, "/p/", QStringLiteral("%1.jpg").arg(i), k_Jan5, 0));
+    emit m_view->pvMain->ScrollStarted();
+    Settle();
+    QRegion cells;
+    for (TGridItem *item : items)
+        cells += m_view->pvMain->ItemRect(item);
+
+    // Records the region of every paint of the list after the first.
+    struct TPaintRecorder : QObject
+    {
+        QList<QRegion> Regions;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                Regions << static_cast<QPaintEvent *>(event)->region();
+            return QObject::eventFilter(watched, event);
+        }
+    } recorder;
+    emit m_view->pvMain->ScrollEnded();
+    m_view->pvMain->viewport()->repaint(); // asks the loader for the final pictures
+    m_view->pvMain->viewport()->installEventFilter(&recorder);
+    Settle();
+    m_view->pvMain->viewport()->removeEventFilter(&recorder);
+    // Settle's own paints of the whole list first and last, the arrivals' between.
+    ASSERT_GE(recorder.Regions.size(), 3);
+    const QRegion whole(m_view->pvMain->viewport()->rect());
+    ASSERT_FALSE(whole.subtracted(cells.boundingRect()).isEmpty());
+    for (qsizetype i = 1; i + 1 < recorder.Regions.size(); ++i)
+        EXPECT_TRUE(recorder.Regions[i].subtracted(cells.boundingRect()).isEmpty()) << i;
+    EXPECT_TRUE(m_view->ThumbsCache().FindThumb(TCustomPicaView::ItemData(items[0])->ImageId)->Final);
 }
 
 TEST_F(FramePicaViewTest, ImageWithoutThumbnailShowsThePlaceholderAndIsNotCached)

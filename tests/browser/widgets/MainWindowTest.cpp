@@ -6,6 +6,7 @@
 #include "browser/widgets/FramePanel.h"
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/ProgressForm.h"
 #include "browser/widgets/ScanFolderDlg.h"
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -363,6 +365,11 @@ TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
     window.ScanFolder(folder);
     ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("new.jpg")) != nullptr; }, 30000));
     const int id = TCustomPicaView::ItemData(list->FindItemByFileName(QStringLiteral("new.jpg")))->Id;
+    // The new thumbnail was announced: the progress window shows the file.
+    ASSERT_NE(window.ProgressWindow(), nullptr);
+    EXPECT_EQ(window.ProgressWindow()->lbFile->text(), QStringLiteral("new.jpg"));
+    EXPECT_TRUE(window.ProgressWindow()->lbDir->text().endsWith(ExcludeTrailingSlash(folder)));
+    EXPECT_FALSE(window.ProgressWindow()->ImProgress->pixmap().isNull());
 
     // Changed: the row's new rating shows.
     {

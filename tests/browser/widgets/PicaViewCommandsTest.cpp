@@ -11,6 +11,7 @@
 #include "safes/OpenSafeList.h"
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/CatalogueLockProbe.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -298,22 +299,7 @@ TEST_F(PicaViewCommandsTest, CancelledGaugeStopsTheRatingAndGivesBackTheCatalogu
 {
     TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
     TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
-    // Another thread cannot take the lock for a while. The view's thumbnail
-    // loader takes it for moments too, so one failed try proves nothing.
-    const auto lockedElsewhere = [] {
-        bool got = false;
-        std::thread other([&] {
-            for (int attempt = 0; attempt < 50 && !got; ++attempt) {
-                got = SyncObj->TryLockFolderLists();
-                if (got)
-                    SyncObj->UnlockFolderLists();
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(4));
-            }
-        });
-        other.join();
-        return !got;
-    };
+    const auto lockedElsewhere = [] { return !test::OtherThreadCanTakeCatalogueLock(); };
     bool lockedWhileShown = false;
     QTimer::singleShot(0, [&] {
         for (QWidget *window : QApplication::topLevelWidgets())

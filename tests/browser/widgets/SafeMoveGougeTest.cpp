@@ -7,6 +7,7 @@
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/CatalogueLockProbe.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,19 +27,6 @@ using namespace korvane::test;
 using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
-
-bool OtherThreadCanLock()
-{
-    std::atomic<bool> locked{false};
-    std::thread other([&] {
-        if (SyncObj->TryLockFolderLists()) {
-            locked = true;
-            SyncObj->UnlockFolderLists();
-        }
-    });
-    other.join();
-    return locked.load();
-}
 
 struct TThreePictures
 {
@@ -119,7 +107,7 @@ TEST(SafeMoveGouge, CancelAsksAndStopsOrGoesOn)
         EXPECT_EQ(labels.first(), QStringLiteral("2 ALS_OF 3"));
         EXPECT_EQ(afterRuns, 1);
         EXPECT_EQ(window.Gouge(), nullptr);
-        EXPECT_TRUE(OtherThreadCanLock());
+        EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
         for (int i = 0; i < 3; ++i) {
             const bool moved = i < c.Done;
             EXPECT_EQ(QFileInfo::exists(pictures.Paths[i]), !moved) << i;
@@ -158,24 +146,24 @@ TEST(SafeMoveGouge, TheGaugeHoldsTheLockWhileShown)
     SyncObj = &sync;
     const auto reset = qScopeGuard([] { SyncObj = nullptr; });
     auto *gouge = new TfmGouge;
-    EXPECT_TRUE(OtherThreadCanLock());
+    EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
     gouge->show();
-    EXPECT_FALSE(OtherThreadCanLock());
+    EXPECT_FALSE(OtherThreadCanTakeCatalogueLock());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(gouge, &escape);
     EXPECT_TRUE(gouge->isVisible());
     EXPECT_TRUE(gouge->Cancelled);
-    EXPECT_FALSE(OtherThreadCanLock());
+    EXPECT_FALSE(OtherThreadCanTakeCatalogueLock());
     // The operation's close takes it off the screen and frees it.
     QPointer<TfmGouge> watched = gouge;
     gouge->close();
     EXPECT_FALSE(gouge->isVisible());
-    EXPECT_TRUE(OtherThreadCanLock());
+    EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 
     auto *freed = new TfmGouge;
     freed->show();
     delete freed;
-    EXPECT_TRUE(OtherThreadCanLock());
+    EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
 }

@@ -15,6 +15,7 @@
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
 
+#include "support/CatalogueLockProbe.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 
@@ -49,19 +50,6 @@ using namespace korvane::test;
 using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
-
-bool OtherThreadCanLockFolderLists()
-{
-    std::atomic<bool> locked{false};
-    std::thread other([&] {
-        if (SyncObj->TryLockFolderLists()) {
-            locked = true;
-            SyncObj->UnlockFolderLists();
-        }
-    });
-    other.join();
-    return locked.load();
-}
 
 QStringList Stored(TCatalogueFixture &db)
 {
@@ -159,7 +147,7 @@ TEST_F(ScanFolders, AddedAndDeletedFoldersReachTheCatalogueAtOnce)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(m_excluded, QStringList{photos + QLatin1Char('/')});
     EXPECT_EQ(m_host.Calls, QStringList{QStringLiteral("RestartTreeRepaint")});
-    EXPECT_TRUE(OtherThreadCanLockFolderLists());
+    EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
 }
 
 TEST_F(ScanFolders, RefusedTextsStayInTheEditWithoutAMessage)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 using namespace korvane;
@@ -240,6 +241,45 @@ TEST(PicaView, HoverMarksTheItemHot)
     EXPECT_TRUE(TCustomPicaView::ItemData(s.view.FindItemById(2))->Hot);
 }
 
+TEST(PicaView, TheHeadersMarkFoldsAndUnfoldsItsGroupAndTheRestOfTheHeaderDoesNot)
+{
+    ShownView s;
+    for (int i = 0; i < 200; ++i)
+        s.view.AddItem(
+            Item(i + 1, i < 100 ? "/a/" : "/b/", QString("%1.jpg").arg(i, 3, 10, QChar('0')), i < 100 ? 1 : 2));
+    Render(s.view);
+    TGridGroup *a = s.view.Group(0);
+    const int headerTop = s.view.Model().GroupTop(a);
+    const QRect header(0, headerTop, s.view.viewport()->width(), s.view.Model().HeaderHeight());
+    const QPoint mark = s.view.FoldMarkRect(header).center();
+    const int height = s.view.ContentHeight();
+    Counter clicked(&s.view, &TThumbGrid::GroupClicked);
+    Counter expanded(&s.view, &TThumbGrid::GroupExpanded);
+
+    Click(s.view, QPoint(20, mark.y()));
+    EXPECT_FALSE(a->Collapsed());
+    EXPECT_EQ(clicked.count, 1);
+
+    Click(s.view, mark);
+    EXPECT_TRUE(a->Collapsed());
+    EXPECT_EQ(clicked.count, 1) << "the mark is no click on the caption";
+    EXPECT_EQ(expanded.count, 0);
+    Render(s.view);
+    EXPECT_LT(s.view.ContentHeight(), height);
+    EXPECT_EQ(s.view.verticalScrollBar()->maximum(), s.view.ContentHeight() - s.view.viewport()->height());
+    // The other group's first item now sits right below the folded header.
+    TGridItem *first = s.view.GroupItem(s.view.Group(1), 0);
+    EXPECT_EQ(s.view.ItemAt(s.view.ItemRect(first).center()), first);
+    s.view.ScrollToItem(s.view.GroupItem(a, 50), true);
+    EXPECT_EQ(s.view.verticalScrollBar()->value(), 0) << "a folded item is not scrolled to";
+
+    Click(s.view, mark);
+    EXPECT_FALSE(a->Collapsed());
+    EXPECT_EQ(expanded.count, 1);
+    Render(s.view);
+    EXPECT_EQ(s.view.ContentHeight(), height);
+}
+
 TEST(PicaView, ReportsAddedItemsAndScrolling)
 {
     ShownView s;
@@ -261,4 +301,38 @@ TEST(PicaView, ReportsAddedItemsAndScrolling)
     EXPECT_EQ(ended.count, 1);
     s.view.ScrollToItem(s.view.FindItemById(1));
     EXPECT_GE(s.view.ItemRect(s.view.FindItemById(1)).top(), 0) << "scrolled into view";
+}
+
+// Captions keep their shortened text between paints; a renamed item and a
+// new font must still be drawn as a fresh list draws them.
+TEST(PicaView, ARenamedCaptionAndANewFontAreDrawnAfresh)
+{
+    const auto picture = [](TThumbGrid &grid) {
+        QImage image(grid.size(), QImage::Format_ARGB32);
+        grid.render(&image);
+        return image;
+    };
+    const auto makeGrid = [](const QString &caption) {
+        auto grid = std::make_unique<TThumbGrid>();
+        grid->resize(300, 200);
+        grid->show();
+        grid->AddItem(grid->AddGroup(QStringLiteral("folder")), caption);
+        return grid;
+    };
+    const QString longName = QStringLiteral("a-rather-long-file-name-of-a-holiday-picture.jpg");
+    auto grid = makeGrid(longName);
+    const QImage before = picture(*grid);
+    grid->SetItemCaption(grid->GroupItem(grid->Group(0), 0), QStringLiteral("b.jpg"));
+    auto fresh = makeGrid(QStringLiteral("b.jpg"));
+    EXPECT_NE(picture(*grid), before);
+    EXPECT_EQ(picture(*grid), picture(*fresh));
+
+    grid->SetItemCaption(grid->GroupItem(grid->Group(0), 0), longName);
+    picture(*grid);
+    QFont large = grid->font();
+    large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 2 : 24);
+    grid->setFont(large);
+    auto freshLarge = makeGrid(longName);
+    freshLarge->setFont(large);
+    EXPECT_EQ(picture(*grid), picture(*freshLarge));
 }
