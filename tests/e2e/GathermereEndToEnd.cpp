@@ -6,6 +6,7 @@
 // window go to <build>/pictures.
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
+#include "e2e/X11Session.h"
 #include "importer/ImporterDBHelper.h"
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
@@ -14,82 +15,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace korvane;
 
 namespace {
 
 constexpr int k_Pictures = 4;
-
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 180000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// xdotool's answer, trimmed; empty when it failed.
-QString Xdo(const QStringList &args)
-{
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), args);
-    if (!xdo.waitForFinished(10000) || xdo.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(xdo.readAllStandardOutput()).trimmed();
-}
-
-// The id of the visible window whose title matches the pattern exactly.
-QString FindWindow(const QString &title)
-{
-    QString id;
-    WaitUntil([&] {
-        id = Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).section(QLatin1Char('\n'), 0, 0);
-        return !id.isEmpty();
-    });
-    return id;
-}
-
-bool IsShown(const QString &title)
-{
-    return !Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty();
-}
-
-// A click at a point of a window, as a user's mouse gives it, repeated while
-// the window stays: a loaded machine may map the window after the first try.
-bool ClickAway(const QString &title, const QString &window, int x, int y)
-{
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        Xdo({"mousemove", "--window", window, QString::number(x), QString::number(y)});
-        QThread::msleep(300);
-        Xdo({"click", "1"});
-        if (WaitUntil([&] { return !IsShown(title); }, 10000))
-            return true;
-    }
-    return false;
-}
-
-void Screenshot(const QString &name)
-{
-    const QString folder = test::PictureFolder();
-    QProcess shot;
-    shot.start(QStringLiteral("import"), {"-window", "root", folder + "/" + name});
-    shot.waitForFinished(20000);
-}
 
 QString MakeCard()
 {
@@ -130,11 +67,8 @@ int CatalogueRows(const QString &catalogue)
 
 TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "no X display: run under xvfb-run (package xvfb) to drive the importer";
-    for (const char *tool : {"xdotool", "import"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is missing (packages xdotool, imagemagick)";
+    if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
 
     const QString card = MakeCard();
     const QString target = test::MakeTempFolder("Pictures");
@@ -153,16 +87,16 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     ASSERT_TRUE(importer.waitForStarted(10000));
 
     // The scan ends with the question whether to copy the new pictures.
-    const QString question = FindWindow(QStringLiteral("Import"));
+    const QString question = test::FindWindow(QStringLiteral("Import"));
     ASSERT_FALSE(question.isEmpty()) << "the import question did not appear";
     QThread::msleep(1500); // thumbnails arrive for the screenshot
-    Screenshot(QStringLiteral("gathermere_e2e_scanned.png"));
-    ASSERT_TRUE(ClickAway(QStringLiteral("Import"), question, 307, 123)) << "Copy was not taken"; // Copy
+    test::Screenshot(QStringLiteral("gathermere_e2e_scanned.png"));
+    ASSERT_TRUE(test::ClickAway(QStringLiteral("Import"), question, 307, 123)) << "Copy was not taken"; // Copy
 
-    const QString finished = FindWindow(QStringLiteral("Import finished"));
+    const QString finished = test::FindWindow(QStringLiteral("Import finished"));
     ASSERT_FALSE(finished.isEmpty()) << "the copy did not end with the closing dialog";
-    Screenshot(QStringLiteral("gathermere_e2e_copied.png"));
-    ASSERT_TRUE(ClickAway(QStringLiteral("Import finished"), finished, 442, 101)) << "Exit was not taken";
+    test::Screenshot(QStringLiteral("gathermere_e2e_copied.png"));
+    ASSERT_TRUE(test::ClickAway(QStringLiteral("Import finished"), finished, 442, 101)) << "Exit was not taken";
 
     ASSERT_TRUE(importer.waitForFinished(180000)) << "the importer did not close after Exit";
     EXPECT_EQ(importer.exitStatus(), QProcess::NormalExit);

@@ -1,0 +1,211 @@
+// The main program as a user meets it: started under a virtual X server with
+// its left panel pointed at a folder of new photographs, it catalogues them,
+// shows their thumbnails, is resized by hand and closed through its close
+// box. Afterwards the catalogue holds the pictures with their shooting
+// dates, the process has ended cleanly and the window's settings are stored.
+// A screenshot of the window goes to <build>/pictures.
+#include "browser/ThumbViewTestSupport.h"
+#include "database/DM.h"
+#include "database/DbConnection.h"
+#include "database/DbQuery.h"
+#include "e2e/X11Session.h"
+#include "platform/DateTime.h"
+#include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
+#include "shared/IniRegistry.h"
+#include "support/TestEnvironment.h"
+#include "support/TestImages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+using namespace korvane;
+
+namespace {
+
+const QString k_Title = QStringLiteral("Korvane Quillstead 2.02 Beta");
+constexpr int k_Photos = 6;
+
+// The shooting date of the n-th photograph, as its camera wrote it.
+QDateTime ShotAt(int n)
+{
+    return QDateTime(QDate(2019, 7, 3 + n), QTime(9 + n, 15 + n, 30));
+}
+
+// A holiday folder of camera JPEGs in the user's pictures, each with its own
+// shooting date.
+QString MakePhotoFolder()
+{
+    const QString folder = QDir::homePath() + "/Pictures/Holiday";
+    QDir().mkpath(folder);
+    for (int n = 0; n < k_Photos; ++n) {
+        const QString path = folder + QStringLiteral("/DSC_%1.JPG").arg(1000 + n);
+        EXPECT_TRUE(test::Photo(n, 1600, 1200).save(path, "JPG", 90));
+        test::EditMetadata(path, [n](Exiv2::Image &image) {
+            Exiv2::ExifData &exif = image.exifData();
+            exif["Exif.Image.Make"] = "Lumenar";
+            exif["Exif.Image.Model"] = "LX-7";
+            exif["Exif.Photo.DateTimeOriginal"] =
+                ShotAt(n).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
+        });
+    }
+    return folder;
+}
+
+// The catalogue's shooting date of every live row in the folder, by file name.
+std::map<QString, TDateTime> CataloguedIn(const QString &folder)
+{
+    std::map<QString, TDateTime> rows;
+    TDbConnection db;
+    if (!db.Open(SpecialFolders::CommonFolder() + "/" + TDM::k_CatalogueFileName, {QStringLiteral("ARCHIV")}))
+        return rows;
+    TDbQuery query(db, "SELECT FILENAME, FOLDERNAME, EXIFDATETIME, IMAGE_ID FROM ARCHIV WHERE DELETED = 0");
+    if (!query.Open())
+        return rows;
+    for (; !query.Eof(); query.Next())
+        if (QDir::cleanPath(query.AsString("FOLDERNAME")) == QDir::cleanPath(folder) && query.AsInteger("IMAGE_ID") > 0)
+            rows[query.AsString("FILENAME")] = query.AsFloat("EXIFDATETIME");
+    return rows;
+}
+
+// How many suns the picture shows: each thumbnail of the photographs has one
+// in a colour no part of the window's own furniture has, so this counts the
+// thumbnails drawn. A sun is a patch of such pixels of a thumbnail's size;
+// the far smaller preview of the scan-progress window does not count.
+int SunsShown(const QImage &picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const auto isSun = [&](int x, int y) {
+        const QRgb c = rgb.pixel(x, y);
+        return std::abs(qRed(c) - 255) < 25 && std::abs(qGreen(c) - 220) < 25 && std::abs(qBlue(c) - 90) < 35;
+    };
+    std::vector<bool> seen(static_cast<size_t>(rgb.width()) * rgb.height());
+    int suns = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (seen[static_cast<size_t>(y) * rgb.width() + x] || !isSun(x, y))
+                continue;
+            int size = 0;
+            std::vector<QPoint> stack{{x, y}};
+            seen[static_cast<size_t>(y) * rgb.width() + x] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                ++size;
+                for (const QPoint next : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                    if (!rgb.rect().contains(next))
+                        continue;
+                    const size_t index = static_cast<size_t>(next.y()) * rgb.width() + next.x();
+                    if (!seen[index] && isSun(next.x(), next.y())) {
+                        seen[index] = true;
+                        stack.push_back(next);
+                    }
+                }
+            }
+            if (size >= 150)
+                ++suns;
+        }
+    return suns;
+}
+
+// A setting straight from the store (each is a key with a default value):
+// whether it was written at all matters, so no getter's default stands in.
+std::optional<int> StoredNumber(const QString &name)
+{
+    TRegistry registry;
+    if (!registry.OpenKeyReadOnly(QStringLiteral("\\SOFTWARE\\Korvane\\Quillstead\\Settings\\") + name) ||
+        !registry.ValueExists(QString()) || registry.GetDataType(QString()) != TRegistry::rdInteger)
+        return std::nullopt;
+    return registry.ReadInteger(QString());
+}
+
+} // namespace
+
+TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
+{
+    if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+
+    // The program never scans below /tmp, so the test's home must lie elsewhere.
+    ASSERT_FALSE(QDir::homePath().startsWith(QLatin1String("/tmp/")))
+        << "HOME is below /tmp, which the program does not scan: run with TMPDIR elsewhere";
+    const QString folder = MakePhotoFolder();
+    {
+        // The state a user leaves behind: one panel on the holiday folder, a
+        // window that is not maximised; its size is left to the program.
+        TRegestrySettings settings;
+        settings.SetVisPanels(0);
+        settings.SetLeftPath(folder);
+        settings.SetMaximized(false);
+    }
+    ASSERT_FALSE(StoredNumber(QStringLiteral("MainForm\\Width")));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationDirPath() + "/Quillstead", {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    const QString window = test::FindWindow(k_Title);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+
+    // A user widens the window as soon as it is there.
+    test::Xdo({"windowsize", window, "1100", "800"});
+
+    std::map<QString, TDateTime> rows;
+    const bool catalogued = test::WaitUntil([&] {
+        rows = CataloguedIn(folder);
+        return rows.size() == k_Photos;
+    });
+    EXPECT_TRUE(catalogued) << "catalogued " << rows.size() << " of " << k_Photos << " photographs";
+    for (int n = 0; n < k_Photos; ++n) {
+        const QString name = QStringLiteral("DSC_%1.JPG").arg(1000 + n);
+        const auto row = rows.find(name);
+        if (row == rows.end()) {
+            ADD_FAILURE() << name.toStdString() << " is not in the catalogue";
+            continue;
+        }
+        EXPECT_NEAR(row->second, DateTime::FromQDateTime(ShotAt(n)), 1.0 / 86400) << name.toStdString();
+    }
+
+    // Every photograph's thumbnail must be drawn.
+    QImage shot;
+    const bool shown = test::WaitUntil(
+        [&] {
+            shot = test::Screenshot(QStringLiteral("quillstead_e2e_main.png"), window);
+            return SunsShown(shot) == k_Photos;
+        },
+        120000);
+    EXPECT_TRUE(shown) << SunsShown(shot) << " of " << k_Photos << " thumbnails drawn in a " << shot.width() << "x"
+                       << shot.height() << " screenshot of the window";
+
+    ASSERT_TRUE(test::RequestClose(window));
+    const bool ended = program.waitForFinished(120000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the program did not end after its window was asked to close";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed while closing";
+    EXPECT_EQ(program.exitCode(), 0);
+
+    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Width")), 1100);
+    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Height")), 800);
+    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Maxinized")), 0);
+    EXPECT_EQ(StoredNumber(QStringLiteral("VisPanels")), 0);
+    TRegestrySettings settings;
+    EXPECT_EQ(QDir::cleanPath(settings.GetLeftPath()), QDir::cleanPath(folder));
+}
