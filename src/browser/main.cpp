@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 {
     korvane::TBrowserApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillstead"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane Quillstead"));
+    korvane::SetApplicationTitle(QStringLiteral("Korvane Quillstead"));
     // The file tests of the shared library recognise safe files through the
     // trailer reader, which lives above that library.
     korvane::SetSafeTrailerTest(&korvane::IsSafeFileWithTrailer);
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     auto dm = std::make_unique<korvane::TDM>();
     korvane::DM = dm.get();
     if (!dm->IsOpen()) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), dm->ErrorMessage());
+        QMessageBox::critical(nullptr, korvane::ApplicationTitle(), dm->ErrorMessage());
         korvane::DM = nullptr;
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "platform/image/ImageSession.h"
 #include "shared/ZQFileUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -79,6 +80,25 @@ QElapsedTimer &LogClock()
 }
 
 } // namespace
+
+namespace {
+constexpr char k_TitleProperty[] = "korvaneApplicationTitle";
+} // namespace
+
+void SetApplicationTitle(const QString &title)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->setProperty(k_TitleProperty, title);
+}
+
+QString ApplicationTitle()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application)
+        return {};
+    const QString title = application->property(k_TitleProperty).toString();
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
 
 QString GetInfoRecsPath()
 {

@@ -16,6 +16,12 @@ namespace korvane {
 
 // "InfoRecs.ini" in the common folder (created when missing); the bare name
 // when the folder cannot be made.
+// The application's title ("Korvane Quillstead"), the caption of its
+// messages. Kept apart from Qt's display name, which Qt would append to
+// every window title; the application name until set.
+void SetApplicationTitle(const QString &title);
+QString ApplicationTitle();
+
 QString GetInfoRecsPath();
 
 // The filter product's application, from the newest of its numbered settings

@@ -1,6 +1,7 @@
 #include "browser/widgets/ChangeIconDlg.h"
 
 #include "platform/SpecialFolders.h"
+#include "shared/CustUtils.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/ZQImgUtils.h"
 #include "shared/ZQPolyDib.h"
@@ -144,8 +145,7 @@ void TChangeIcon::DrawThumb()
         return;
     if (!IsSupportedImageFile(fileName)) {
         Image1->clear();
-        ShowMessageDlg(QStringLiteral("mess_file_not_supported"), QGuiApplication::applicationDisplayName(), 3, nullptr,
-                       0, 1, 1, this);
+        ShowMessageDlg(QStringLiteral("mess_file_not_supported"), ApplicationTitle(), 3, nullptr, 0, 1, 1, this);
         return;
     }
     const QImage preview = MakePreview(fileName, k_PreviewSize, palette().color(QPalette::Window));

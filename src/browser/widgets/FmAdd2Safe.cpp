@@ -1,4 +1,5 @@
 #include "browser/widgets/FmAdd2Safe.h"
+#include "shared/CustUtils.h"
 #include "shared/widgets/WaitCursor.h"
 
 #include "browser/widgets/FrameSafes.h"
@@ -221,7 +222,7 @@ int TfmAdd2Safe::Ask(const QString &text, int kind, int buttonSet)
 {
     if (m_ask)
         return m_ask(text, kind, buttonSet);
-    return ShowMessageDlg(text, QApplication::applicationDisplayName(), kind, nullptr, 0, 1, buttonSet, this);
+    return ShowMessageDlg(text, ApplicationTitle(), kind, nullptr, 0, 1, buttonSet, this);
 }
 
 } // namespace korvane

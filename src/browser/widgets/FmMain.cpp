@@ -206,8 +206,7 @@ void TfmMain::LoadLanguages()
 {
     MultiLangObj->LoadLanguages(DefaultLanguageFolder());
     if (MultiLangObj->LanguageCount() == 0) {
-        QMessageBox::critical(this, QApplication::applicationDisplayName(),
-                              QStringLiteral("Error. Lang files not found"));
+        QMessageBox::critical(this, ApplicationTitle(), QStringLiteral("Error. Lang files not found"));
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
@@ -646,7 +645,7 @@ void TfmMain::ApplicationException(const QString &message)
     for (const QPointer<QWidget> &gouge : m_gouges)
         if (gouge)
             gouge->close();
-    QMessageBox box(QMessageBox::Critical, message, QApplication::applicationDisplayName(), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, message, ApplicationTitle(), QMessageBox::Ok, this);
     box.exec();
 }
 

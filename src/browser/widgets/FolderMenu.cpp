@@ -5,6 +5,7 @@
 #include "browser/widgets/FmAdd2Safe.h"
 #include "browser/widgets/GougeForm.h"
 #include "database/DM.h"
+#include "shared/CustUtils.h"
 #include "shared/MultiLang.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/widgets/EditBoxes.h"
@@ -55,7 +56,7 @@ QIcon MenuPicture(int picture)
 
 QString AppTitle()
 {
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "browser/widgets/FmNewSafe.h"
 #include "browser/widgets/SafesPictures.h"
 #include "safes/widgets/FmPassword.h"
+#include "shared/CustUtils.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
 
@@ -375,8 +376,7 @@ void TFrSafes::CloseSafe(int safeId, bool refillPanels)
     case TSafeActions::TCloseResult::NotFound:
         return;
     case TSafeActions::TCloseResult::AlreadyClosed:
-        ShowMessageDlg(QStringLiteral("mess_safe_already_closed"), QApplication::applicationDisplayName(), 2, nullptr,
-                       0, 1, 1, this);
+        ShowMessageDlg(QStringLiteral("mess_safe_already_closed"), ApplicationTitle(), 2, nullptr, 0, 1, 1, this);
         return;
     case TSafeActions::TCloseResult::Closed:
         if (refillPanels)

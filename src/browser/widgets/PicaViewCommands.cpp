@@ -94,8 +94,7 @@ TPicaViewCommands::TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbC
     : QObject(view), m_view(view), m_host(host), m_connection(connection), m_commands(connection, openSafes, this)
 {
     Ask = [this](const QString &text, int kind, int buttonSet) {
-        return ShowMessageDlg(text, QApplication::applicationDisplayName(), kind, nullptr, 0, 1, buttonSet,
-                              m_view->window());
+        return ShowMessageDlg(text, ApplicationTitle(), kind, nullptr, 0, 1, buttonSet, m_view->window());
     };
     AskName = [this](QString &name) {
         return ShowEditBox(Text("menu_rename_file"), name, m_view->window(), TViewCommands::k_MaxNameLength) == mrOk;

@@ -8,6 +8,7 @@
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/VirtualFolders.h"
 #include "database/DataBaseHelper.h"
+#include "shared/CustUtils.h"
 #include "shared/MultiLang.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/ZQImgUtils.h"
@@ -499,8 +500,7 @@ int TPicaViewDragDrop::Ask(const QString &text)
 {
     if (m_ask)
         return m_ask(text);
-    return ShowMessageDlg(text, QApplication::applicationDisplayName(), 0, nullptr, 0, 1, 2,
-                          m_host ? m_host->HostWindow() : nullptr);
+    return ShowMessageDlg(text, ApplicationTitle(), 0, nullptr, 0, 1, 2, m_host ? m_host->HostWindow() : nullptr);
 }
 
 QString TPicaViewDragDrop::DisplayTarget(const QString &target) const

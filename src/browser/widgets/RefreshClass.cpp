@@ -150,8 +150,7 @@ void TRefreshClass::RunFill(TCustomPicaView *list)
         if (m_reportEmpty)
             m_reportEmpty();
         else
-            ShowMessageDlg(QStringLiteral("mess_no_results"), QApplication::applicationDisplayName(), 2, nullptr, 0, 1,
-                           1, m_owner);
+            ShowMessageDlg(QStringLiteral("mess_no_results"), ApplicationTitle(), 2, nullptr, 0, 1, 1, m_owner);
     }
     if (source == TViewSource::Folder)
         m_owner->WatchShownFolder(m_owner->ViewKey());

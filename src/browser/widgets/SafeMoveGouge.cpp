@@ -1,6 +1,7 @@
 #include "browser/widgets/SafeMoveGouge.h"
 
 #include "browser/widgets/GougeForm.h"
+#include "shared/CustUtils.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/vqz_messages.h"
 
@@ -81,7 +82,7 @@ int TSafeMoveGouge::Ask(const QString &text, int kind, int buttonSet) const
 {
     if (m_ask)
         return m_ask(text, kind, buttonSet);
-    return ShowMessageDlg(text, QApplication::applicationDisplayName(), kind, nullptr, 0, 1, buttonSet, m_owner);
+    return ShowMessageDlg(text, ApplicationTitle(), kind, nullptr, 0, 1, buttonSet, m_owner);
 }
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "browser/widgets/CategoryTreeWidget.h"
 #include "browser/widgets/ChangeIconDlg.h"
 #include "database/DataBaseHelper.h"
+#include "shared/CustUtils.h"
 #include "shared/widgets/EditBoxes.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
@@ -84,7 +85,7 @@ QPixmap DrawCategoryPicture()
 // The application's title, the caption of every message.
 QString AppTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 } // namespace
