@@ -43,7 +43,7 @@ constexpr int k_ShadowWidth = 6;
 // Icons read on the main thread within one paint; the rest of the screen's
 // icons come from the loader, so a fast scroll never waits on the catalogue
 // for more than this.
-constexpr qint64 k_IconBudgetMs = 6;
+constexpr qint64 k_IconBudgetMs = 3;
 
 // The catalogue lock for as long as it lives, taken only when no other thread
 // holds it. The folder-list pair of SyncObj is the catalogue lock itself, and
@@ -648,7 +648,6 @@ void TFrPicaView::PaintThumbnail(QPainter &painter, const TGridItem *item, const
     data->Width = width;
     data->Height = height;
     const QSize shape = width > 0 && height > 0 ? QSize(width, height) : picture.size();
-    // a preview is stretched to where the final picture will be.
     // A preview is stretched to where the final picture will be.
     const QRect target = TThumbGrid::FitRect(shape, info.Picture);
     painter.save();
