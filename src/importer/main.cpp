@@ -1,6 +1,7 @@
 #include "database/DM.h"
 #include "importer/ImporterInstance.h"
 #include "importer/widgets/FmMain.h"
+#include "shared/CustUtils.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,14 +12,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gathermere"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane Gathermere"));
+    korvane::SetApplicationTitle(QStringLiteral("Korvane Gathermere"));
 
     // The catalogue is opened before any window or thread exists; without it
     // the program cannot run, so it says why and ends.
     auto dm = std::make_unique<korvane::TDM>();
     korvane::DM = dm.get();
     if (!dm->IsOpen()) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), dm->ErrorMessage());
+        QMessageBox::critical(nullptr, korvane::ApplicationTitle(), dm->ErrorMessage());
         korvane::DM = nullptr;
         return 1;
     }
