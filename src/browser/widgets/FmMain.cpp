@@ -124,7 +124,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     ClipboardChanged();
     LoadExcludedFoldersAtStart();
     CreateScanThread();
-    m_hint = std::make_unique<TfmHintMy>();
     m_help = new TfmHelp(*m_dock);
     gbtnHelp->setVisible(TfmHelp::HelpFolderExists());
     {
@@ -592,6 +591,15 @@ void TfmMain::SaveWindowSettings()
     settings.SetMainTop(normal.top());
     settings.SetMainLeft(normal.left());
     settings.SetMaximized(isMaximized());
+}
+
+TfmHintMy *TfmMain::HintWindow()
+{
+    // Made when first shown: most sessions never open it, and it is a whole
+    // window with its info frame.
+    if (!m_hint)
+        m_hint = std::make_unique<TfmHintMy>();
+    return m_hint.get();
 }
 
 void TfmMain::ReleaseCatalogueHolds()

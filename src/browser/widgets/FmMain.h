@@ -145,7 +145,7 @@ public:
     TfmGouge *CreateGouge() override;
     TDragDropState &DragState() override { return m_drag; }
     bool PasteEnabled() const override;
-    TfmHintMy *HintWindow() override { return m_hint.get(); }
+    TfmHintMy *HintWindow() override;
     TfmSetCategory *CategoryDialog() override { return m_category.get(); }
     void PanelActivated(int panelIndex) override;
     void ScanFolderTree(const QString &folder) override;

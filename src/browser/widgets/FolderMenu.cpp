@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
@@ -48,10 +49,26 @@ QIcon MenuPicture(int picture)
         {"edit-cut", 54, QStyle::SP_DialogDiscardButton},
         {"view-refresh", 57, QStyle::SP_BrowserReload},
     };
+    // Every tree and panel builds its own menu: the theme is searched once a
+    // process, and the icons go with the application so none outlives it.
+    static QHash<int, QIcon> s_made;
+    static bool s_dropsWithApplication = false;
+    if (!s_dropsWithApplication) {
+        qAddPostRoutine([] {
+            s_made.clear();
+            s_dropsWithApplication = false;
+        });
+        s_dropsWithApplication = true;
+    }
+    const auto made = s_made.constFind(picture);
+    if (made != s_made.cend())
+        return *made;
+    QIcon icon;
     for (const TPicture &p : k_Pictures)
         if (p.Number == picture)
-            return QIcon::fromTheme(QLatin1String(p.Theme), QApplication::style()->standardIcon(p.Fallback));
-    return QIcon();
+            icon = QIcon::fromTheme(QLatin1String(p.Theme), QApplication::style()->standardIcon(p.Fallback));
+    s_made.insert(picture, icon);
+    return icon;
 }
 
 QString AppTitle()
