@@ -134,7 +134,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
             SetPanelLayout(mode);
         SetShowCaptions(ReadSetting([&] { return settings.GetShowCaptions(); }, true));
     }
-    m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
     ApplyLanguage();
     CreateWatchers();
     QString filterApp;
@@ -591,6 +590,14 @@ void TfmMain::SaveWindowSettings()
     settings.SetMainTop(normal.top());
     settings.SetMainLeft(normal.left());
     settings.SetMaximized(isMaximized());
+}
+
+TfmSetCategory *TfmMain::CategoryDialog()
+{
+    // Made when first asked for, like the info window below.
+    if (!m_category)
+        m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
+    return m_category.get();
 }
 
 TfmHintMy *TfmMain::HintWindow()

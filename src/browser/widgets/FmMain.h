@@ -146,7 +146,7 @@ public:
     TDragDropState &DragState() override { return m_drag; }
     bool PasteEnabled() const override;
     TfmHintMy *HintWindow() override;
-    TfmSetCategory *CategoryDialog() override { return m_category.get(); }
+    TfmSetCategory *CategoryDialog() override;
     void PanelActivated(int panelIndex) override;
     void ScanFolderTree(const QString &folder) override;
     // Reads the list again from the catalogue.
