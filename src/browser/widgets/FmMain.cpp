@@ -124,7 +124,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     ClipboardChanged();
     LoadExcludedFoldersAtStart();
     CreateScanThread();
-    m_hint = std::make_unique<TfmHintMy>();
     m_help = new TfmHelp(*m_dock);
     gbtnHelp->setVisible(TfmHelp::HelpFolderExists());
     {
@@ -135,7 +134,6 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
             SetPanelLayout(mode);
         SetShowCaptions(ReadSetting([&] { return settings.GetShowCaptions(); }, true));
     }
-    m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
     ApplyLanguage();
     CreateWatchers();
     QString filterApp;
@@ -592,6 +590,23 @@ void TfmMain::SaveWindowSettings()
     settings.SetMainTop(normal.top());
     settings.SetMainLeft(normal.left());
     settings.SetMaximized(isMaximized());
+}
+
+TfmSetCategory *TfmMain::CategoryDialog()
+{
+    // Made when first asked for, like the info window below.
+    if (!m_category)
+        m_category = std::make_unique<TfmSetCategory>(nullptr, DM ? DM->ArchDatabase() : nullptr);
+    return m_category.get();
+}
+
+TfmHintMy *TfmMain::HintWindow()
+{
+    // Made when first shown: most sessions never open it, and it is a whole
+    // window with its info frame.
+    if (!m_hint)
+        m_hint = std::make_unique<TfmHintMy>();
+    return m_hint.get();
 }
 
 void TfmMain::ReleaseCatalogueHolds()

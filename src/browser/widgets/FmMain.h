@@ -145,8 +145,8 @@ public:
     TfmGouge *CreateGouge() override;
     TDragDropState &DragState() override { return m_drag; }
     bool PasteEnabled() const override;
-    TfmHintMy *HintWindow() override { return m_hint.get(); }
-    TfmSetCategory *CategoryDialog() override { return m_category.get(); }
+    TfmHintMy *HintWindow() override;
+    TfmSetCategory *CategoryDialog() override;
     void PanelActivated(int panelIndex) override;
     void ScanFolderTree(const QString &folder) override;
     // Reads the list again from the catalogue.

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyle>
@@ -48,10 +49,26 @@ QIcon MenuPicture(int picture)
         {"edit-cut", 54, QStyle::SP_DialogDiscardButton},
         {"view-refresh", 57, QStyle::SP_BrowserReload},
     };
+    // Every tree and panel builds its own menu: the theme is searched once a
+    // process, and the icons go with the application so none outlives it.
+    static QHash<int, QIcon> s_made;
+    static bool s_dropsWithApplication = false;
+    if (!s_dropsWithApplication) {
+        qAddPostRoutine([] {
+            s_made.clear();
+            s_dropsWithApplication = false;
+        });
+        s_dropsWithApplication = true;
+    }
+    const auto made = s_made.constFind(picture);
+    if (made != s_made.cend())
+        return *made;
+    QIcon icon;
     for (const TPicture &p : k_Pictures)
         if (p.Number == picture)
-            return QIcon::fromTheme(QLatin1String(p.Theme), QApplication::style()->standardIcon(p.Fallback));
-    return QIcon();
+            icon = QIcon::fromTheme(QLatin1String(p.Theme), QApplication::style()->standardIcon(p.Fallback));
+    s_made.insert(picture, icon);
+    return icon;
 }
 
 QString AppTitle()
@@ -66,10 +83,12 @@ TForderPopupMenu::TForderPopupMenu(QWidget *parent, TBrowserHost *host) : QMenu(
     miScanExclusion = AddItem("miScanExclusion", 49, &TForderPopupMenu::ToggleScanExclusion);
     miScanExclusion->setCheckable(true);
     miScan = AddItem("miScan", -1, &TForderPopupMenu::ScanFolder);
-    miEncrypt = addAction(MenuPicture(45), QString(), this, [this] { EncryptFolderFiles(true); });
+    miEncrypt = addAction(QString(), this, [this] { EncryptFolderFiles(true); });
     miEncrypt->setObjectName(QStringLiteral("miEncrypt"));
-    miDecrypt = addAction(MenuPicture(46), QString(), this, [this] { EncryptFolderFiles(false); });
+    miDecrypt = addAction(QString(), this, [this] { EncryptFolderFiles(false); });
     miDecrypt->setObjectName(QStringLiteral("miDecrypt"));
+    m_pictures.emplace_back(miEncrypt, 45);
+    m_pictures.emplace_back(miDecrypt, 46);
     miSep1 = addSeparator();
     miAddFavorite = AddItem("miAddFavorite", -1, &TForderPopupMenu::AddToFavorites);
     miRemoveFavorite = AddItem("miRemoveFavorite", -1, &TForderPopupMenu::RemoveFromFavorites);
@@ -97,9 +116,19 @@ TForderPopupMenu::~TForderPopupMenu() = default;
 
 QAction *TForderPopupMenu::AddItem(const char *name, int picture, void (TForderPopupMenu::*command)())
 {
-    QAction *action = addAction(MenuPicture(picture), QString(), this, command);
+    QAction *action = addAction(QString(), this, command);
     action->setObjectName(QLatin1String(name));
+    if (picture >= 0)
+        m_pictures.emplace_back(action, picture);
     return action;
+}
+
+// Every tree and panel has a menu that most sessions never open; the
+// pictures are looked up when one first does.
+void TForderPopupMenu::ShowPictures()
+{
+    for (const auto &[action, picture] : std::exchange(m_pictures, {}))
+        action->setIcon(MenuPicture(picture));
 }
 
 void TForderPopupMenu::Localize()
@@ -156,6 +185,7 @@ bool TForderPopupMenu::ViewShowsFolder() const
 
 void TForderPopupMenu::UpdateItems()
 {
+    ShowPictures();
     const bool favourite = m_host && m_host->IsFavorite(FolderPath);
     miAddFavorite->setVisible(!favourite);
     miRemoveFavorite->setVisible(favourite);

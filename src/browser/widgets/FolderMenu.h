@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QWidget;
@@ -107,6 +109,7 @@ signals:
 
 private:
     QAction *AddItem(const char *name, int picture, void (TForderPopupMenu::*command)());
+    void ShowPictures();
     int Ask(const QString &text, int kind, int buttonSet);
     bool AskName(const QString &caption, QString &name);
     void ShowError(const QString &text);
@@ -121,6 +124,8 @@ private:
     TAsk m_ask;
     TAskName m_askName;
     TSafeRun m_safeRun;
+    // The items' picture numbers until the menu first opens.
+    std::vector<std::pair<QAction *, int>> m_pictures;
 };
 
 } // namespace korvane

@@ -1,5 +1,9 @@
 #include "shared/widgets/ImageCollection.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,17 +29,8 @@ const TPictureName k_Pictures[] = {
 
 } // namespace
 
-TImageCollection::TImageCollection(QObject *parent) : QObject(parent)
-{
-    for (const TPictureName &picture : k_Pictures)
-        m_pictures.insert(picture.number, Make(QString::fromLatin1(picture.theme), picture.glyph));
-    m_messages[0] = Make(QStringLiteral("dialog-question"), glQuestion);
-    m_messages[1] = Make(QStringLiteral("dialog-warning"), glWarning);
-    m_messages[2] = Make(QStringLiteral("dialog-information"), glInformation);
-    m_messages[3] = Make(QStringLiteral("dialog-error"), glError);
-    m_checks[0] = Make(QString(), glCheckOff);
-    m_checks[1] = Make(QString(), glCheckOn);
-}
+// A picture is drawn when a window first asks for it: start-up shows few.
+TImageCollection::TImageCollection(QObject *parent) : QObject(parent) {}
 
 TImageCollection::~TImageCollection()
 {
@@ -45,22 +40,40 @@ TImageCollection::~TImageCollection()
 
 bool TImageCollection::HasPicture(int number) const
 {
-    return m_pictures.contains(number);
+    return std::any_of(std::begin(k_Pictures), std::end(k_Pictures),
+                       [number](const TPictureName &picture) { return picture.number == number; });
 }
 
 QIcon TImageCollection::Picture(int number) const
 {
-    return m_pictures.value(number);
+    const auto made = m_pictures.constFind(number);
+    if (made != m_pictures.cend())
+        return *made;
+    for (const TPictureName &picture : k_Pictures)
+        if (picture.number == number)
+            return *m_pictures.insert(number, Make(QString::fromLatin1(picture.theme), picture.glyph));
+    return QIcon();
 }
 
 QIcon TImageCollection::MessagePicture(int kind) const
 {
-    return kind >= 0 && kind <= 3 ? m_messages[kind] : QIcon();
+    static const std::pair<const char *, TGlyph> k_Messages[] = {{"dialog-question", glQuestion},
+                                                                  {"dialog-warning", glWarning},
+                                                                  {"dialog-information", glInformation},
+                                                                  {"dialog-error", glError}};
+    if (kind < 0 || kind > 3)
+        return QIcon();
+    if (m_messages[kind].isNull())
+        m_messages[kind] = Make(QString::fromLatin1(k_Messages[kind].first), k_Messages[kind].second);
+    return m_messages[kind];
 }
 
 QIcon TImageCollection::CheckPicture(bool checked) const
 {
-    return m_checks[checked ? 1 : 0];
+    QIcon &icon = m_checks[checked ? 1 : 0];
+    if (icon.isNull())
+        icon = Make(QString(), checked ? glCheckOn : glCheckOff);
+    return icon;
 }
 
 QIcon TImageCollection::Make(const QString &themeName, TGlyph glyph)

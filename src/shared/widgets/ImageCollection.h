@@ -53,9 +53,9 @@ public:
 private:
     static QIcon Make(const QString &themeName, TGlyph glyph);
 
-    QHash<int, QIcon> m_pictures;
-    QIcon m_messages[4];
-    QIcon m_checks[2];
+    mutable QHash<int, QIcon> m_pictures;
+    mutable QIcon m_messages[4];
+    mutable QIcon m_checks[2];
 };
 
 extern TImageCollection *ImageCollection;

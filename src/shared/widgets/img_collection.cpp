@@ -424,7 +424,11 @@ void ApplyDesign(QWidget *control, bool padTabs, bool)
         return;
     // The root of a styling run carries the scheme; children inherit it.
     control->setPalette(DesignPalette());
-    control->setStyleSheet(DesignStyleSheet());
+    // Qt repolishes the whole tree on every sheet it is given, even the same
+    // one again; children added since take the sheet from their parent anyway.
+    const QString sheet = DesignStyleSheet();
+    if (control->styleSheet() != sheet)
+        control->setStyleSheet(sheet);
     if (control->isWindow()) {
         control->setAutoFillBackground(true);
         SetColor(control, QPalette::Window, g_colors.Form);

@@ -118,7 +118,11 @@ TEST_F(FolderMenu, HasItsEighteenItemsInOrderWithTheirTexts)
     EXPECT_EQ(menu->miCreate->text(), QStringLiteral("Create folder"));
     EXPECT_EQ(menu->miRemoveFavorite->text(), QStringLiteral("Remove from favourites"));
     EXPECT_EQ(menu->miPaste->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
+    // The pictures come with the first opening.
+    menu->UpdateItems();
     EXPECT_FALSE(menu->miCreate->icon().isNull());
+    EXPECT_FALSE(menu->miEncrypt->icon().isNull());
+    EXPECT_TRUE(menu->miScan->icon().isNull());
 }
 
 // What the menu offers follows the folder, the favourites, the exclusions,
