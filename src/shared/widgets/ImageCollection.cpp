@@ -58,9 +58,9 @@ QIcon TImageCollection::Picture(int number) const
 QIcon TImageCollection::MessagePicture(int kind) const
 {
     static const std::pair<const char *, TGlyph> k_Messages[] = {{"dialog-question", glQuestion},
-                                                                  {"dialog-warning", glWarning},
-                                                                  {"dialog-information", glInformation},
-                                                                  {"dialog-error", glError}};
+                                                                 {"dialog-warning", glWarning},
+                                                                 {"dialog-information", glInformation},
+                                                                 {"dialog-error", glError}};
     if (kind < 0 || kind > 3)
         return QIcon();
     if (m_messages[kind].isNull())
