@@ -136,6 +136,27 @@ void KeepPrivate(const QByteArray &path)
     }
 }
 
+// The value is stored already with this type and data. Settings are often
+// written back unchanged (a scheme confirmed at start-up); skipping those
+// spares the store a write, and its sync, that nobody would notice.
+bool Holds(sqlite3 *db, const QString &path, const QString &name, int type, const auto &data)
+{
+    TStatement query(db, "SELECT 1 FROM REG_VALUES WHERE PATH = :P AND NAME = :N AND TYPE = :T AND DATA = :D");
+    query.Bind(":P", path);
+    query.Bind(":N", name);
+    query.Bind(":T", static_cast<qint64>(type));
+    query.Bind(":D", data);
+    return query.Next();
+}
+
+// Both tables are there: a store made before needs no write to open.
+bool HasSchema(sqlite3 *db)
+{
+    TStatement tables(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND"
+                          " name IN ('REG_KEYS', 'REG_VALUES')");
+    return tables.Next() && tables.Int(0) == 2;
+}
+
 } // namespace
 
 TRegistry::TRegistry() : TRegistry(DefaultStoreFile()) {}
@@ -170,11 +191,13 @@ bool TRegistry::Connect()
     }
     sqlite3_busy_timeout(m_db, k_BusyTimeoutMs);
     try {
-        Exec(m_db, "PRAGMA journal_mode=WAL");
         Exec(m_db, "PRAGMA synchronous=NORMAL");
-        TTransaction transaction(m_db);
-        Exec(m_db, k_Schema);
-        transaction.Commit();
+        if (!HasSchema(m_db)) {
+            Exec(m_db, "PRAGMA journal_mode=WAL");
+            TTransaction transaction(m_db);
+            Exec(m_db, k_Schema);
+            transaction.Commit();
+        }
     } catch (const ERegistryException &) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -349,6 +372,8 @@ void TRegistry::WriteString(const QString &name, const QString &value)
     RequireKey("WriteString");
     if (m_readOnly)
         throw ERegistryException("Failed to set data for '" + name.toStdString() + "': key opened read-only");
+    if (Holds(m_db, m_currentPath, name, rdString, value))
+        return;
     TTransaction transaction(m_db);
     CreateKeyRows(m_currentPath); // another process may have deleted the key meanwhile
     TStatement write(m_db, "INSERT OR REPLACE INTO REG_VALUES (PATH, NAME, TYPE, DATA) VALUES (:P, :N, 1, :D)");
@@ -364,6 +389,8 @@ void TRegistry::WriteInteger(const QString &name, int value)
     RequireKey("WriteInteger");
     if (m_readOnly)
         throw ERegistryException("Failed to set data for '" + name.toStdString() + "': key opened read-only");
+    if (Holds(m_db, m_currentPath, name, rdInteger, static_cast<qint64>(value)))
+        return;
     TTransaction transaction(m_db);
     CreateKeyRows(m_currentPath);
     TStatement write(m_db, "INSERT OR REPLACE INTO REG_VALUES (PATH, NAME, TYPE, DATA) VALUES (:P, :N, 4, :D)");

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,31 @@ TEST(RegistryStore, ValuesAndTheirTypes)
     EXPECT_THROW(other.WriteString(QString(), QStringLiteral("x")), ERegistryException);
     other.CloseKey();
     EXPECT_THROW(other.ReadString(QString()), ERegistryException); // no key open
+}
+
+// Values confirmed unchanged are not written again: while another program
+// holds the store's write lock they return at once instead of waiting it out.
+TEST(RegistryStore, AnUnchangedValueIsNotWrittenAgain)
+{
+    test::ScopedEnvironment env;
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(k_Key, true));
+    registry.WriteInteger(QStringLiteral("Scheme"), 2);
+    registry.WriteString(QStringLiteral("Path"), QStringLiteral("/home/ann"));
+
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(TRegistry::DefaultStoreFile()).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_NO_THROW(registry.WriteInteger(QStringLiteral("scheme"), 2));
+    EXPECT_NO_THROW(registry.WriteString(QStringLiteral("Path"), QStringLiteral("/home/ann")));
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+
+    // The same digits as text are a change of type, and are written.
+    registry.WriteString(QStringLiteral("Scheme"), QStringLiteral("2"));
+    EXPECT_EQ(registry.GetDataType(QStringLiteral("Scheme")), TRegistry::rdString);
+    registry.WriteInteger(QStringLiteral("Scheme"), 3);
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Scheme")), 3);
 }
 
 TEST(RegistryStore, DeleteKeyTakesTheSubtreeOnly)
