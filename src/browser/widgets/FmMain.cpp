@@ -1,4 +1,6 @@
 #include "browser/widgets/FmMain.h"
+#include "browser/widgets/ToolBarPictures.h"
+#include "shared/widgets/ThemeIcon.h"
 
 #include "browser/BrowserMessages.h"
 #include "browser/LauncherCatalogue.h"
@@ -311,50 +313,52 @@ void TfmMain::CreateToolBar()
     ToolBarButtons->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addToolBar(Qt::TopToolBarArea, ToolBarButtons);
 
-    // Theme pictures where the desktop has them, the style's own otherwise.
-    auto button = [this](QToolButton *&target, const char *name, const char *icon, QStyle::StandardPixmap fallback,
-                         QAction *action = nullptr) {
+    // Theme pictures where the desktop has them, drawn ones otherwise.
+    auto button = [this](QToolButton *&target, const char *name, QAction *action = nullptr) {
         target = new QToolButton(ToolBarButtons);
         target->setObjectName(QString::fromLatin1(name));
         target->setAutoRaise(true);
-        const QIcon picture = QIcon::fromTheme(QString::fromLatin1(icon), style()->standardIcon(fallback));
         // A button with an action takes its picture from the action.
-        if (action) {
-            action->setIcon(picture);
+        if (action)
             target->setDefaultAction(action);
-        } else {
-            target->setIcon(picture);
-        }
         ToolBarButtons->addWidget(target);
     };
-    button(gbtnImport, "gbtnImport", "camera-photo", QStyle::SP_ArrowDown, ActImport);
-    button(gbtnSafes, "gbtnSafes", "security-high", QStyle::SP_DriveHDIcon);
+    auto pictured = [&](QToolButton *&target, const char *name, const char *icon, TToolPicture fallback,
+                        QAction *action = nullptr) {
+        button(target, name, action);
+        const QIcon picture = ThemeIcon(QString::fromLatin1(icon), ToolPicture(fallback));
+        if (action)
+            action->setIcon(picture);
+        else
+            target->setIcon(picture);
+    };
+    pictured(gbtnImport, "gbtnImport", "camera-photo", TToolPicture::Import, ActImport);
+    pictured(gbtnSafes, "gbtnSafes", "security-high", TToolPicture::Safes);
     for (QToolButton *b : {gbtnImport, gbtnSafes})
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBarButtons->addSeparator();
-    button(tbPanelLeft, "tbPanelLeft", "view-left-close", QStyle::SP_ArrowLeft, actPanelLeft);
-    button(tbPanelRight, "tbPanelRight", "view-right-close", QStyle::SP_ArrowRight, actPanelRight);
-    button(tbPanelBoth, "tbPanelBoth", "view-split-left-right", QStyle::SP_TitleBarNormalButton, ActPanelBoth);
+    pictured(tbPanelLeft, "tbPanelLeft", "view-left-close", TToolPicture::PanelLeft, actPanelLeft);
+    pictured(tbPanelRight, "tbPanelRight", "view-right-close", TToolPicture::PanelRight, actPanelRight);
+    pictured(tbPanelBoth, "tbPanelBoth", "view-split-left-right", TToolPicture::PanelBoth, ActPanelBoth);
     for (QToolButton *b : {tbPanelLeft, tbPanelRight, tbPanelBoth})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBarButtons->addSeparator();
-    button(gbtnViewer, "gbtnViewer", "view-fullscreen", QStyle::SP_TitleBarMaxButton, ActShowViewer);
-    button(gBtnFrostvale, "gBtnFrostvale", "applications-graphics", QStyle::SP_FileDialogContentsView,
-           ActShowFrostvale);
+    pictured(gbtnViewer, "gbtnViewer", "view-fullscreen", TToolPicture::Viewer, ActShowViewer);
+    pictured(gBtnFrostvale, "gBtnFrostvale", "applications-graphics", TToolPicture::FilterProduct, ActShowFrostvale);
     for (QToolButton *b : {gbtnViewer, gBtnFrostvale})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBarButtons->addSeparator();
     static const char *const ratingNames[] = {"tbUnrate",  "tbRating1", "tbRating2",
                                               "tbRating3", "tbRating4", "tbRating5"};
     for (int rating = 0; rating <= 5; ++rating) {
-        button(tbRating[rating], ratingNames[rating], "", QStyle::SP_CustomBase);
+        button(tbRating[rating], ratingNames[rating]);
         tbRating[rating]->setText(rating == 0 ? QStringLiteral("\u2606") : QStringLiteral("\u2605%1").arg(rating));
         tbRating[rating]->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
-    button(tbCategory, "tbCategory", "tag", QStyle::SP_DirIcon);
-    button(tbEncrypt, "tbEncrypt", "document-encrypt", QStyle::SP_DialogSaveButton);
-    button(tbRotate90minus, "tbRotate90minus", "object-rotate-left", QStyle::SP_ArrowBack);
-    button(tbRotate90, "tbRotate90", "object-rotate-right", QStyle::SP_ArrowForward);
+    pictured(tbCategory, "tbCategory", "tag", TToolPicture::Category);
+    pictured(tbEncrypt, "tbEncrypt", "document-encrypt", TToolPicture::Encrypt);
+    pictured(tbRotate90minus, "tbRotate90minus", "object-rotate-left", TToolPicture::RotateLeft);
+    pictured(tbRotate90, "tbRotate90", "object-rotate-right", TToolPicture::RotateRight);
     for (QToolButton *b : {tbCategory, tbRotate90minus, tbRotate90})
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // The active view enables these by its selection.
@@ -365,7 +369,7 @@ void TfmMain::CreateToolBar()
     for (QAction *action : ToolBarButtons->actions())
         if (ToolBarButtons->widgetForAction(action) == tbEncrypt)
             action->setVisible(false);
-    button(gbtnHelp, "gbtnHelp", "help-browser", QStyle::SP_DialogHelpButton);
+    pictured(gbtnHelp, "gbtnHelp", "help-browser", TToolPicture::Help);
     gbtnHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     auto *spacer = new QWidget(ToolBarButtons);

@@ -1,4 +1,6 @@
 #include "browser/widgets/FramePicaView.h"
+#include "browser/widgets/ToolBarPictures.h"
+#include "shared/widgets/ThemeIcon.h"
 
 #include "browser/widgets/FilterBar.h"
 #include "browser/widgets/PicaViewFilterList.h"
@@ -248,8 +250,7 @@ void TFrPicaView::CreateToolBar()
     AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
     AdvToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tbtnPrevFolder = new QToolButton(AdvToolBar1);
-    tbtnPrevFolder->setIcon(
-        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_FileDialogToParent)));
+    tbtnPrevFolder->setIcon(ThemeIcon(QStringLiteral("go-up"), ToolPicture(TToolPicture::FolderUp)));
     connect(tbtnPrevFolder, &QToolButton::clicked, this, [this] { emit OnPrevFolder(this); });
     AdvToolBar1->addWidget(tbtnPrevFolder);
 

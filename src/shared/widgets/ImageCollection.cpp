@@ -1,5 +1,7 @@
 #include "shared/widgets/ImageCollection.h"
 
+#include "shared/widgets/ThemeIcon.h"
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -81,9 +83,7 @@ QIcon TImageCollection::Make(const QString &themeName, TGlyph glyph)
     QIcon fallback;
     for (int size : {16, 24, 32, 48, 64})
         fallback.addPixmap(DrawGlyph(glyph, size));
-    if (themeName.isEmpty())
-        return fallback;
-    return QIcon::fromTheme(themeName, fallback);
+    return ThemeIcon(themeName, fallback);
 }
 
 QPixmap TImageCollection::DrawGlyph(TGlyph glyph, int size)

@@ -297,13 +297,22 @@ void SetColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
     widget->setPalette(palette);
 }
 
+// A control told the font it shows already still gets a change event for
+// itself and its children, and a combo box builds its drop-down list for it;
+// equal fonts are left alone.
+void SetFont(QWidget *control, const QFont &font)
+{
+    if (control->font() != font)
+        control->setFont(font);
+}
+
 void StyleControl(QWidget *control, bool padTabs)
 {
     const TDesignColors &d = g_colors;
     if (auto *button = qobject_cast<QAbstractButton *>(control);
         button && (qobject_cast<QPushButton *>(control) || qobject_cast<QToolButton *>(control))) {
         if (button->font().family() != QLatin1String("Korvane32"))
-            button->setFont(DesignFont());
+            SetFont(button, DesignFont());
         if (auto *tool = qobject_cast<QToolButton *>(control); tool && qobject_cast<QToolBar *>(tool->parentWidget())) {
             tool->setAutoRaise(true);
             tool->setFocusPolicy(Qt::NoFocus);
@@ -313,36 +322,36 @@ void StyleControl(QWidget *control, bool padTabs)
     if (auto *label = qobject_cast<QLabel *>(control)) {
         QFont font = DesignFont();
         font.setUnderline(label->font().underline());
-        label->setFont(font);
+        SetFont(label, font);
         return;
     }
     if (qobject_cast<QLineEdit *>(control) || qobject_cast<QAbstractSpinBox *>(control)) {
-        control->setFont(DesignEditFont());
+        SetFont(control, DesignEditFont());
         return;
     }
     if (qobject_cast<QCheckBox *>(control)) {
-        control->setFont(DesignEditFont());
+        SetFont(control, DesignEditFont());
         control->setFocusPolicy(Qt::StrongFocus);
         return;
     }
     if (qobject_cast<QRadioButton *>(control)) {
-        control->setFont(DesignFont());
+        SetFont(control, DesignFont());
         return;
     }
     if (auto *grid = qobject_cast<TThumbGrid *>(control)) {
-        grid->setFont(DesignFont());
+        SetFont(grid, DesignFont());
         SetColor(grid, QPalette::Base, d.ViewBackground);
         SetColor(grid->viewport(), QPalette::Base, d.ViewBackground);
         grid->SetGroupBandColor(d.GroupBand);
         return;
     }
     if (auto *list = qobject_cast<QListWidget *>(control)) {
-        list->setFont(DesignFont());
+        SetFont(list, DesignFont());
         SetColor(list, QPalette::Base, d.Form);
         return;
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(control)) {
-        view->setFont(DesignFont());
+        SetFont(view, DesignFont());
         SetColor(view, QPalette::Base, d.ViewBackground);
         return;
     }
@@ -351,14 +360,14 @@ void StyleControl(QWidget *control, bool padTabs)
         return;
     }
     if (auto *tabs = qobject_cast<QTabWidget *>(control)) {
-        tabs->setFont(DesignFont());
+        SetFont(tabs, DesignFont());
         if (padTabs)
             for (int i = 0; i < tabs->count(); ++i)
                 tabs->setTabText(i, tabs->tabText(i) + QStringLiteral("     "));
         return;
     }
     if (auto *slider = qobject_cast<TSlideBar *>(control)) {
-        slider->setFont(DesignFont());
+        SetFont(slider, DesignFont());
         if (slider->ThumbStyle() < TSlideBar::tsCircle1R || slider->ThumbStyle() > TSlideBar::tsCircle1B)
             slider->SetThumbStyle(TSlideBar::tsBar2);
         slider->SetActiveColor(d.SlideActive);
@@ -379,7 +388,7 @@ void StyleControl(QWidget *control, bool padTabs)
     }
     if (auto *roll = qobject_cast<TSpkRollPanel *>(control)) {
         if (g_variant == dvImporter) {
-            roll->setFont(DesignFont());
+            SetFont(roll, DesignFont());
             roll->SetPanelColorFrom(d.RollPanel);
             roll->SetPanelColorTo(d.RollPanel);
             roll->SetCaptionColorFrom(d.RollCaptionFrom);
@@ -393,7 +402,7 @@ void StyleControl(QWidget *control, bool padTabs)
         return;
     }
     if (qobject_cast<QComboBox *>(control)) {
-        control->setFont(DesignFont());
+        SetFont(control, DesignFont());
         return;
     }
     if (auto *gauge = qobject_cast<QProgressBar *>(control)) {
