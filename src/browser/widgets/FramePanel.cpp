@@ -162,57 +162,160 @@ TFrPanel::~TFrPanel()
 {
     // Frames going one by one report changed selections and pages; none of
     // that may reach a panel that is half gone.
-    for (QObject *sender : std::initializer_list<QObject *>{RTTIInspectorBar1, FrShellTree, FrVirtualFolders, FrRatings,
-                                                            FrSearch, FrDateTree, FrPicaView, FrPicaView->pvMain})
-        disconnect(sender, nullptr, this, nullptr);
-    FrSafes->OnSafeChange = nullptr;
-    FrVirtualFolders->SetDropHandler(nullptr);
-    FrRatings->SetDropHandler(nullptr);
+    // Pages never opened have no frame.
+    for (QObject *sender : std::initializer_list<QObject *>{RTTIInspectorBar1, FrShellTree, m_virtualFolders, m_ratings,
+                                                            m_search, m_dateTree, FrPicaView, FrPicaView->pvMain})
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    if (m_safes)
+        m_safes->OnSafeChange = nullptr;
+    if (m_virtualFolders)
+        m_virtualFolders->SetDropHandler(nullptr);
+    if (m_ratings)
+        m_ratings->SetDropHandler(nullptr);
     // The fill first: it reads the view and the trees while it runs.
     m_fill.reset();
     TimerLockDatabase->stop();
     m_scrollLock.reset();
     delete FrShellTree;
-    delete FrVirtualFolders;
+    delete m_virtualFolders;
     delete FrPicaView;
-    delete FrSearch;
-    delete FrDateTree;
-    delete FrRatings;
-    delete FrSafes;
+    delete m_search;
+    delete m_dateTree;
+    delete m_ratings;
+    delete m_safes;
 }
 
 void TFrPanel::CreateFrames(const TPanelSetup &setup)
 {
     {
-        const TBuildLog log("Create FrVirtualFolders");
-        FrVirtualFolders = new TFrVirtualFolders(nullptr, m_connection);
-    }
-    {
         const TBuildLog log("Create FrPicaView");
         FrPicaView = new TFrPicaView(m_connection, m_openSafes, plCenter);
         plCenter->layout()->addWidget(FrPicaView);
     }
-    {
-        const TBuildLog log("Create FrSearch");
-        FrSearch = new TfrSearch(nullptr, m_connection);
-    }
-    FrRatings = new TfrRatings(nullptr);
-    FrDateTree = new TfrDateTree(nullptr, m_connection);
-    FrSafes = new TFrSafes(nullptr, m_host);
-    FrSafes->SetManageMode(false);
-    FrSafes->FillSafes(false);
     FrShellTree = new TPanelFolderTree(nullptr, m_host, setup.Folders, setup.FavoritesFile);
     if (m_host)
         FrShellTree->SetExcludedFolders(m_host->ExcludedFolders());
 
-    for (QWidget *frame :
-         std::initializer_list<QWidget *>{FrShellTree, FrVirtualFolders, FrSafes, FrRatings, FrSearch, FrDateTree})
-        AddPage(frame);
+    // The folder tree is the page open at start; the others cost the start
+    // nothing until they are wanted.
+    m_pages[pgFolders] = FrShellTree;
+    for (int page = pgCategories; page <= pgDates; ++page) {
+        m_pages[page] = new QWidget;
+        auto *layout = new QVBoxLayout(m_pages[page]);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    for (QWidget *page : m_pages)
+        AddPage(page);
 }
 
-void TFrPanel::AddPage(QWidget *frame)
+void TFrPanel::AddPage(QWidget *page)
 {
-    RTTIInspectorBar1->addItem(frame, QString());
+    RTTIInspectorBar1->addItem(page, QString());
+}
+
+void TFrPanel::PlaceFrame(int page, QWidget *frame)
+{
+    // The tool box's scroll area fills what it holds with its own colour;
+    // the frame keeps filling itself with its scheme's, as when the tool
+    // box held it directly.
+    frame->setAutoFillBackground(true);
+    m_pages[page]->layout()->addWidget(frame);
+    // Shown now rather than with the layout's next round, so a page opened
+    // by the build is painted whole.
+    frame->show();
+}
+
+bool TFrPanel::PageBuilt(int page) const
+{
+    const QWidget *const frames[] = {FrShellTree, m_virtualFolders, m_safes, m_ratings, m_search, m_dateTree};
+    return page >= pgFolders && page <= pgDates && frames[page] != nullptr;
+}
+
+TFrVirtualFolders *TFrPanel::VirtualFolders()
+{
+    if (!m_virtualFolders)
+        BuildVirtualFolders();
+    return m_virtualFolders;
+}
+
+TFrSafes *TFrPanel::Safes()
+{
+    if (!m_safes)
+        BuildSafes();
+    return m_safes;
+}
+
+TfrRatings *TFrPanel::Ratings()
+{
+    if (!m_ratings)
+        BuildRatings();
+    return m_ratings;
+}
+
+TfrSearch *TFrPanel::Search()
+{
+    if (!m_search)
+        BuildSearch();
+    return m_search;
+}
+
+TfrDateTree *TFrPanel::DateTree()
+{
+    if (!m_dateTree)
+        BuildDateTree();
+    return m_dateTree;
+}
+
+// Each frame is connected before it joins its page: whatever it reports
+// from then on reaches the panel.
+void TFrPanel::BuildVirtualFolders()
+{
+    {
+        const TBuildLog log("Create FrVirtualFolders");
+        m_virtualFolders = new TFrVirtualFolders(m_pages[pgCategories], m_connection);
+    }
+    connect(m_virtualFolders, &TFrVirtualFolders::OnCategoryChange, this, [this] { CategorySelected(); });
+    if (m_host)
+        connect(m_virtualFolders, &TFrVirtualFolders::CategoriesChanged, this,
+                [this] { m_host->RefreshCategoryTrees(m_virtualFolders->CurrentPath()); });
+    m_virtualFolders->SetDropHandler(
+        [this](QDropEvent *event, TCategoryNode *node) { CategoryTreeDragDrop(event, node); });
+    PlaceFrame(pgCategories, m_virtualFolders);
+}
+
+void TFrPanel::BuildSafes()
+{
+    m_safes = new TFrSafes(m_pages[pgSafes], m_host);
+    m_safes->SetManageMode(false);
+    m_safes->FillSafes(false);
+    m_safes->OnSafeChange = [this](TFrSafes *) { SafeSelected(); };
+    PlaceFrame(pgSafes, m_safes);
+}
+
+void TFrPanel::BuildRatings()
+{
+    m_ratings = new TfrRatings(m_pages[pgRatings]);
+    connect(m_ratings, &TfrRatings::RatingSelected, this, &TFrPanel::RatingSelected);
+    m_ratings->SetDropHandler([this](QDropEvent *event, int rating) { RatingTreeDragDrop(event, rating); });
+    PlaceFrame(pgRatings, m_ratings);
+}
+
+void TFrPanel::BuildSearch()
+{
+    {
+        const TBuildLog log("Create FrSearch");
+        m_search = new TfrSearch(m_pages[pgSearch], m_connection);
+    }
+    connect(m_search, &TfrSearch::SearchStarted, this, &TFrPanel::SearchStarted);
+    PlaceFrame(pgSearch, m_search);
+}
+
+void TFrPanel::BuildDateTree()
+{
+    m_dateTree = new TfrDateTree(m_pages[pgDates], m_connection);
+    connect(m_dateTree, &TfrDateTree::DateSelected, this, &TFrPanel::DateSelected);
+    PlaceFrame(pgDates, m_dateTree);
 }
 
 void TFrPanel::ConnectNavigators()
@@ -223,18 +326,6 @@ void TFrPanel::ConnectNavigators()
             FolderSelected(path);
     });
     connect(FrShellTree, &TFrShellTree::OnTreeClick, this, [this] { SendActivated(); });
-    connect(FrVirtualFolders, &TFrVirtualFolders::OnCategoryChange, this, [this] { CategorySelected(); });
-    if (m_host)
-        connect(FrVirtualFolders, &TFrVirtualFolders::CategoriesChanged, this,
-                [this] { m_host->RefreshCategoryTrees(FrVirtualFolders->CurrentPath()); });
-    connect(FrRatings, &TfrRatings::RatingSelected, this, &TFrPanel::RatingSelected);
-    connect(FrSearch, &TfrSearch::SearchStarted, this, &TFrPanel::SearchStarted);
-    connect(FrDateTree, &TfrDateTree::DateSelected, this, &TFrPanel::DateSelected);
-    FrSafes->OnSafeChange = [this](TFrSafes *) { SafeSelected(); };
-
-    FrVirtualFolders->SetDropHandler(
-        [this](QDropEvent *event, TCategoryNode *node) { CategoryTreeDragDrop(event, node); });
-    FrRatings->SetDropHandler([this](QDropEvent *event, int rating) { RatingTreeDragDrop(event, rating); });
     FrShellTree->SetDropHandler([this](const QString &folder, const QMimeData *data, Qt::DropAction action) {
         FolderTreeDrop(folder, data, action);
     });
@@ -332,13 +423,13 @@ void TFrPanel::RTTIInspectorBar1PanelOpen(int page)
         SafeSelected();
         break;
     case pgRatings:
-        RatingSelected(FrRatings->ViewRequest());
+        RatingSelected(Ratings()->ViewRequest());
         break;
     case pgSearch:
-        SearchStarted(FrSearch->ViewRequest());
+        SearchStarted(Search()->ViewRequest());
         break;
     case pgDates:
-        FrDateTree->Reload();
+        DateTree()->Reload();
         break;
     default:
         break;
@@ -380,7 +471,7 @@ void TFrPanel::FolderSelected(const QString &path)
 void TFrPanel::CategorySelected()
 {
     SetNavMode(TViewSource::Category);
-    ShowView(FrVirtualFolders->CurrentPath());
+    ShowView(VirtualFolders()->CurrentPath());
 }
 
 void TFrPanel::RatingSelected(const TViewRequest &request)
@@ -415,7 +506,7 @@ void TFrPanel::SafeSelected()
 {
     SetNavMode(TViewSource::Safe);
     TNodeData safe;
-    FrSafes->GetSelectedSafe(safe);
+    Safes()->GetSelectedSafe(safe);
     ShowView(safe.Id >= 1 ? QString::number(safe.Id) : QString());
 }
 
@@ -438,15 +529,17 @@ void TFrPanel::RefreshFolderTree(bool reselect)
 
 void TFrPanel::ReloadCategoriesIfShown(const QString &path)
 {
-    if (List()->ViewKind != TCustomPicaView::vkCategory)
+    // A tree not built yet reads the categories fresh when it is.
+    if (List()->ViewKind != TCustomPicaView::vkCategory || !m_virtualFolders)
         return;
-    FrVirtualFolders->Reload();
-    FrVirtualFolders->SelectPath(path);
+    m_virtualFolders->Reload();
+    m_virtualFolders->SelectPath(path);
 }
 
 void TFrPanel::RefreshSafesList()
 {
-    FrSafes->FillSafes(true);
+    if (m_safes)
+        m_safes->FillSafes(true);
 }
 
 void TFrPanel::ShowSafe(int safeId)
@@ -455,7 +548,7 @@ void TFrPanel::ShowSafe(int safeId)
         const QSignalBlocker quiet(RTTIInspectorBar1);
         RTTIInspectorBar1->setCurrentIndex(pgSafes);
     }
-    FrSafes->SelectSafe(safeId);
+    Safes()->SelectSafe(safeId);
     RTTIInspectorBar1PanelOpen(pgSafes);
 }
 
@@ -715,13 +808,13 @@ int TFrPanel::CategoryTreeDragDrop(QDropEvent *event, TCategoryNode *node)
 {
     if (!event || !node)
         return 0;
-    const QString path = FrVirtualFolders->GetNodePath(node);
-    FrVirtualFolders->SelectPath(path);
+    const QString path = VirtualFolders()->GetNodePath(node);
+    VirtualFolders()->SelectPath(path);
     List()->SetCurrentPath(path);
     const int effect = DropEffectFor(event->modifiers());
     event->setDropAction(ActionOfEffect(effect));
     event->accept();
-    ForwardDrop(event->mimeData(), FrVirtualFolders->VST, ModeOfEffect(effect));
+    ForwardDrop(event->mimeData(), VirtualFolders()->VST, ModeOfEffect(effect));
     return effect;
 }
 
@@ -735,7 +828,7 @@ int TFrPanel::RatingTreeDragDrop(QDropEvent *event, int rating)
     const int effect = DropEffectFor(event->modifiers());
     event->setDropAction(ActionOfEffect(effect));
     event->accept();
-    ForwardDrop(event->mimeData(), FrRatings->VSTRating, 3);
+    ForwardDrop(event->mimeData(), Ratings()->VSTRating, 3);
     if (List()->CurrentPath() == target && m_source != TViewSource::Rating)
         List()->SetCurrentPath(previous);
     return effect;

@@ -135,6 +135,17 @@ public:
     int CategoryTreeDragDrop(QDropEvent *event, TCategoryNode *node);
     int RatingTreeDragDrop(QDropEvent *event, int rating);
 
+    // --- the navigator pages ----------------------------------------------------------
+    // Only the folder tree is there from the start; every other page's frame
+    // is built, connected, the first time its page opens or one of these
+    // asks for it (which does not open the page).
+    TFrVirtualFolders *VirtualFolders();
+    TFrSafes *Safes();
+    TfrRatings *Ratings();
+    TfrSearch *Search();
+    TfrDateTree *DateTree();
+    bool PageBuilt(int page) const;
+
     bool IsClosedSafeRow(int safeId) const;
     TCustomPicaView *List() const;
     TFrPicaView *View() const { return FrPicaView; }
@@ -148,11 +159,6 @@ public:
     QTimer *TimerLockDatabase;
 
     TPanelFolderTree *FrShellTree;
-    TFrVirtualFolders *FrVirtualFolders;
-    TFrSafes *FrSafes;
-    TfrRatings *FrRatings;
-    TfrSearch *FrSearch;
-    TfrDateTree *FrDateTree;
     TFrPicaView *FrPicaView;
     // The folder menu of the view's group headers; the tree has its own.
     TForderPopupMenu *ViewFolderMenu = nullptr;
@@ -168,7 +174,14 @@ protected:
 
 private:
     void CreateFrames(const TPanelSetup &setup);
-    void AddPage(QWidget *frame);
+    void AddPage(QWidget *page);
+    // Puts a frame just built into the holder of its page.
+    void PlaceFrame(int page, QWidget *frame);
+    void BuildVirtualFolders();
+    void BuildSafes();
+    void BuildRatings();
+    void BuildSearch();
+    void BuildDateTree();
     void ConnectNavigators();
     void ConnectView();
     void ConnectFolderMenu();
@@ -179,6 +192,14 @@ private:
     void WatchShownFolder(const QString &folder);
 
     TBrowserHost *m_host;
+    // The holders the tool box shows for the pages; a page's frame goes
+    // into its holder when built, so the tool box's items never change.
+    QWidget *m_pages[pgDates + 1] = {};
+    TFrVirtualFolders *m_virtualFolders = nullptr;
+    TFrSafes *m_safes = nullptr;
+    TfrRatings *m_ratings = nullptr;
+    TfrSearch *m_search = nullptr;
+    TfrDateTree *m_dateTree = nullptr;
     TDbConnection *m_connection;
     const TOpenSafeList *m_openSafes;
     QString m_computerCaption;

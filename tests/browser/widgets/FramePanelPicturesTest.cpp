@@ -59,8 +59,8 @@ TEST_F(FramePanelPictures, EachNavigatorPageWithItsView)
     EXPECT_GE(Shown().size(), 9);
     EXPECT_TRUE(Save("folders"));
 
-    panel->FrVirtualFolders->Reload();
-    panel->FrVirtualFolders->SelectPath(Category("Trips"));
+    panel->VirtualFolders()->Reload();
+    panel->VirtualFolders()->SelectPath(Category("Trips"));
     panel->ShowNavPage(TViewSource::Category);
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_TRUE(Save("categories"));
@@ -70,20 +70,20 @@ TEST_F(FramePanelPictures, EachNavigatorPageWithItsView)
     EXPECT_TRUE(Save("safes"));
 
     panel->ShowNavPage(TViewSource::Rating);
-    QTreeWidget *ratings = panel->FrRatings->VSTRating;
+    QTreeWidget *ratings = panel->Ratings()->VSTRating;
     ratings->topLevelItem(2)->setSelected(true);
     ratings->setCurrentItem(ratings->topLevelItem(4), 0, QItemSelectionModel::Select);
     EXPECT_FALSE(Shown().isEmpty());
     EXPECT_TRUE(Save("ratings"));
 
     panel->ShowNavPage(TViewSource::Search);
-    panel->FrSearch->EdFileName->setText(QStringLiteral("IMG"));
-    panel->FrSearch->BtnStartSearchClick();
+    panel->Search()->EdFileName->setText(QStringLiteral("IMG"));
+    panel->Search()->BtnStartSearchClick();
     EXPECT_EQ(Shown().size(), 9);
     EXPECT_TRUE(Save("search"));
 
     panel->ShowNavPage(TViewSource::Date);
-    QTreeWidget *dates = panel->FrDateTree->VST;
+    QTreeWidget *dates = panel->DateTree()->VST;
     ASSERT_GT(dates->topLevelItemCount(), 0);
     dates->setCurrentItem(dates->topLevelItem(0));
     EXPECT_FALSE(Shown().isEmpty());

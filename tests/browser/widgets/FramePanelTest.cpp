@@ -6,6 +6,7 @@
 #include "browser/widgets/FrDateTree.h"
 #include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FrSearch.h"
+#include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/PanelTestSupport.h"
 #include "browser/widgets/VirtualFolders.h"
 #include "database/FileSystemWatcher.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -74,8 +76,8 @@ TEST_F(FramePanelTest, EachViewSourceFillsTheListWithItsRows)
          TCustomPicaView::vkFolder, "a.jpg b.jpg c.jpg kept.jpg.enc"},
         {"category with its subcategories, not its namesake",
          [&] {
-             panel->FrVirtualFolders->Reload();
-             panel->FrVirtualFolders->SelectPath(Category("Trips"));
+             panel->VirtualFolders()->Reload();
+             panel->VirtualFolders()->SelectPath(Category("Trips"));
              panel->CategorySelected();
          },
          TViewSource::Category, TCustomPicaView::vkCategory, "a.jpg b.jpg"},
@@ -273,15 +275,15 @@ TEST_F(FramePanelTest, DropsOntoTheNavigatorTreesReachTheViewWithTheNodeAsPath)
     auto move = drop(Qt::NoModifier);
     EXPECT_EQ(panel->FolderTreeDragDrop(move.get(), D("Photos")), 2);
 
-    panel->FrVirtualFolders->Reload();
-    panel->FrVirtualFolders->SelectPath(Category("Trips/Alps"));
+    panel->VirtualFolders()->Reload();
+    panel->VirtualFolders()->SelectPath(Category("Trips/Alps"));
     auto link = drop(Qt::AltModifier);
-    EXPECT_EQ(panel->CategoryTreeDragDrop(link.get(), panel->FrVirtualFolders->CurrentNode()), 4);
-    EXPECT_EQ(host.Drag.DropTarget.data(), static_cast<QWidget *>(panel->FrVirtualFolders->VST));
+    EXPECT_EQ(panel->CategoryTreeDragDrop(link.get(), panel->VirtualFolders()->CurrentNode()), 4);
+    EXPECT_EQ(host.Drag.DropTarget.data(), static_cast<QWidget *>(panel->VirtualFolders()->VST));
 
     auto rate = drop(Qt::ControlModifier);
     panel->RatingTreeDragDrop(rate.get(), 4);
-    EXPECT_EQ(host.Drag.DropTarget, panel->FrRatings->VSTRating);
+    EXPECT_EQ(host.Drag.DropTarget, panel->Ratings()->VSTRating);
 
     ASSERT_EQ(forwarded.size(), 4);
     EXPECT_EQ(forwarded[0].Path, D("Photos/"));
@@ -377,6 +379,63 @@ TEST_F(FramePanelTest, OpeningANavigatorPageShowsItsSelection)
     EXPECT_EQ(panel->ViewKey(), IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder()));
     panel->RTTIInspectorBar1->setCurrentIndex(TFrPanel::pgDates);
     EXPECT_EQ(panel->ViewSource(), TViewSource::Date);
+}
+
+TEST_F(FramePanelTest, NavigatorPagesAreBuiltConnectedWhenFirstWanted)
+{
+    // The frames of the categories, safes, ratings, search and dates pages.
+    const auto built = [this] {
+        return QList<qsizetype>{panel->findChildren<TFrVirtualFolders *>().size(),
+                                panel->findChildren<TFrSafes *>().size(), panel->findChildren<TfrRatings *>().size(),
+                                panel->findChildren<TfrSearch *>().size(), panel->findChildren<TfrDateTree *>().size()};
+    };
+    QList<qsizetype> expected = {0, 0, 0, 0, 0};
+    EXPECT_EQ(built(), expected) << "a fresh panel holds the folder tree only";
+    panel->RefreshSafesList();
+    panel->ReloadCategoriesIfShown(Category("Trips"));
+    EXPECT_EQ(built(), expected) << "news for a page not built yet builds nothing";
+
+    // Code asking for a frame gets it built and connected, its page left shut.
+    TfrSearch *search = panel->Search();
+    expected[TFrPanel::pgSearch - 1] = 1;
+    EXPECT_EQ(built(), expected);
+    EXPECT_EQ(panel->Search(), search);
+    EXPECT_EQ(panel->RTTIInspectorBar1->currentIndex(), TFrPanel::pgFolders);
+    EXPECT_EQ(panel->ViewSource(), TViewSource::Folder);
+    EXPECT_TRUE(panel->RTTIInspectorBar1->widget(TFrPanel::pgSearch)->isAncestorOf(search));
+    search->EdFileName->setText(QStringLiteral("b.j"));
+    search->BtnStartSearchClick();
+    EXPECT_EQ(panel->ViewSource(), TViewSource::Search);
+    EXPECT_EQ(Names().toStdString(), "b.jpg");
+
+    // Opening a page as the user does builds its frame alone, shown in it.
+    const struct
+    {
+        TFrPanel::TPage Page;
+        TViewSource Source;
+    } pages[] = {{TFrPanel::pgRatings, TViewSource::Rating},
+                 {TFrPanel::pgCategories, TViewSource::Category},
+                 {TFrPanel::pgDates, TViewSource::Date},
+                 {TFrPanel::pgSafes, TViewSource::Safe},
+                 {TFrPanel::pgSearch, TViewSource::Search}};
+    for (const auto &c : pages) {
+        panel->RTTIInspectorBar1->setCurrentIndex(c.Page);
+        expected[c.Page - 1] = 1;
+        EXPECT_EQ(built(), expected) << c.Page;
+        EXPECT_TRUE(panel->PageBuilt(c.Page)) << c.Page;
+        EXPECT_EQ(panel->ViewSource(), c.Source) << c.Page;
+        const auto *frame = panel->RTTIInspectorBar1->widget(c.Page)->findChild<TFrParent *>();
+        ASSERT_NE(frame, nullptr) << c.Page;
+        EXPECT_TRUE(frame->isVisible()) << c.Page;
+    }
+
+    // The rating tree built on opening reports its choice to the view.
+    panel->RTTIInspectorBar1->setCurrentIndex(TFrPanel::pgRatings);
+    QTreeWidget *ratings = panel->Ratings()->VSTRating;
+    ratings->setCurrentItem(ratings->topLevelItem(4));
+    EXPECT_EQ(panel->ViewSource(), TViewSource::Rating);
+    EXPECT_EQ(Names().toStdString(), "b.jpg");
+    EXPECT_EQ(built(), expected) << "each page is built once";
 }
 
 TEST_F(FramePanelTest, ClicksAnnounceThePanelAndTheNavigatorSideCanSwap)
