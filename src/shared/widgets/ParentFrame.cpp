@@ -10,7 +10,10 @@ TFrParent::TFrParent(QWidget *parent) : QFrame(parent)
 {
     if (FormList)
         FormList->Add(this);
-    ApplyDesign(this);
+    // A frame made without a parent is styled when first shown, in the place
+    // it was put by then.
+    if (parent)
+        ApplyDesign(this);
 }
 
 TFrParent::~TFrParent()

@@ -425,6 +425,19 @@ void StyleTree(QWidget *control, bool padTabs)
             StyleTree(widget, padTabs);
 }
 
+bool InheritsSheet(const QWidget *control, const QString &sheet)
+{
+    if (control->isWindow())
+        return false;
+    for (const QWidget *above = control->parentWidget(); above; above = above->parentWidget()) {
+        if (above->styleSheet() == sheet)
+            return true;
+        if (above->isWindow())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 void ApplyDesign(QWidget *control, bool padTabs, bool)
@@ -435,9 +448,15 @@ void ApplyDesign(QWidget *control, bool padTabs, bool)
     control->setPalette(DesignPalette());
     // Qt repolishes the whole tree on every sheet it is given, even the same
     // one again; children added since take the sheet from their parent anyway.
+    // A control inside a window that carries the sheet already takes none of
+    // its own: every look-up below a second copy would match each rule twice.
     const QString sheet = DesignStyleSheet();
-    if (control->styleSheet() != sheet)
+    if (InheritsSheet(control, sheet)) {
+        if (!control->styleSheet().isEmpty())
+            control->setStyleSheet(QString());
+    } else if (control->styleSheet() != sheet) {
         control->setStyleSheet(sheet);
+    }
     if (control->isWindow()) {
         control->setAutoFillBackground(true);
         SetColor(control, QPalette::Window, g_colors.Form);
