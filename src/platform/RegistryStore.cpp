@@ -9,6 +9,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
 
 namespace korvane {
 
@@ -157,6 +160,76 @@ bool HasSchema(sqlite3 *db)
     return tables.Next() && tables.Int(0) == 2;
 }
 
+// The connection a finished visit leaves to the next visit on its thread.
+// Settings are read in many short visits, and opening the store each time
+// (the file, its log and index, the schema) costs far more than the reads.
+// It serves only the same file, still the same file on disk, in the process
+// that opened it: a child made by fork must not use its parent's connection.
+class TParkedConnection
+{
+public:
+    TParkedConnection() = default;
+    ~TParkedConnection() { Drop(); }
+    TParkedConnection(const TParkedConnection &) = delete;
+    TParkedConnection &operator=(const TParkedConnection &) = delete;
+
+    sqlite3 *Take(const QByteArray &path)
+    {
+        if (!m_db)
+            return nullptr;
+        if (m_pid != ::getpid())
+            return nullptr; // a forked child leaves its parent's connection alone
+        struct stat st
+        {
+        };
+        const bool same =
+            m_path == path && ::stat(path.constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode;
+        if (!same) {
+            Drop();
+            return nullptr;
+        }
+        return std::exchange(m_db, nullptr);
+    }
+
+    // Keeps db for the next visit, or closes it when the slot is taken or the
+    // visit left a transaction open.
+    void Park(sqlite3 *db, const QByteArray &path)
+    {
+        struct stat st
+        {
+        };
+        if (m_db || !sqlite3_get_autocommit(db) || ::stat(path.constData(), &st) != 0) {
+            sqlite3_close_v2(db);
+            return;
+        }
+        m_db = db;
+        m_path = path;
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+        m_pid = ::getpid();
+    }
+
+private:
+    void Drop()
+    {
+        if (m_db && m_pid == ::getpid())
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+
+    sqlite3 *m_db = nullptr;
+    QByteArray m_path;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    pid_t m_pid = 0;
+};
+
+TParkedConnection &Parked()
+{
+    thread_local TParkedConnection parked;
+    return parked;
+}
+
 } // namespace
 
 TRegistry::TRegistry() : TRegistry(DefaultStoreFile()) {}
@@ -166,7 +239,7 @@ TRegistry::TRegistry(const QString &storeFile) : m_file(storeFile) {}
 TRegistry::~TRegistry()
 {
     if (m_db)
-        sqlite3_close_v2(m_db);
+        Parked().Park(m_db, QFile::encodeName(m_file));
 }
 
 QString TRegistry::DefaultStoreFile()
@@ -183,6 +256,9 @@ bool TRegistry::Connect()
         return false;
     const QByteArray path = QFile::encodeName(m_file);
     KeepPrivate(path);
+    m_db = Parked().Take(path);
+    if (m_db)
+        return true;
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

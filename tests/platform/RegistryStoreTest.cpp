@@ -150,6 +150,37 @@ TEST(RegistryStore, AnUnchangedValueIsNotWrittenAgain)
     EXPECT_EQ(registry.ReadInteger(QStringLiteral("Scheme")), 3);
 }
 
+// Visits share a connection while the store stays the same file: one that
+// was replaced on disk in between is opened afresh, not read through the
+// connection to the old one.
+TEST(RegistryStore, AVisitAfterTheStoreWasReplacedReadsTheNewOne)
+{
+    test::ScopedEnvironment env;
+    const QString file = TRegistry::DefaultStoreFile();
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKey(k_Key, true));
+        registry.WriteInteger(QStringLiteral("Scheme"), 2);
+    }
+    {
+        TRegistry registry;
+        ASSERT_TRUE(registry.OpenKeyReadOnly(k_Key));
+        EXPECT_EQ(registry.ReadInteger(QStringLiteral("Scheme")), 2);
+    }
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    {
+        TRegistry registry;
+        EXPECT_FALSE(registry.KeyExists(k_Key));
+        ASSERT_TRUE(registry.OpenKey(k_Key, true));
+        registry.WriteInteger(QStringLiteral("Scheme"), 3);
+    }
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(k_Key));
+    EXPECT_EQ(registry.ReadInteger(QStringLiteral("Scheme")), 3);
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
 TEST(RegistryStore, DeleteKeyTakesTheSubtreeOnly)
 {
     test::ScopedEnvironment env;

@@ -514,12 +514,17 @@ void TfmMain::showEvent(QShowEvent *event)
     }
 }
 
-void TfmMain::FormShow()
+void TfmMain::setVisible(bool visible)
 {
-    SetScanIndicator(false);
-    m_progress = new TfmProgress(this, QGuiApplication::platformName());
-    m_progress->SetScanProcessAction(actScanProcess);
-    m_progress->OnShowFile = [this](QObject *) { ShowScannedFile(); };
+    // The stored place is taken before the window first appears, so that it
+    // is laid out once, at the size it shows.
+    if (visible && !m_shownOnce)
+        RestoreWindowPlacement();
+    QMainWindow::setVisible(visible);
+}
+
+void TfmMain::RestoreWindowPlacement()
+{
     TRegestrySettings settings;
     setWindowState(Qt::WindowNoState);
     QRect wanted(ReadSetting([&] { return settings.GetMainLeft(); }, 200),
@@ -532,6 +537,14 @@ void TfmMain::FormShow()
     setGeometry(wanted);
     if (ReadSetting([&] { return settings.GetMaximized(); }, true))
         setWindowState(Qt::WindowMaximized);
+}
+
+void TfmMain::FormShow()
+{
+    SetScanIndicator(false);
+    m_progress = new TfmProgress(this, QGuiApplication::platformName());
+    m_progress->SetScanProcessAction(actScanProcess);
+    m_progress->OnShowFile = [this](QObject *) { ShowScannedFile(); };
     for (TFrPanel *panel : m_panels) {
         if (!panel)
             continue;

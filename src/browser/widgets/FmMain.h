@@ -60,6 +60,8 @@ public:
     explicit TfmMain(QWidget *parent = nullptr);
     ~TfmMain() override;
 
+    void setVisible(bool visible) override;
+
     // --- components ------------------------------------------------------------
     QToolBar *ToolBarButtons = nullptr;
     QWidget *plView = nullptr;
@@ -263,6 +265,7 @@ private:
     void CreateWatchers();
     void CreatePort();
     void AfterConstruction();
+    void RestoreWindowPlacement();
     void FormShow();
     void Shutdown();
     void SaveWindowSettings();
