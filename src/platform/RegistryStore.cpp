@@ -318,11 +318,12 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
         return false;
     const QString path = Resolve(key);
     try {
-        if (canCreate) {
+        const bool exists = KeyRowExists(path);
+        if (canCreate && !exists) {
             TTransaction transaction(m_db);
             CreateKeyRows(path);
             transaction.Commit();
-        } else if (!KeyRowExists(path)) {
+        } else if (!exists) {
             return false;
         }
     } catch (const ERegistryException &) {

@@ -116,6 +116,7 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     setAttribute(Qt::WA_DeleteOnClose, false);
     CreateProgramObjects();
     SetDesignVariant(dvMain);
+    PrepareDesign();
     LoadLanguages();
     CreateActions();
     CreateMenus();
@@ -179,6 +180,16 @@ TfmMain::~TfmMain()
 }
 
 // --- construction -------------------------------------------------------------------
+
+// The stored scheme's colours and sheet are on the window before it has
+// children: they are polished once, when first shown, and applying the
+// scheme later in the start finds nothing left to change.
+void TfmMain::PrepareDesign()
+{
+    SetColorScheme(ReadSetting([] { return TRegestrySettings().GetColorScheme(); }, int(csSilver)));
+    setPalette(DesignPalette());
+    setStyleSheet(DesignStyleSheet());
+}
 
 void TfmMain::CreateProgramObjects()
 {

@@ -266,6 +266,7 @@ private:
     void CreatePort();
     void AfterConstruction();
     void RestoreWindowPlacement();
+    void PrepareDesign();
     void FormShow();
     void Shutdown();
     void SaveWindowSettings();
