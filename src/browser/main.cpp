@@ -6,9 +6,12 @@
 #include "safes/SafeTrailer.h"
 #include "shared/CustUtils.h"
 
+#include <QDBusConnection>
+#include <QFontDatabase>
 #include <QMessageBox>
 
 #include <memory>
+#include <thread>
 
 int main(int argc, char **argv)
 {
@@ -18,8 +21,14 @@ int main(int argc, char **argv)
     // The file tests of the shared library recognise safe files through the
     // trailer reader, which lives above that library.
     korvane::SetSafeTrailerTest(&korvane::IsSafeFileWithTrailer);
+    // Reading the system's font configuration takes several milliseconds, and
+    // connecting to the session bus (which the menu bar and the accessibility
+    // bridge wait for) a few more; both run beside the catalogue's opening and
+    // the window's construction, which need them only later.
+    std::jthread fonts([] { QFontDatabase::families(); });
+    std::jthread bus([] { QDBusConnection::sessionBus(); });
 
-    // The catalogue is opened before any window or thread exists; without it
+    // The catalogue is opened before any window or catalogue thread exists; without it
     // the program cannot run, so it says why and ends.
     auto dm = std::make_unique<korvane::TDM>();
     korvane::DM = dm.get();
