@@ -1,12 +1,13 @@
 #include "browser/widgets/ToolBarPictures.h"
 
+#include "shared/widgets/ImageCollection.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QRadialGradient>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -20,18 +21,6 @@ namespace {
 const QColor k_Green(0x2e, 0x9a, 0x2e);
 const QColor k_Blue(0x2a, 0x5d, 0xb0);
 const QColor k_Frame(0x44, 0x4c, 0x58);
-
-// A shaded disc filling most of the square, as the round buttons have.
-void Disc(QPainter &p, double s, const QColor &fill)
-{
-    const QRectF box(s * 0.06, s * 0.06, s * 0.88, s * 0.88);
-    QRadialGradient gradient(box.center() - QPointF(s * 0.15, s * 0.15), s * 0.6);
-    gradient.setColorAt(0, fill.lighter(150));
-    gradient.setColorAt(1, fill);
-    p.setBrush(gradient);
-    p.setPen(QPen(fill.darker(140), std::max(1.0, s / 24)));
-    p.drawEllipse(box);
-}
 
 // A white arrow on a disc pointing down (dy 1) or up (dy -1).
 void VerticalArrow(QPainter &p, double s, int dy)
@@ -178,26 +167,15 @@ void Padlock(QPainter &p, double s)
     p.drawEllipse(QPointF(s * 0.5, s * 0.64), s * 0.06, s * 0.06);
 }
 
-void Question(QPainter &p, double s)
-{
-    Disc(p, s, k_Blue);
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(std::max(6, static_cast<int>(s * 0.62)));
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
-}
-
 void Draw(QPainter &p, TToolPicture picture, double s)
 {
     switch (picture) {
     case TToolPicture::Import:
-        Disc(p, s, k_Green);
+        TImageCollection::PaintDisc(p, s, k_Green);
         VerticalArrow(p, s, 1);
         break;
     case TToolPicture::FolderUp:
-        Disc(p, s, k_Green);
+        TImageCollection::PaintDisc(p, s, k_Green);
         VerticalArrow(p, s, -1);
         break;
     case TToolPicture::Safes:
@@ -231,7 +209,7 @@ void Draw(QPainter &p, TToolPicture picture, double s)
         RotateArrow(p, s, true);
         break;
     case TToolPicture::Help:
-        Question(p, s);
+        p.drawPixmap(QRectF(0, 0, s, s), TImageCollection::DrawGlyph(TImageCollection::glQuestion, int(s)), QRectF());
         break;
     }
 }

@@ -86,6 +86,17 @@ QIcon TImageCollection::Make(const QString &themeName, TGlyph glyph)
     return ThemeIcon(themeName, fallback);
 }
 
+void TImageCollection::PaintDisc(QPainter &painter, double size, const QColor &fill)
+{
+    const QRectF box(size * 0.08, size * 0.08, size * 0.84, size * 0.84);
+    QRadialGradient gradient(box.center() - QPointF(size * 0.15, size * 0.15), size * 0.6);
+    gradient.setColorAt(0, fill.lighter(150));
+    gradient.setColorAt(1, fill);
+    painter.setBrush(gradient);
+    painter.setPen(QPen(fill.darker(140), std::max(1.0, size / 24)));
+    painter.drawEllipse(box);
+}
+
 QPixmap TImageCollection::DrawGlyph(TGlyph glyph, int size)
 {
     QPixmap pixmap(size, size);
@@ -98,12 +109,7 @@ QPixmap TImageCollection::DrawGlyph(TGlyph glyph, int size)
     const double w = std::max(1.5, s / 9);
     const QRectF box(s * 0.08, s * 0.08, s * 0.84, s * 0.84);
     auto round = [&](const QColor &fill, const QString &text) {
-        QRadialGradient gradient(box.center() - QPointF(s * 0.15, s * 0.15), s * 0.6);
-        gradient.setColorAt(0, fill.lighter(150));
-        gradient.setColorAt(1, fill);
-        p.setBrush(gradient);
-        p.setPen(QPen(fill.darker(140), std::max(1.0, s / 24)));
-        p.drawEllipse(box);
+        PaintDisc(p, s, fill);
         if (!text.isEmpty()) {
             QFont font;
             font.setBold(true);

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QObject>
 
+class QPainter;
+
 namespace korvane {
 
 // The store of button, message and check pictures that every window of a
@@ -49,6 +51,9 @@ public:
 
     // The project's own drawing of a glyph, used where the theme has none.
     static QPixmap DrawGlyph(TGlyph glyph, int size);
+    // The shaded round face of the round pictures, filling most of a square
+    // of the given size.
+    static void PaintDisc(QPainter &painter, double size, const QColor &fill);
 
 private:
     static QIcon Make(const QString &themeName, TGlyph glyph);
