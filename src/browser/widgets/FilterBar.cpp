@@ -91,7 +91,6 @@ TFilterBar::TFilterBar(TFilterList *list, QWidget *parent, QToolBar *toolBar, TD
     // The button drops the menu down itself, at the place tbFilterClick uses.
     tbFilter->setMenu(pmFilter);
     tbFilter->setPopupMode(QToolButton::InstantPopup);
-    BuildPanels();
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -100,29 +99,13 @@ TFilterBar::TFilterBar(TFilterList *list, QWidget *parent, QToolBar *toolBar, TD
         toolBar->addWidget(tbFilter);
     else
         row->addWidget(tbFilter, 0, Qt::AlignTop);
-    auto *panels = new QVBoxLayout;
-    panels->setContentsMargins(0, 0, 0, 0);
-    panels->setSpacing(0);
-    for (int kind = fkFileName; kind <= fkDuplicates; ++kind)
-        panels->addWidget(m_panels[kind]);
-    row->addLayout(panels, 1);
+    m_panelSlot = new QVBoxLayout;
+    m_panelSlot->setContentsMargins(0, 0, 0, 0);
+    m_panelSlot->setSpacing(0);
+    row->addLayout(m_panelSlot, 1);
 
     connect(m_criteria, &QActionGroup::triggered, this, [this](QAction *entry) { miFilterDuplicatesClick(entry); });
-    connect(cbExifDate, &QComboBox::currentIndexChanged, this, [this](int index) { cbExifDateChange(index); });
-    for (QPushButton *button :
-         {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7, BtnUpdate8}) {
-        button->setAutoDefault(false);
-        if (ImageCollection)
-            button->setIcon(ImageCollection->Picture(k_UpdatePicture));
-        connect(button, &QPushButton::clicked, this, [this] { btnFilterClick(); });
-    }
-    for (QWidget *w : std::initializer_list<QWidget *>{EdFileName, cbCaption, edKeyWord1, edKeyWord2, edKeyWord3,
-                                                       cbRating, cvRatingVal, cbCameraModel, EdFileSize, cbDate})
-        w->installEventFilter(this);
-
-    CollapseFilterPanels();
     TFilterBar::Localize();
-    pmFilterChange();
 }
 
 TFilterBar::~TFilterBar() = default;
@@ -168,6 +151,23 @@ QWidget *TFilterBar::NewPanel(const char *name, QLabel *&label, QPushButton *&up
 }
 
 void TFilterBar::BuildPanels()
+{
+    if (m_panels[fkFileName])
+        return;
+    MakePanels();
+    // Hidden before they join the layout, which would otherwise show them
+    // in a bar that is on screen.
+    CollapseFilterPanels();
+    for (int kind = fkFileName; kind <= fkDuplicates; ++kind)
+        m_panelSlot->addWidget(m_panels[kind]);
+    ConnectPanels();
+    LocalizePanels();
+    // The frame gives what it holds its look when first shown; panels made
+    // after that take the same look now.
+    ApplyDesign(this);
+}
+
+void TFilterBar::MakePanels()
 {
     const auto finish = [](QWidget *panel, std::initializer_list<QWidget *> controls, QPushButton *update) {
         auto *layout = static_cast<QHBoxLayout *>(panel->layout());
@@ -227,9 +227,27 @@ void TFilterBar::BuildPanels()
                 plCameraModel, plImageExt, plFileSize, plDublicates};
 }
 
-QWidget *TFilterBar::Panel(int kind) const
+void TFilterBar::ConnectPanels()
 {
-    return kind > fkShowAll && kind <= fkDuplicates ? m_panels[kind] : nullptr;
+    connect(cbExifDate, &QComboBox::currentIndexChanged, this, [this](int index) { cbExifDateChange(index); });
+    for (QPushButton *button :
+         {BtnUpdate1, BtnUpdate2, BtnUpdate3, BtnUpdate4, BtnUpdate5, BtnUpdate6, BtnUpdate7, BtnUpdate8}) {
+        button->setAutoDefault(false);
+        if (ImageCollection)
+            button->setIcon(ImageCollection->Picture(k_UpdatePicture));
+        connect(button, &QPushButton::clicked, this, [this] { btnFilterClick(); });
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{EdFileName, cbCaption, edKeyWord1, edKeyWord2, edKeyWord3,
+                                                       cbRating, cvRatingVal, cbCameraModel, EdFileSize, cbDate})
+        w->installEventFilter(this);
+}
+
+QWidget *TFilterBar::Panel(int kind)
+{
+    if (kind <= fkShowAll || kind > fkDuplicates)
+        return nullptr;
+    BuildPanels();
+    return m_panels[kind];
 }
 
 void TFilterBar::SetEntries(QComboBox *box, const QStringList &keys)
@@ -246,9 +264,15 @@ void TFilterBar::SetEntries(QComboBox *box, const QStringList &keys)
 
 void TFilterBar::Localize()
 {
-    const auto is = [](const char *key) {
-        return FormatLangText(QStringLiteral("ALS_IS"), {GetDesignText(QString::fromLatin1(key))});
-    };
+    LocalizeMenu();
+    pmFilterChange();
+    // Panels made later take the language of that moment.
+    if (m_panels[fkFileName])
+        LocalizePanels();
+}
+
+void TFilterBar::LocalizeMenu()
+{
     miFilterShowAll->setText(GetDesignText(QStringLiteral("cap_show_all")));
     miFilterFileName->setText(GetDesignText(QStringLiteral("ALS_FLTR_NAME")));
     miFilterKeyWords->setText(GetDesignText(QStringLiteral("ALS_FLTR_KEYWORDS")));
@@ -258,8 +282,13 @@ void TFilterBar::Localize()
     miFilterType->setText(GetDesignText(QStringLiteral("ALS_FLTR_TYPE")));
     miFilterSize->setText(GetDesignText(QStringLiteral("ALS_FLTR_SIZE")));
     miFilterDuplicates->setText(GetDesignText(QStringLiteral("ALS_FLTR_DUBL")));
-    pmFilterChange();
+}
 
+void TFilterBar::LocalizePanels()
+{
+    const auto is = [](const char *key) {
+        return FormatLangText(QStringLiteral("ALS_IS"), {GetDesignText(QString::fromLatin1(key))});
+    };
     lbFileName->setText(GetDesignText(QStringLiteral("ALS_FILE_NAME")));
     lbKeyWords->setText(GetDesignText(QStringLiteral("ALS_KEYWORDS_CONTAIN")));
     lbSize->setText(GetDesignText(QStringLiteral("FILE_SIZE")));
@@ -284,6 +313,9 @@ void TFilterBar::Localize()
 
 void TFilterBar::ReadPanel()
 {
+    // A criterion set on the filter from outside reads the panel's first values.
+    if (m_filter.Kind != fkShowAll)
+        BuildPanels();
     switch (m_filter.Kind) {
     case fkFileName:
         m_filter.NameMode = static_cast<uint8_t>(std::max(0, cbCaption->currentIndex()));
@@ -385,6 +417,7 @@ void TFilterBar::FillCameras()
 
 void TFilterBar::cbExifDateChange(int index)
 {
+    BuildPanels();
     const bool notOlder = index == 0;
     EdDate->setVisible(notOlder);
     cbDate->setVisible(notOlder);

@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -26,6 +27,11 @@ class TFilterList;
 // criterion's values and applies them with "Update" or Enter. The view makes
 // it, hands itself over as the list to filter and keeps it for its own life;
 // the bar owns the view's filter.
+//
+// Every view has a bar but few views ever show a panel, so the panels and
+// their controls are made the first time a criterion is chosen or a panel is
+// asked for; until then the control members below are null. Code that
+// reaches into a control before choosing a criterion calls BuildPanels.
 class TFilterBar : public TFrParent
 {
     Q_OBJECT
@@ -40,8 +46,10 @@ public:
     void Localize() override;
 
     TItemFilter &Filter() { return m_filter; }
-    // The panel of a criterion (1 to 8); none for 0.
-    QWidget *Panel(int kind) const;
+    // The panel of a criterion (1 to 8), made first if need be; none for 0.
+    QWidget *Panel(int kind);
+    // Makes the panels and their controls, hidden, unless they exist.
+    void BuildPanels();
 
     void btnFilterClick();
     void miFilterDuplicatesClick(QAction *entry);
@@ -62,64 +70,67 @@ public:
     QAction *miFilterSize;
     QAction *miFilterDuplicates;
 
-    QWidget *plFileName;
-    QLabel *lbFileName;
-    QComboBox *cbCaption;
-    QLineEdit *EdFileName;
-    QPushButton *BtnUpdate1;
+    QWidget *plFileName = nullptr;
+    QLabel *lbFileName = nullptr;
+    QComboBox *cbCaption = nullptr;
+    QLineEdit *EdFileName = nullptr;
+    QPushButton *BtnUpdate1 = nullptr;
 
-    QWidget *plKeywords;
-    QLabel *lbKeyWords;
-    QLineEdit *edKeyWord1;
-    QComboBox *cbCond1;
-    QLineEdit *edKeyWord2;
-    QComboBox *cbCond2;
-    QLineEdit *edKeyWord3;
-    QPushButton *BtnUpdate2;
+    QWidget *plKeywords = nullptr;
+    QLabel *lbKeyWords = nullptr;
+    QLineEdit *edKeyWord1 = nullptr;
+    QComboBox *cbCond1 = nullptr;
+    QLineEdit *edKeyWord2 = nullptr;
+    QComboBox *cbCond2 = nullptr;
+    QLineEdit *edKeyWord3 = nullptr;
+    QPushButton *BtnUpdate2 = nullptr;
 
-    QWidget *plRating;
-    QLabel *lbRating;
-    QComboBox *cbRating;
-    QComboBox *cvRatingVal;
-    QPushButton *BtnUpdate3;
+    QWidget *plRating = nullptr;
+    QLabel *lbRating = nullptr;
+    QComboBox *cbRating = nullptr;
+    QComboBox *cvRatingVal = nullptr;
+    QPushButton *BtnUpdate3 = nullptr;
 
-    QWidget *plExifDate;
-    QLabel *lbExifDate;
-    QComboBox *cbExifDate;
-    QLineEdit *EdDate;
-    QComboBox *cbDate;
-    QDateTimeEdit *seExifDate1;
-    QDateTimeEdit *seExifDate2;
-    QPushButton *BtnUpdate4;
+    QWidget *plExifDate = nullptr;
+    QLabel *lbExifDate = nullptr;
+    QComboBox *cbExifDate = nullptr;
+    QLineEdit *EdDate = nullptr;
+    QComboBox *cbDate = nullptr;
+    QDateTimeEdit *seExifDate1 = nullptr;
+    QDateTimeEdit *seExifDate2 = nullptr;
+    QPushButton *BtnUpdate4 = nullptr;
 
-    QWidget *plCameraModel;
-    QLabel *lbCamera;
-    QComboBox *cbCameraModel;
-    QPushButton *BtnUpdate5;
+    QWidget *plCameraModel = nullptr;
+    QLabel *lbCamera = nullptr;
+    QComboBox *cbCameraModel = nullptr;
+    QPushButton *BtnUpdate5 = nullptr;
 
-    QWidget *plImageExt;
-    QLabel *lbImage;
-    QComboBox *cbFileExt;
-    QPushButton *BtnUpdate6;
+    QWidget *plImageExt = nullptr;
+    QLabel *lbImage = nullptr;
+    QComboBox *cbFileExt = nullptr;
+    QPushButton *BtnUpdate6 = nullptr;
 
-    QWidget *plFileSize;
-    QLabel *lbSize;
-    QComboBox *cbFileSize;
-    QLineEdit *EdFileSize;
-    QLabel *Label9;
-    QPushButton *BtnUpdate7;
+    QWidget *plFileSize = nullptr;
+    QLabel *lbSize = nullptr;
+    QComboBox *cbFileSize = nullptr;
+    QLineEdit *EdFileSize = nullptr;
+    QLabel *Label9 = nullptr;
+    QPushButton *BtnUpdate7 = nullptr;
 
-    QWidget *plDublicates;
-    QLabel *lbDublicates;
-    QComboBox *cbDublicates;
-    QPushButton *BtnUpdate8;
+    QWidget *plDublicates = nullptr;
+    QLabel *lbDublicates = nullptr;
+    QComboBox *cbDublicates = nullptr;
+    QPushButton *BtnUpdate8 = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildMenu();
-    void BuildPanels();
+    void MakePanels();
+    void ConnectPanels();
+    void LocalizeMenu();
+    void LocalizePanels();
     QWidget *NewPanel(const char *name, QLabel *&label, QPushButton *&update);
     void ReadPanel();
     void FillCameras();
@@ -128,6 +139,7 @@ private:
     TFilterList *m_list;
     TItemFilter m_filter;
     QActionGroup *m_criteria;
+    QVBoxLayout *m_panelSlot;
     std::array<QWidget *, 9> m_panels{};
 };
 

@@ -75,6 +75,9 @@ TEST_P(FilterBarPictures, Panels)
     view.resize(760, 110);
     ApplyDesign(&view);
     bar->Localize();
+    // Made after the window took its look; the values below are set before
+    // any criterion is chosen.
+    bar->BuildPanels();
     bar->EdFileName->setText(QStringLiteral("IMG_"));
     bar->edKeyWord1->setText(QStringLiteral("beach"));
     bar->edKeyWord2->setText(QStringLiteral("sunset"));

@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+
+#include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,78 @@ protected:
     }
 };
 
+// What the panels show, in the order they were made.
+QStringList PanelTexts(TFilterBar &bar)
+{
+    QStringList texts;
+    for (QWidget *w : bar.findChildren<QWidget *>()) {
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QPushButton *>(w))
+            texts << button->text();
+        else if (auto *box = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+    }
+    return texts;
+}
+
 } // namespace
+
+// A view's bar costs its start no panel: the controls are made by the first
+// criterion chosen, once, and then work as if they had always been there.
+TEST_F(FilterBarTest, ThePanelsAreMadeByTheFirstCriterionChosen)
+{
+    const auto controls = [&] {
+        return bar.findChildren<QComboBox *>().size() + bar.findChildren<QLineEdit *>().size() +
+               bar.findChildren<QPushButton *>().size() + bar.findChildren<QDateTimeEdit *>().size();
+    };
+    EXPECT_EQ(controls(), 0);
+    EXPECT_EQ(bar.cbFileExt, nullptr);
+
+    // Show all, a language change and an application need no panel.
+    bar.Localize();
+    bar.btnFilterClick();
+    Choose(bar.miFilterShowAll);
+    EXPECT_EQ(bar.Filter().Kind, fkShowAll);
+    EXPECT_EQ(list.Applied, 2);
+    EXPECT_EQ(list.Shown(), "IMG_0001.JPG XIMG.nef walk.png");
+    EXPECT_EQ(controls(), 0);
+    EXPECT_EQ(bar.Panel(fkShowAll), nullptr);
+    EXPECT_EQ(controls(), 0);
+
+    Choose(bar.miFilterType);
+    const auto made = controls();
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(OpenPanels(), "plImageExt");
+    for (int kind = fkFileName; kind <= fkDuplicates; ++kind)
+        EXPECT_EQ(bar.Panel(kind)->parentWidget(), &bar) << kind;
+    bar.cbFileExt->setCurrentIndex(1); // RAW
+    bar.BtnUpdate6->click();
+    EXPECT_EQ(list.Shown(), "XIMG.nef");
+    EXPECT_EQ(list.Applied, 3);
+
+    // Asking again makes nothing twice.
+    bar.BuildPanels();
+    Choose(bar.miFilterDate);
+    EXPECT_EQ(controls(), made);
+    EXPECT_EQ(OpenPanels(), "plExifDate");
+}
+
+TEST_F(FilterBarTest, PanelsMadeAfterALanguageChangeShowItsTexts)
+{
+    TFilterBar early(&list, nullptr, nullptr, &db.Connection());
+    early.BuildPanels();
+    ASSERT_EQ(bar.cbCaption, nullptr);
+
+    const test::TShippedTexts english;
+    early.Localize();
+    bar.Localize();
+    bar.BuildPanels();
+    EXPECT_EQ(bar.lbFileName->text(), LangText(QStringLiteral("ALS_FILE_NAME")));
+    EXPECT_EQ(bar.BtnUpdate8->text(), LangText(QStringLiteral("ALS_UPDATE")));
+    EXPECT_EQ(PanelTexts(bar), PanelTexts(early));
+}
 
 TEST_F(FilterBarTest, StartsShowingAllWithEveryPanelClosed)
 {
@@ -121,6 +195,7 @@ TEST_F(FilterBarTest, ShowAllAppliesAtOnce)
 // Enter in each of these applies the panel's values.
 TEST_F(FilterBarTest, EnterApplies)
 {
+    bar.BuildPanels();
     const struct
     {
         QAction *Entry;

@@ -116,6 +116,9 @@ TEST_F(PicaViewFilterTest, TheViewOwnsItsBarWithTheButtonInItsToolBar)
     EXPECT_EQ(view->pmFilter, bar->pmFilter);
     EXPECT_EQ(view->tbFilter->parentWidget(), view->AdvToolBar1);
     EXPECT_EQ(view->tbFilter->text(), bar->miFilterShowAll->text());
+    // Shown and in its language, the view still waits for a criterion to
+    // make the panels.
+    EXPECT_TRUE(bar->findChildren<QComboBox *>().isEmpty());
     for (int kind = fkFileName; kind <= fkDuplicates; ++kind)
         EXPECT_TRUE(bar->Panel(kind)->isHidden()) << kind;
     for (QDateTimeEdit *picker : {bar->seExifDate1, bar->seExifDate2})
@@ -127,6 +130,7 @@ TEST_F(PicaViewFilterTest, TheViewOwnsItsBarWithTheButtonInItsToolBar)
 
 TEST_F(PicaViewFilterTest, EachCriterionHidesTheFailingItemsAndTheGroupsLeftEmpty)
 {
+    bar->BuildPanels();
     const struct
     {
         const char *Name;
