@@ -64,6 +64,7 @@
 #include <QSlider>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -124,7 +125,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     CreateCentre();
     CreateDocking();
     BuildLanguageMenu();
-    ClipboardChanged();
+    // Enabled by the clipboard's contents once the window has appeared.
+    ActPaste->setEnabled(false);
     LoadExcludedFoldersAtStart();
     CreateScanThread();
     m_help = new TfmHelp(*m_dock);
@@ -1194,6 +1196,15 @@ void TfmMain::WMDeviceChange(const TMountChange &change)
         m_watcher->RemoveGoneWatches();
     }
     RefreshShellTrees(false);
+}
+
+void TfmMain::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // Asking the clipboard's owner what it holds waits for that program's
+    // answer, which may be slow in coming: the window appears first.
+    if (!std::exchange(m_clipboardAsked, true))
+        QTimer::singleShot(0, this, &TfmMain::ClipboardChanged);
 }
 
 void TfmMain::ClipboardChanged()

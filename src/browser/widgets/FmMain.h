@@ -244,6 +244,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -321,6 +322,7 @@ private:
     bool m_showCaptions = true;
     bool m_minimized = false;
     bool m_shownOnce = false;
+    bool m_clipboardAsked = false;
     bool m_shutDown = false;
     int m_scannedCount = 0;
     QString m_scannedFile;

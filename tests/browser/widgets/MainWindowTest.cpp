@@ -443,6 +443,20 @@ TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
     EXPECT_EQ(window.PanelFolder(0), newFolder);
 }
 
+// Files put on the clipboard before the start enable paste once the window
+// has appeared; it does not wait for the clipboard's owner to appear.
+TEST_F(MainWindowTest, FilesOnTheClipboardAtStartEnablePasteOnceShown)
+{
+    auto *files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))});
+    QGuiApplication::clipboard()->setMimeData(files);
+    TfmMain &window = Window();
+    EXPECT_FALSE(window.ActPaste->isEnabled());
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return window.ActPaste->isEnabled(); }, 3000));
+    QGuiApplication::clipboard()->clear();
+}
+
 TEST_F(MainWindowTest, ClipboardWithFilesEnablesPaste)
 {
     TfmMain &window = Window();
