@@ -378,7 +378,9 @@ void TDockHandler::LoadFromString(const QString &text)
     const TLoadingScope scope(*this, m_layoutLoading);
     for (TDockableForm *form : DockableForms()) {
         const QRect rect = form->ScreenRect();
-        const bool visible = IsParked(form) ? m_parked.value(form) : !form->isHidden();
+        // What is on the screen now; before the main window first appears no
+        // form is, and none may pop up floating on its own meanwhile.
+        const bool visible = IsParked(form) ? m_parked.value(form) : form->isVisible();
         Park(form, visible);
         FloatAt(form, rect, visible);
     }

@@ -222,6 +222,49 @@ TEST_F(Docking, ADockedLayoutComesBackFromTheRegistry)
     EXPECT_EQ(m_handler->SaveToString(), saved);
 }
 
+// Counts the times a watched form is shown while it floats as a window.
+class TFloatingShows : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && static_cast<QDockWidget *>(watched)->isFloating())
+            ++Count;
+        return false;
+    }
+};
+
+// A program puts its stored layout back before its window first appears:
+// the form goes straight to its panel and is shown with the window, never
+// popping up floating on its own.
+TEST_F(Docking, ALayoutLoadedBeforeTheWindowAppearsShowsNoFloatingForm)
+{
+    m_right->DockControl(m_help);
+    m_help->show();
+    Settle();
+    const QString saved = m_handler->SaveToString();
+
+    QMainWindow window;
+    window.resize(900, 600);
+    window.setCentralWidget(new QLabel(QStringLiteral("Thumbnails")));
+    TDockHandler *handler = TDockHandler::Instance(&window);
+    auto *right = new TDockPanel(*handler, Qt::RightDockWidgetArea, QStringLiteral("dplRight"));
+    auto *help = new TDockableForm(*handler, QStringLiteral("fmHelp"), QStringLiteral("Help"));
+    help->setWidget(new QTextEdit);
+    TFloatingShows shows;
+    help->installEventFilter(&shows);
+    handler->LoadFromString(saved);
+    window.show();
+    Settle();
+    EXPECT_EQ(shows.Count, 0);
+    EXPECT_EQ(handler->PanelOf(help), right);
+    EXPECT_FALSE(help->isFloating());
+    EXPECT_TRUE(help->isVisible());
+}
+
 TEST_F(Docking, AFloatingHelpWindowLeavesBothPanelsCollapsed)
 {
     m_right->DockControl(m_help);
