@@ -748,7 +748,10 @@ void TfmMain::PlacePanels()
         panel->setVisible(right);
         panel->SetActive(!left && right);
     }
-    ApplyPanelSizes();
+    // Before the window first appears the panels have no size yet; the show
+    // gives them their stored widths.
+    if (m_shownOnce)
+        ApplyPanelSizes();
     if (m_panelMode == pmBoth) {
         const int half = (SplitterView->width() + 1) / 2;
         SplitterView->setSizes({half, SplitterView->width() - half});
