@@ -247,7 +247,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool quick = qEnvironmentVariableIntValue("KV_BENCH_QUICK") == 1;
     const int rows = 100000;
-    const int rounds = quick ? 3 : 7;
+    const int rounds = quick ? 7 : 15;
     const QString bin = QCoreApplication::applicationDirPath();
     const QString main = bin + "/Quillstead", hello = bin + "/bench_hello_window";
 
@@ -266,7 +266,7 @@ int main(int argc, char **argv)
 
     // One start of each first: the main program's first start stores its
     // settings, and all of them fill the file cache.
-    std::vector<double> mainTimes, emptyTimes, helloTimes;
+    std::vector<double> mainTimes, emptyTimes, helloTimes, ratios;
     for (int round = -1; round < rounds; ++round) {
         const std::optional<double> a = display.TimeToFirstPaint(main, *largeEnv);
         const std::optional<double> b = display.TimeToFirstPaint(hello, *largeEnv);
@@ -279,12 +279,16 @@ int main(int argc, char **argv)
             mainTimes.push_back(*a);
             helloTimes.push_back(*b);
             emptyTimes.push_back(*c);
+            // Each round's two starts ran back to back: their ratio does not
+            // move when the machine's speed drifts between rounds.
+            ratios.push_back(*a / *b);
         }
     }
     const double mainMs = Median(mainTimes), helloMs = Median(helloTimes), emptyMs = Median(emptyTimes);
-    std::printf("# first paint, median of %d starts: main program %.1f ms with %d catalogue rows, %.1f ms with "
+    std::printf("# first paint, medians of %d rounds (the figure is the median of each round's own ratio): main "
+                "program %.1f ms with %d catalogue rows, %.1f ms with "
                 "none; hello window %.1f ms\n",
                 rounds, mainMs, rows, emptyMs, helloMs);
-    std::printf("BENCH startup_vs_hello %.2f x\n", mainMs / helloMs);
+    std::printf("BENCH startup_vs_hello %.2f x\n", Median(ratios));
     return 0;
 }
