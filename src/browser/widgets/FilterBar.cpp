@@ -34,16 +34,8 @@ QComboBox *NewSelector(QWidget *parent, const char *name, const QStringList &ent
     auto *box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->addItems(entries);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
-}
-
-// A selector that fits its entries makes its drop-down list at once, which
-// costs the start of every view; the panels stay hidden until their criterion
-// is chosen, so their selectors begin to fit then.
-void FitSelectorsToEntries(QWidget *panel)
-{
-    for (QComboBox *box : panel->findChildren<QComboBox *>())
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 QLineEdit *NewEdit(QWidget *parent, const char *name, int width)
@@ -395,10 +387,8 @@ void TFilterBar::miFilterDuplicatesClick(QAction *entry)
     const int kind = entry->data().toInt();
     if (QWidget *current = Panel(m_filter.Kind))
         current->hide();
-    if (QWidget *next = Panel(kind)) {
-        FitSelectorsToEntries(next);
+    if (QWidget *next = Panel(kind))
         next->show();
-    }
     m_filter.Kind = static_cast<uint8_t>(kind);
     if (kind == fkShowAll)
         btnFilterClick();
