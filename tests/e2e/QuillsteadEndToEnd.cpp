@@ -162,8 +162,11 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
     const QString window = test::FindWindow(k_Title);
     ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
 
-    // A user widens the window as soon as it is there.
-    test::Xdo({"windowsize", window, "1100", "800"});
+    // A user widens the window as soon as it is there, keeping it on the
+    // 1280 by 1024 screen and clear of the scan-progress window, which sits
+    // in the screen's bottom-right corner: a part of the window off screen or
+    // under another window would not be in the screenshot.
+    test::Xdo({"windowsize", window, "1000", "740"});
 
     std::map<QString, TDateTime> rows;
     const bool catalogued = test::WaitUntil([&] {
@@ -202,8 +205,8 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed while closing";
     EXPECT_EQ(program.exitCode(), 0);
 
-    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Width")), 1100);
-    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Height")), 800);
+    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Width")), 1000);
+    EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Height")), 740);
     EXPECT_EQ(StoredNumber(QStringLiteral("MainForm\\Maxinized")), 0);
     EXPECT_EQ(StoredNumber(QStringLiteral("VisPanels")), 0);
     TRegestrySettings settings;
