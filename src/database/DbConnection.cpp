@@ -36,6 +36,15 @@ bool TDbConnection::OpenWith(const QString &fileName, int flags, const QStringLi
     Close();
     ClearError();
     m_fileName = fileName;
+    // The engine takes an empty name for a private temporary database that
+    // is gone when it closes: whatever was written there would be lost
+    // without a word.
+    if (fileName.isEmpty()) {
+        m_lastErrorCode = SQLITE_CANTOPEN;
+        m_lastError = QStringLiteral("no file named");
+        qCWarning(lcCatalogue).noquote() << "a database without a file name is not opened";
+        return false;
+    }
     const QByteArray native = QFile::encodeName(fileName);
     if (!(flags & SQLITE_OPEN_CREATE) && !CheckWritable(native))
         return false;

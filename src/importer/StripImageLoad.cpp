@@ -196,8 +196,10 @@ void TStripImageLoad::Execute()
     Log(QStringLiteral("Старт"));
     TDbConnection connection(QStringLiteral("ImageLoadThreadDB"));
     // A missing catalogue leaves the connection closed; the loader still
-    // reports every file, none of them as catalogued.
-    connection.Open(m_catalogue, {QStringLiteral("IMAGES")});
+    // reports every file, none of them as catalogued. The strip starts its
+    // loader before the main window names the catalogue.
+    if (!m_catalogue.isEmpty())
+        connection.Open(m_catalogue, {QStringLiteral("IMAGES")});
     TImporterDataBaseHelper db(&connection);
     while (!m_stop) {
         TStripLoadEntry job;

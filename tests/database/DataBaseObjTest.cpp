@@ -272,3 +272,17 @@ TEST_F(DataBaseObjTest, WritesWhileWalkingRowsOfTheSameConnection)
 }
 
 } // namespace
+
+// An empty name would give the engine's private temporary database: writes
+// that seem to succeed and are gone when it closes.
+TEST(DbConnectionName, AnEmptyNameOpensAndCreatesNothing)
+{
+    for (const bool create : {false, true}) {
+        TDbConnection connection;
+        EXPECT_FALSE(create ? connection.Create(QString()) : connection.Open(QString())) << create;
+        EXPECT_FALSE(connection.IsConnected());
+        EXPECT_FALSE(connection.LastError().isEmpty());
+        TDataBaseObj db(&connection);
+        EXPECT_FALSE(db.Execute("CREATE TABLE T (A INTEGER)"));
+    }
+}

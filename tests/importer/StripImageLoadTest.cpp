@@ -269,14 +269,19 @@ TEST_F(StripImageLoadTest, StopWhileBusyReturnsAndStartGoesOn)
 TEST_F(StripImageLoadTest, MissingCatalogueLeavesItemsUncatalogued)
 {
     const QString path = Jpeg(QStringLiteral("a.jpg"));
-    TStripImageLoad loader(m_folder + QStringLiteral("/none.dat"), Collect());
-    loader.SetLoadAllImages(true);
-    loader.SetQueue(Entries({path}), 1);
-    loader.Start();
-    ASSERT_TRUE(WaitForResults(1));
+    // A catalogue that is not there, and none named yet (the strip starts
+    // its loader before the main window names the catalogue).
+    for (const QString &catalogue : {m_folder + QStringLiteral("/none.dat"), QString()}) {
+        m_results.clear();
+        TStripImageLoad loader(catalogue, Collect());
+        loader.SetLoadAllImages(true);
+        loader.SetQueue(Entries({path}), 1);
+        loader.Start();
+        ASSERT_TRUE(WaitForResults(1)) << catalogue.toStdString();
+        // The thumbnails could be made; there was only nowhere to keep them.
+        EXPECT_TRUE(Results()[0].InCatalogue);
+    }
     EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/none.dat")));
-    // The thumbnails could be made; there was only nowhere to keep them.
-    EXPECT_TRUE(Results()[0].InCatalogue);
 }
 
 TEST_F(StripImageLoadTest, DebugLogNumbersItsLines)
