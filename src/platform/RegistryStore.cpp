@@ -255,10 +255,11 @@ bool TRegistry::Connect()
     if (m_connectFailed || m_file.isEmpty())
         return false;
     const QByteArray path = QFile::encodeName(m_file);
-    KeepPrivate(path);
     m_db = Parked().Take(path);
     if (m_db)
         return true;
+    // A parked connection's files were made private when it was opened.
+    KeepPrivate(path);
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;

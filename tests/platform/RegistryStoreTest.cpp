@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace korvane;
 
 namespace {
@@ -66,10 +68,12 @@ TEST(RegistryStore, TheStoreAndItsSideFilesAreTheOwnersAlone)
         test::ScopedEnvironment env;
         const QString file = test::MakeTempFolder() + QStringLiteral("/registry.db");
         if (wideBefore) {
-            {
+            // Made on a thread of its own, whose connection ends with it, as
+            // the older version's ended with its process.
+            std::thread([&] {
                 TRegistry registry(file);
-                ASSERT_TRUE(registry.OpenKey(k_Key, true));
-            }
+                EXPECT_TRUE(registry.OpenKey(k_Key, true));
+            }).join();
             for (const char *suffix : {"", "-wal", "-shm"}) {
                 const QByteArray path = QFile::encodeName(file) + suffix;
                 if (QFileInfo::exists(QFile::decodeName(path))) {
