@@ -241,10 +241,12 @@ QString DesignStyleSheet()
     css += QStringLiteral("QPushButton:focus { border: 1px solid %1; }\n").arg(Css(d.SlideDivider));
     css += QStringLiteral("QPushButton:disabled { color: %1; background: %2; }\n")
                .arg(Css(QColor(0x80, 0x80, 0x80)), Css(d.Form));
-    css +=
-        QStringLiteral("QLineEdit, QAbstractSpinBox { border: 1px solid %1; padding: 1px 2px; background: white; }\n")
-            .arg(Css(d.SelectorBorder));
-    css += QStringLiteral("QLineEdit:focus, QAbstractSpinBox:focus { background: %1; }\n").arg(Css(d.EditHighlight));
+    // Spin and date boxes keep the base style's frame: given a border, Qt
+    // draws their up and down buttons without arrows and a date box's
+    // drop-down button half framed.
+    css += QStringLiteral("QLineEdit { border: 1px solid %1; padding: 1px 2px; background: white; }\n")
+               .arg(Css(d.SelectorBorder));
+    css += QStringLiteral("QLineEdit:focus { background: %1; }\n").arg(Css(d.EditHighlight));
     css += QStringLiteral("QSplitter::handle { background: %1; }\n")
                .arg(QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
                         .arg(Css(d.SplitterFrom), Css(d.SplitterTo)));
