@@ -68,5 +68,36 @@ function(kv_tests)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
   add_dependencies(${exe} kv_resources)
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  kv_test_headers(${exe} ${ARG_GUI})
+  # The tests are listed when CTest runs, not after each link: a build then
+  # runs no test program, which a sanitizer build pays for at every start.
+  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+endfunction()
+
+# kv_test_headers(TARGET GUI)
+# The headers nearly every test file parses (the test framework and the
+# toolkit's most used classes), compiled once for all test programs of a kind:
+# the first program of each kind builds them, the others reuse its build. Test
+# files are more than half of the compile time, much of it in these headers.
+function(kv_test_headers target gui)
+  if(gui)
+    set(kind GUI)
+  else()
+    set(kind CORE)
+  endif()
+  get_property(owner GLOBAL PROPERTY KV_TEST_HEADERS_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+    return()
+  endif()
+  set(headers <gtest/gtest.h> <gmock/gmock.h> <QByteArray> <QCoreApplication> <QDir> <QFile> <QFileInfo>
+              <QImage> <QObject> <QString> <QStringList> <QThread> <QElapsedTimer> <functional> <memory>
+              <string> <vector>)
+  if(gui)
+    list(APPEND headers <QApplication> <QWidget> <QLabel> <QLineEdit> <QPushButton> <QAction> <QTimer>
+         <QKeyEvent> <QMouseEvent> <QTreeWidget> <QPainter> <QToolButton> <QComboBox> <QMenu> <QCheckBox>
+         <QDialog> <QMainWindow>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+  set_property(GLOBAL PROPERTY KV_TEST_HEADERS_${kind} ${target})
 endfunction()

@@ -23,7 +23,9 @@ protected:
 
     qint64 Rows(const char *table = "ARCHIV") const
     {
-        return m_db.ScalarInt(std::string("SELECT COUNT(*) FROM ") + table);
+        // Joined as a QByteArray: g++ 12 wrongly warns about std::string's
+        // operator+ here once the standard headers come precompiled.
+        return m_db.ScalarInt((QByteArray("SELECT COUNT(*) FROM ") + table).toStdString());
     }
 
     bool InsertName(const QString &name) const

@@ -1,5 +1,8 @@
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#ifdef KV_TEST_SCANNED_TEMP
+#include "e2e/ScannedTempBase.h"
+#endif
 
 #include <QDir>
 #ifdef KV_TEST_WIDGETS
@@ -19,8 +22,12 @@ int main(int argc, char **argv)
 {
     int exitCode = 0;
     const bool ownsRoot = qEnvironmentVariableIsEmpty("KV_TEST_ROOT");
-    if (ownsRoot)
+    if (ownsRoot) {
+#ifdef KV_TEST_SCANNED_TEMP
+        korvane::test::PlaceTempWhereScanned();
+#endif
         korvane::test::IsolateEnvironment();
+    }
 #ifdef KV_TEST_WIDGETS
     // Widgets are exercised headless; tests that render pictures write PNGs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
