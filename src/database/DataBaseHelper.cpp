@@ -387,9 +387,15 @@ bool TDataBaseHelper::MoveItemToSafe(const TItemStruct &item, const QString &pas
     // One transaction: the old thumbnail goes only when the row has taken
     // the new one.
     return Write([&] {
+        // The row keeps the picture's own size: the view's record holds the
+        // size turned for showing (orientation 5 to 8 swaps it), and moving
+        // a file into or out of a safe does not turn the picture.
+        const TItemStruct row = GetItem(QString(), item.Id, -1);
+        const int width = row.Id == -1 ? item.Width : row.Width;
+        const int height = row.Id == -1 ? item.Height : row.Height;
         const int newImageId = CopyImageForSafe(item.ImageId, password, intoSafe, newFingerprint, safeId);
         return newImageId != -1 && DeleteImageIfUnused(item.ImageId) &&
-               UpdateSafeItem(item.Id, newImageId, item.FullPath, item.Height, item.Width, safeId);
+               UpdateSafeItem(item.Id, newImageId, item.FullPath, height, width, safeId);
     });
 }
 

@@ -42,9 +42,10 @@ const std::array<const char *, 8> k_MeteringModes = {
 
 template <size_t N> QString FromTable(const std::array<const char *, N> &table, int index, int first)
 {
-    const int i = index - first;
-    return i >= 0 && i < static_cast<int>(N) ? QString::fromLatin1(table[static_cast<size_t>(i)])
-                                             : QStringLiteral("Unknown");
+    // In 64 bits: a file may give any 32-bit value, INT_MIN included.
+    const qint64 i = qint64{index} - first;
+    return i >= 0 && i < static_cast<qint64>(N) ? QString::fromLatin1(table[static_cast<size_t>(i)])
+                                                : QStringLiteral("Unknown");
 }
 
 QString LightSourceName(int value)

@@ -3,6 +3,7 @@
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseObj.h"
 #include "importer/ImporterDBHelper.h"
+#include "importer/LangText.h"
 #include "importer/NamePatterns.h"
 #include "importer/StripModel.h"
 #include "platform/AtomicFile.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -161,9 +163,44 @@ QString TImportCopier::NumberedName(const QString &target, int n)
     return base + QStringLiteral("(%1)").arg(n) + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
+QString TImportCopier::SkippedText(const std::vector<TSkippedCopy> &skipped)
+{
+    QString text = LangText(QString::fromLatin1(ImportCopyText::k_Skipped));
+    const int shown = std::min(static_cast<int>(skipped.size()), k_MaxSkippedLines);
+    for (int i = 0; i < shown; ++i)
+        text +=
+            QLatin1Char('\n') + skipped[size_t(i)].Path + QStringLiteral(": ") + LangText(skipped[size_t(i)].ReasonKey);
+    if (static_cast<int>(skipped.size()) > shown)
+        text += QLatin1Char('\n') + FormatLangText(QString::fromLatin1(ImportCopyText::k_SkippedMore),
+                                                   {static_cast<int>(skipped.size()) - shown});
+    return text;
+}
+
 void TImportCopier::Fail(const QString &text)
 {
     m_result.Failures << text;
+}
+
+void TImportCopier::Skip(const TStripItemDataObj &item, const char *reasonKey)
+{
+    m_skipReasons[&item] = reasonKey;
+}
+
+void TImportCopier::CollectSkipped(const std::vector<TStripItemDataObj *> &checked)
+{
+    for (const TStripItemDataObj *item : checked) {
+        if (!m_reached.count(item)) {
+            m_result.Skipped.push_back({item->Path, QString::fromLatin1(ImportCopyText::k_SkipStopped)});
+            continue;
+        }
+        if (item->CopyState == 2)
+            continue;
+        const auto reason = m_skipReasons.find(item);
+        const char *key = reason != m_skipReasons.end() ? reason->second
+                          : m_stop                      ? ImportCopyText::k_SkipStopped
+                                                        : ImportCopyText::k_SkipFailed;
+        m_result.Skipped.push_back({item->Path, QString::fromLatin1(key)});
+    }
 }
 
 TImportCopyResult TImportCopier::Run()
@@ -173,6 +210,8 @@ TImportCopyResult TImportCopier::Run()
     m_applyToAll = false;
     m_stop = false;
     m_publishFailed = false;
+    m_skipReasons.clear();
+    m_reached.clear();
     m_result.TargetBase = m_options.TargetFolder;
     if (!m_result.TargetBase.endsWith(QLatin1Char('/')))
         m_result.TargetBase += QLatin1Char('/');
@@ -198,6 +237,10 @@ TImportCopyResult TImportCopier::Run()
             [&] { return m_options.Catalogue->Connection()->ExecuteScript(CatalogueSchema::CopyHistoryTable()); });
 
     const std::vector<TStripItemDataObj *> items = m_model.Items();
+    std::vector<TStripItemDataObj *> checked;
+    for (TStripItemDataObj *item : items)
+        if (m_model.IsChecked(item))
+            checked.push_back(item);
     const int checkedTotal = MarkedCount(m_model);
     int done = 0;
     for (TStripItemDataObj *item : items) {
@@ -207,10 +250,12 @@ TImportCopyResult TImportCopier::Run()
         if (!m_model.IsChecked(item))
             continue;
         item->CopyState = 1;
+        m_reached.insert(item);
         const std::optional<QString> path = TargetOf(*item, item->DestName);
         if (!path) {
             // A name that would leave the target folder is never written.
             Fail(item->Path + QStringLiteral(": no target name inside the target folder"));
+            Skip(*item, ImportCopyText::k_SkipNoName);
             ++done;
             continue;
         }
@@ -219,11 +264,14 @@ TImportCopyResult TImportCopier::Run()
         m_ui.FileProgress(0);
         if (m_ui.StopRequested()) {
             m_stop = true;
+            m_reached.erase(item);
             break;
         }
         const TPlace place = SettleTarget(*item, target);
-        if (place == TPlace::Stop)
+        if (place == TPlace::Stop) {
+            m_reached.erase(item);
             break;
+        }
         if (place == TPlace::Skip)
             continue;
         std::unique_ptr<TPendingCopy> copy = WriteCopy(*item, target, place == TPlace::Replace);
@@ -238,6 +286,8 @@ TImportCopyResult TImportCopier::Run()
     // as a run that copied one file after the other would have left them.
     AdvancePending(true);
     DiscardPending();
+    // Before the sources go: deleting them removes their items.
+    CollectSkipped(checked);
 
     if (m_stop) {
         if (!m_result.Created.isEmpty() && m_ui.ConfirmDeleteCopies(m_result.Created)) {
@@ -254,6 +304,8 @@ TImportCopyResult TImportCopier::Run()
         DeleteSources();
     }
     m_result.Stopped = m_stop;
+    if (!m_result.Skipped.empty())
+        m_ui.ReportSkipped(m_result.Skipped);
     return m_result;
 }
 
@@ -274,11 +326,16 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
         // Importing into the card's own folder: the source itself stands
         // there. Copying it onto itself, and then deleting the source after
         // the copy, would lose the picture.
-        if (SameFile(target, item.GetWorkFile()) || SameFile(target, item.Path))
+        if (SameFile(target, item.GetWorkFile()) || SameFile(target, item.Path)) {
+            Skip(item, ImportCopyText::k_SkipSameFile);
             return TPlace::Skip;
+        }
         if (!source.isEmpty() && FingerprintOf(target) == source) {
-            if (m_applyToAll)
+            if (m_applyToAll) {
+                if (m_skip)
+                    Skip(item, ImportCopyText::k_SkipExists);
                 return m_skip ? TPlace::Skip : TPlace::Replace;
+            }
             const TFileExistsReply reply = m_ui.AskFileExists(item, target);
             switch (reply.Answer) {
             case TFileExistsAnswer::SkipAll:
@@ -286,6 +343,7 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
                 [[fallthrough]];
             case TFileExistsAnswer::Skip:
                 m_skip = true;
+                Skip(item, ImportCopyText::k_SkipExists);
                 return TPlace::Skip;
             case TFileExistsAnswer::ReplaceAll:
                 m_applyToAll = true;
@@ -370,9 +428,13 @@ bool TImportCopier::CopyData(int in, int out, qint64 size, QString &error)
 
 void TImportCopier::CopyFailed(const TStripItemDataObj &item, const QString &target)
 {
+    // A copy cut short by Stop is listed as stopped.
+    if (m_stop)
+        return;
+    Skip(item, ImportCopyText::k_SkipFailed);
     // A turned copy that fails is passed over without a message: its item
     // is not marked copied, so its source stays.
-    if (m_stop || IsTurned(item))
+    if (IsTurned(item))
         return;
     m_ui.CopyFailed(target, m_result.Failures.value(m_result.Failures.size() - 1));
     m_result.Failed = true;

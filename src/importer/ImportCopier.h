@@ -9,8 +9,10 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/types.h>
 #include <thread>
 #include <vector>
@@ -34,7 +36,23 @@ constexpr const char *k_DeleteCopiesCaption = "IMP_CONFIRMATION";
 constexpr const char *k_DeletingSources = "IMP_DEL_SRC_FILES_CAP";
 constexpr const char *k_RenameCaption = "menu_rename_file";
 constexpr const char *k_RenamePrompt = "IMP_INPUT_NEW_FILE_NAME";
+constexpr const char *k_Skipped = "IMP_SKIPPED_FILES";
+constexpr const char *k_SkippedCaption = "IMP_HINT_IMPORT";
+constexpr const char *k_SkipNoName = "IMP_SKIP_NO_NAME";
+constexpr const char *k_SkipSameFile = "IMP_SKIP_SAME_FILE";
+constexpr const char *k_SkipExists = "IMP_SKIP_EXISTS";
+constexpr const char *k_SkipFailed = "IMP_SKIP_FAILED";
+constexpr const char *k_SkipStopped = "IMP_SKIP_STOPPED";
+constexpr const char *k_SkippedMore = "IMP_SKIPPED_MORE";
 } // namespace ImportCopyText
+
+// A checked picture the run did not copy, and why (a language key).
+struct TSkippedCopy
+{
+    QString Path;
+    QString ReasonKey;
+    bool operator==(const TSkippedCopy &o) const { return Path == o.Path && ReasonKey == o.ReasonKey; }
+};
 
 struct TFileExistsReply
 {
@@ -84,6 +102,9 @@ public:
     virtual bool DeleteSourcesWanted(bool preset) { return preset; }
     // Deleting the sources: done of total.
     virtual void DeleteProgress(int done, int total) { (void)done, (void)total; }
+    // At the end of a run that left checked pictures uncopied: the list, so
+    // that nobody formats a card believing everything was imported.
+    virtual void ReportSkipped(const std::vector<TSkippedCopy> &skipped) { (void)skipped; }
 };
 
 struct TImportCopyOptions
@@ -105,15 +126,16 @@ struct TImportCopyOptions
 // What the run did, for the closing dialog and the strip.
 struct TImportCopyResult
 {
-    QString TargetBase;           // target folder plus sub-folder, with a trailing "/"
-    QStringList Targets;          // every file written by the run, in order
-    QStringList Created;          // of those, the ones that took a name nobody had
-    QStringList Replaced;         // of those, the ones that replaced the same picture
-    QStringList DeletedCopies;    // removed after a stop on request
-    QStringList DeletedSources;   // sources removed after their copies; gone from the strip
-    QStringList Failures;         // one line per failure: path and cause
-    bool NothingMarked = false;   // no checked item: nothing was done
-    bool LowSpaceRefused = false; // too little space and the user said no
+    QString TargetBase;                // target folder plus sub-folder, with a trailing "/"
+    QStringList Targets;               // every file written by the run, in order
+    QStringList Created;               // of those, the ones that took a name nobody had
+    QStringList Replaced;              // of those, the ones that replaced the same picture
+    QStringList DeletedCopies;         // removed after a stop on request
+    QStringList DeletedSources;        // sources removed after their copies; gone from the strip
+    QStringList Failures;              // one line per failure: path and cause
+    std::vector<TSkippedCopy> Skipped; // checked pictures not copied, in strip order
+    bool NothingMarked = false;        // no checked item: nothing was done
+    bool LowSpaceRefused = false;      // too little space and the user said no
     bool Stopped = false;
     bool Failed = false;
 };
@@ -141,6 +163,10 @@ public:
     // The bytes available to the caller on the file system of folder, or of
     // its nearest existing parent; -1 when that cannot be told.
     static qint64 AvailableSpace(const QString &folder);
+    // The list shown at the end of a run: a heading and one line per
+    // picture (its path and why), the longest lists cut short with a count.
+    static QString SkippedText(const std::vector<TSkippedCopy> &skipped);
+    static constexpr int k_MaxSkippedLines = 25;
     // "name.jpg" -> "name(n).jpg".
     static QString NumberedName(const QString &target, int n);
 
@@ -166,6 +192,8 @@ private:
     void RecordCopyHistory(const QByteArray &fingerprint, const QString &target);
     void DeleteSources();
     void Fail(const QString &text);
+    void Skip(const TStripItemDataObj &item, const char *reasonKey);
+    void CollectSkipped(const std::vector<TStripItemDataObj *> &checked);
 
     TStripModel &m_model;
     TImportCopyUi &m_ui;
@@ -175,6 +203,10 @@ private:
     bool m_applyToAll = false;
     bool m_stop = false;
     bool m_publishFailed = false;
+    // Why a checked item of this run was passed over; an item reached but
+    // neither copied nor given a reason failed.
+    std::map<const TStripItemDataObj *, const char *> m_skipReasons;
+    std::set<const TStripItemDataObj *> m_reached;
     // Copies that are written and wait to be flushed, checked and named, in
     // the order they were made.
     std::deque<std::unique_ptr<TPendingCopy>> m_pending;

@@ -264,6 +264,7 @@ std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBas
         if (error != ENOENT && error != ENOTDIR)
             return std::nullopt;
         write(QStringLiteral("Файл удален ") + path);
+        result.Gone = true;
         return result;
     }
     ::close(fd);

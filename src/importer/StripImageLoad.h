@@ -41,6 +41,7 @@ struct TStripLoadResult
     QString Path;
     bool Loaded = true;
     bool InCatalogue = false; // false: no thumbnail could be made, or the file is gone
+    bool Gone = false;        // the file no longer exists
     QString WorkFile;         // always empty: the source file serves
     QByteArray Hash;
     int Width = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <set>
 
 using namespace korvane;
@@ -410,6 +412,36 @@ TEST(DataBaseHelperTest, SafeThumbnailsAreEncipheredAndOnlyGivenOutWhileTheSafeI
         EXPECT_EQ(helper.LoadImageBlob(item.ImageId, 0, 0).value_or("none"), QByteArray("small-bitmap"));
         EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
     }
+}
+
+// The thumbnail view turns its record's size for a picture shown on its side
+// (orientation 6: 3008 x 2000 shows as 2000 x 3008); a round trip through a
+// safe must leave the catalogue with the picture's own size.
+TEST(DataBaseHelperTest, ASafeRoundTripKeepsThePicturesOwnSize)
+{
+    TCatalogueFixture db;
+    TDataBaseHelper helper = db.Helper();
+    const qint64 image = db.AddImage("PLAIN000000000000000000000000000", "small-bitmap", "large-jpeg");
+    const qint64 row = db.AddRow(QStringLiteral("/p/"), QStringLiteral("turned.jpg"), image);
+    ASSERT_TRUE(db.Connection().ExecuteScript("UPDATE ARCHIV SET WIDTH = 3008, HEIGHT = 2000"));
+    bool isNew = false;
+    const int safe = helper.AddFoundSafe(PasswordHash(QStringLiteral("pw")), 2, isNew);
+
+    TItemStruct shown = helper.GetItem(QString(), static_cast<int>(row), -1);
+    std::swap(shown.Width, shown.Height); // as the view holds it
+    shown.SafeId = safe;
+    shown.FullPath = QStringLiteral("/p/turned.jpg.enc");
+    ASSERT_TRUE(helper.MoveItemToSafe(shown, QStringLiteral("pw"), true, "SAFE0000000000000000000000000000"));
+    EXPECT_EQ(db.Int("SELECT WIDTH FROM ARCHIV"), 3008);
+    EXPECT_EQ(db.Int("SELECT HEIGHT FROM ARCHIV"), 2000);
+
+    shown.ImageId = helper.GetItem(QString(), static_cast<int>(row), -1).ImageId;
+    shown.FullPath = QStringLiteral("/p/turned.jpg");
+    ASSERT_TRUE(helper.MoveItemToSafe(shown, QStringLiteral("pw"), false, "PLAIN000000000000000000000000000"));
+    const TItemStruct back = helper.GetItem(QString(), static_cast<int>(row), -1);
+    EXPECT_EQ(back.Width, 3008);
+    EXPECT_EQ(back.Height, 2000);
+    EXPECT_EQ(back.FileName, QStringLiteral("turned.jpg"));
 }
 
 TEST(DataBaseHelperTest, AMoveIntoASafeThatCannotBeRecordedKeepsTheRowAndItsThumbnail)

@@ -2,10 +2,12 @@
 
 #include "database/DataBaseHelper.h"
 #include "database/ImgThreads.h"
+#include "database/LibraryImageSource.h"
 #include "safes/EncHelper.h"
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
 #include "support/ChildProcess.h"
+#include "support/TestImages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -222,6 +224,52 @@ TEST_F(ImgThreadTest, FirstScanCataloguesAndAnUnchangedRescanWritesNothing)
     EXPECT_EQ(DataVersion(), version);
     EXPECT_EQ(scanner->DecodeCount(), 5); // only the broken file again
     EXPECT_EQ(Kinds(m_receiver.Take()), std::vector<TRefreshType>(4, rtAdd));
+}
+
+// With the real image library: a picture the decoder reads with warnings
+// (stray bytes before a marker, a file cut off) is catalogued with its size,
+// the same damage two bytes further on alike; a file cut off inside its
+// headers is not.
+TEST_F(ImgThreadTest, DamagedPicturesTheDecoderReadsAreCatalogued)
+{
+    const QByteArray jpeg = korvane::test::MakeJpeg(320, 240);
+    struct TCase
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Catalogued;
+    };
+    const TCase cases[] = {
+        {"stray2.jpg", korvane::test::WithStrayBytesBefore(jpeg, 0xDB, 2), true},
+        {"stray4.jpg", korvane::test::WithStrayBytesBefore(jpeg, 0xDB, 4), true},
+        {"stray-scan.jpg", korvane::test::WithStrayBytesBefore(jpeg, 0xDA, 2), true},
+        {"cut.jpg", korvane::test::CutInScan(jpeg), true},
+        {"cut2.jpg", korvane::test::CutInScan(jpeg, 2), true},
+        {"stray-cut.jpg", korvane::test::CutInScan(korvane::test::WithStrayBytesBefore(jpeg, 0xDB, 2)), true},
+        {"headers-only.jpg", jpeg.left(40), false},
+    };
+    for (const TCase &c : cases)
+        WriteFile(P(QString::fromLatin1(c.Name)), c.Bytes);
+    TLibraryImageSource library;
+    auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &library);
+    scanner->SetExcludedFolders(&m_excluded);
+    scanner->SetOpenSafes(&m_safes);
+    scanner->SetStartDelay(0);
+
+    Scan(*scanner, m_photos);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const qint64 row = RowOf(P(QString::fromLatin1(c.Name)));
+        EXPECT_EQ(row != -1, c.Catalogued);
+        if (row == -1)
+            continue;
+        EXPECT_EQ(db.Int("SELECT WIDTH FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 320);
+        EXPECT_EQ(db.Int("SELECT HEIGHT FROM ARCHIV WHERE ID = :ID", {{":ID", row}}), 240);
+        EXPECT_GT(
+            db.Int("SELECT length(THUMBNAIL) FROM IMAGES JOIN ARCHIV ON IMAGES.ID = IMAGE_ID WHERE ARCHIV.ID = :ID",
+                   {{":ID", row}}),
+            0);
+    }
 }
 
 TEST_F(ImgThreadTest, AChangedFileGetsNewContentsSizeAndDate)

@@ -275,3 +275,15 @@ TEST(Exif, FindsExifBehindLargeSegments)
     ASSERT_TRUE(exif.Parse(path)) << exif.ErrorText().toStdString();
     EXPECT_EQ(exif.DateTimeOriginal(), "2009:06:01 08:15:00");
 }
+
+// A file found by fuzzing whose IFD0 repeats the orientation tag, one entry
+// holding the smallest 32-bit value: the table look-up must not overflow (the
+// sanitizer build sees it), every value reads as unknown, and the last entry
+// stands.
+TEST(Exif, AnOrientationOfTheSmallestIntegerReadsAsUnknown)
+{
+    TExif exif;
+    EXPECT_TRUE(exif.Parse(QStringLiteral(KV_IMPORTER_FIXTURES "/importer-exif-orientation-int-min.jpg")));
+    EXPECT_EQ(exif.Orientation(), 0);
+    EXPECT_EQ(exif.OrientationText(), QStringLiteral("Unknown"));
+}

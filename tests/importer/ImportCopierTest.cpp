@@ -109,6 +109,13 @@ public:
         return reply;
     }
     void CopyFailed(const QString &target, const QString &) override { Failed << target; }
+    std::vector<TSkippedCopy> Reported;
+    int ReportCount = 0;
+    void ReportSkipped(const std::vector<TSkippedCopy> &skipped) override
+    {
+        ++ReportCount;
+        Reported = skipped;
+    }
     bool ConfirmDeleteCopies(const QStringList &created) override
     {
         OfferedForDeletion = created;
@@ -604,4 +611,70 @@ TEST(ImportCopier, FullDiskLateInALongRunKeepsEveryNamedCopyWhole)
         EXPECT_EQ(ReadTestFile(card.Items[size_t(i)]->Path), Jpeg(unsigned(i) + 1, 16, 16));
     }
     EXPECT_TRUE(Leftovers(card.Target).isEmpty());
+}
+
+// Copying needs no decoding: a picture whose thumbnail could not be made
+// (the strip marks it "!") is copied like the others, and nothing is listed.
+TEST(ImportCopier, APictureWithoutThumbnailIsCopiedLikeTheOthers)
+{
+    TCard card;
+    card.Add(QStringLiteral("IMG_0001.JPG"), Jpeg(1));
+    TStripItemDataObj *damaged = card.Add(QStringLiteral("IMG_0002.JPG"), QByteArray("\xFF\xD8 no picture here"));
+    damaged->Hash = QStringLiteral("!");
+    damaged->Loaded = true;
+    damaged->InCatalogue = true;
+    TScriptUi ui;
+    const TImportCopyResult result = TImportCopier(card.Model, ui, card.Options()).Run();
+    EXPECT_FALSE(result.Failed);
+    ASSERT_EQ(result.Targets.size(), 2);
+    EXPECT_EQ(ReadTestFile(card.TargetOf(QStringLiteral("img_0002.jpg"))), ReadTestFile(damaged->Path));
+    EXPECT_EQ(damaged->CopyState, 2);
+    EXPECT_TRUE(result.Skipped.empty());
+    EXPECT_EQ(ui.ReportCount, 0);
+}
+
+// Whatever the reason, a checked picture that was not copied is listed at the
+// end of the run with that reason, in the strip's order.
+TEST(ImportCopier, EveryCheckedPictureNotCopiedIsListedWithItsReason)
+{
+    TCard card;
+    const QByteArray same = Jpeg(1);
+    const QString exists = card.Add(QStringLiteral("A.JPG"), same)->Path;
+    CopyBefore(card, QStringLiteral("a.jpg"), same);
+    card.Add(QStringLiteral("B.JPG"), Jpeg(2));
+    // A flip of a file that holds no picture cannot be written.
+    const QString unturnable = card.Add(QStringLiteral("C.JPG"), QByteArray("not a picture"), 2)->Path;
+    TStripItemDataObj *nameless = card.Add(QStringLiteral("D.JPG"), Jpeg(4));
+    nameless->DestName.clear(); // no name: nothing to write it under
+    card.Add(QStringLiteral("E.JPG"), Jpeg(5));
+    const QString notReached = card.Add(QStringLiteral("F.JPG"), Jpeg(6))->Path;
+    card.Model.SetChecked(card.Add(QStringLiteral("G.JPG"), Jpeg(7)), false);
+    TScriptUi ui;
+    ui.Answers.push_back({TFileExistsAnswer::Skip, {}});
+    ui.StopAtItem = 4; // pressed while E is shown (D, without a name, is never shown)
+    const TImportCopyResult result = TImportCopier(card.Model, ui, card.Options()).Run();
+
+    EXPECT_TRUE(result.Stopped);
+    const std::vector<TSkippedCopy> expected = {
+        {exists, QString::fromLatin1(ImportCopyText::k_SkipExists)},
+        {unturnable, QString::fromLatin1(ImportCopyText::k_SkipFailed)},
+        {nameless->Path, QString::fromLatin1(ImportCopyText::k_SkipNoName)},
+        {card.Items[4]->Path, QString::fromLatin1(ImportCopyText::k_SkipStopped)},
+        {notReached, QString::fromLatin1(ImportCopyText::k_SkipStopped)},
+    };
+    EXPECT_EQ(result.Skipped, expected);
+    EXPECT_EQ(ui.ReportCount, 1);
+    EXPECT_EQ(ui.Reported, expected);
+}
+
+TEST(ImportCopier, TheSkippedListIsCutShortWithACount)
+{
+    std::vector<TSkippedCopy> skipped;
+    skipped.reserve(TImportCopier::k_MaxSkippedLines + 3);
+    for (int i = 0; i < TImportCopier::k_MaxSkippedLines + 3; ++i)
+        skipped.push_back({QStringLiteral("/card/IMG_%1.JPG").arg(i), QStringLiteral("IMP_SKIP_FAILED")});
+    const QStringList lines = TImportCopier::SkippedText(skipped).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), TImportCopier::k_MaxSkippedLines + 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("/card/IMG_0.JPG: ")));
+    EXPECT_TRUE(lines.last().contains(QLatin1Char('3'))) << lines.last().toStdString();
 }

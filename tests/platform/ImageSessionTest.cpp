@@ -23,6 +23,9 @@ struct FormatCase
     std::function<bool(const QString &)> Write;
     QSize Upright;       // the picture as it is shown
     bool Colours = true; // greyscale files cannot show the pattern's colours
+    // The decoder shows a file cut off inside its picture data, grey where
+    // the data stops, as every viewer does.
+    bool CutDataDecodes = false;
 };
 
 std::vector<FormatCase> FormatCases()
@@ -31,11 +34,11 @@ std::vector<FormatCase> FormatCases()
         return [make](const QString &path) { return WriteFile(path, make()); };
     };
     return {
-        {"jpeg", "jpg", bytes([] { return MakeJpeg(640, 480); }), {640, 480}},
-        {"jpeg_turned_right", "jpg", bytes([] { return MakeJpeg(480, 640, 6); }), {480, 640}},
-        {"jpeg_upside_down", "jpeg", bytes([] { return MakeJpeg(640, 480, 3); }), {640, 480}},
-        {"jpeg_turned_left", "JPG", bytes([] { return MakeJpeg(640, 480, 8); }), {640, 480}},
-        {"jpeg_transposed", "jpg", bytes([] { return MakeJpeg(320, 480, 5); }), {320, 480}},
+        {"jpeg", "jpg", bytes([] { return MakeJpeg(640, 480); }), {640, 480}, true, true},
+        {"jpeg_turned_right", "jpg", bytes([] { return MakeJpeg(480, 640, 6); }), {480, 640}, true, true},
+        {"jpeg_upside_down", "jpeg", bytes([] { return MakeJpeg(640, 480, 3); }), {640, 480}, true, true},
+        {"jpeg_turned_left", "JPG", bytes([] { return MakeJpeg(640, 480, 8); }), {640, 480}, true, true},
+        {"jpeg_transposed", "jpg", bytes([] { return MakeJpeg(320, 480, 5); }), {320, 480}, true, true},
         {"tiff", "tif", [](const QString &p) { return WriteTiff(p, 400, 300); }, {400, 300}},
         {"tiff_turned_right", "tiff", [](const QString &p) { return WriteTiff(p, 300, 400, 6); }, {300, 400}},
         {"png", "png", bytes([] { return QtEncode(UprightPattern(400, 300), "png"); }), {400, 300}},
@@ -99,18 +102,24 @@ TEST_P(FormatMatrix, LoadsAsThumbnailFittedIntoTheBox)
     }
 }
 
-TEST_P(FormatMatrix, TruncatedCopyFailsCleanly)
+TEST_P(FormatMatrix, ATruncatedCopyGivesItsPictureOrFailsCleanly)
 {
+    const FormatCase &c = GetParam();
     const QString path = Write(QStringLiteral("whole"));
     const QByteArray bytes = ReadFile(path);
     ASSERT_GT(bytes.size(), 64);
     for (const qsizetype keep : {bytes.size() / 2, bytes.size() * 9 / 10, qsizetype(40)}) {
-        const QString cut = m_folder + QStringLiteral("/cut.") + QLatin1String(GetParam().Suffix);
+        const QString cut = m_folder + QStringLiteral("/cut.") + QLatin1String(c.Suffix);
         ASSERT_TRUE(WriteFile(cut, bytes.left(keep)));
+        const bool decodes = c.CutDataDecodes && keep > 40; // 40 bytes end inside the headers
         TImageSession session;
-        EXPECT_FALSE(session.LoadImage(cut)) << "kept " << keep << " of " << bytes.size();
-        EXPECT_FALSE(session.LoadThumbnail(cut, 100, 100, 6)) << "kept " << keep << " of " << bytes.size();
-        EXPECT_TRUE(session.IsEmpty());
+        EXPECT_EQ(session.LoadImage(cut), decodes) << "kept " << keep << " of " << bytes.size();
+        EXPECT_EQ(session.LoadThumbnail(cut, 100, 100, 6), decodes) << "kept " << keep << " of " << bytes.size();
+        EXPECT_EQ(session.IsEmpty(), !decodes);
+        if (decodes) {
+            const TSessionImageInfo info = session.GetImageInfo();
+            EXPECT_EQ(QSize(info.FileWidth, info.FileHeight), c.Upright);
+        }
     }
 }
 

@@ -165,6 +165,32 @@ inline QByteArray MakeJpeg(int uprightWidth, int uprightHeight, int orientation 
     return body.left(2) + ExifBlock(orientation, thumb) + body.mid(2);
 }
 
+// Damage as real files carry it, for the main picture of a MakeJpeg file
+// (whose EXIF thumbnail comes first, so its markers are found from the end).
+// Stray bytes before a marker: libjpeg warns "extraneous bytes before marker"
+// and reads on.
+inline QByteArray WithStrayBytesBefore(const QByteArray &jpeg, quint8 marker, int count)
+{
+    const qsizetype at = jpeg.lastIndexOf(QByteArray("\xFF") + char(marker));
+    return jpeg.left(at) + QByteArray(count, '\x5A') + jpeg.mid(at);
+}
+
+// The file cut off halfway through its picture data (plus shift bytes).
+inline QByteArray CutInScan(const QByteArray &jpeg, int shift = 0)
+{
+    const qsizetype scan = jpeg.lastIndexOf("\xFF\xDA");
+    return jpeg.left(scan + (jpeg.size() - scan) / 2 + shift);
+}
+
+// A DQT segment naming table 15, which no JPEG may have: a hard error.
+inline QByteArray WithBrokenQuantTable(const QByteArray &jpeg)
+{
+    QByteArray broken = jpeg;
+    const qsizetype at = broken.lastIndexOf("\xFF\xDB");
+    broken[at + 4] = char(0x0F);
+    return broken;
+}
+
 inline QByteArray QtEncode(const QImage &image, const char *format)
 {
     QByteArray bytes;

@@ -113,6 +113,18 @@ bool TCopyRunDialogs::ConfirmDeleteCopies(const QStringList &created)
                    QString::fromLatin1(ImportCopyText::k_DeleteCopiesCaption), 0, 2, 3) == mrYes;
 }
 
+void TCopyRunDialogs::ReportSkipped(const std::vector<TSkippedCopy> &skipped)
+{
+    for (const TSkippedCopy &file : skipped)
+        qCInfo(lcImporter, "not copied: %s (%s)", qPrintable(file.Path), qPrintable(file.ReasonKey));
+    if (AnswerMessage) {
+        AnswerMessage(QString::fromLatin1(ImportCopyText::k_Skipped));
+        return;
+    }
+    ShowMessageDlg(TImportCopier::SkippedText(skipped), LangText(QString::fromLatin1(ImportCopyText::k_SkippedCaption)),
+                   1, nullptr, 0, 1, 1, m_owner);
+}
+
 void TCopyRunDialogs::DeleteProgress(int done, int total)
 {
     if (!m_deleting) {

@@ -33,6 +33,7 @@ public:
     void CopyFailed(const QString &target, const QString &error) override;
     bool ConfirmDeleteCopies(const QStringList &created) override;
     void DeleteProgress(int done, int total) override;
+    void ReportSkipped(const std::vector<TSkippedCopy> &skipped) override;
 
     // The file-exists question, made on its first use; tests answer it.
     TfmRewrite *Rewrite() const { return m_rewrite.get(); }

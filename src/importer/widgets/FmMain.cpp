@@ -278,9 +278,11 @@ void TfmMain::FormCreate()
     }
     svThumb->SetDatabaseFile(catalogue);
     // The copy history's check stays off in the importer: nothing turns it on.
-    svThumb->SetOptions(
-        (opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime | opDeleteUnsupported) &
-        ~opUseCopyHistory);
+    // A picture without a thumbnail stays on the strip with the placeholder
+    // and is copied like the others: copying needs no decoding, and a
+    // picture dropped here would be left on a card the user then formats.
+    svThumb->SetOptions((opSpyUpdate | opSpyDelete | opSpyAdd | opUseDriveCache | opUseExifDateTime) &
+                        ~opUseCopyHistory);
     svThumb->SetBigMargin(8);
     setMinimumSize(640, 400);
 }

@@ -455,6 +455,14 @@ void TStripView::WMItemLoaded(const TStripLoadResult &result)
     TStripItemDataObj *item = FindItem(result.Path);
     if (!item)
         return;
+    // A picture that vanished leaves the strip as the folder watch would
+    // take it away; one that merely cannot be decoded stays (ItemLoaded).
+    if (result.Gone && HasOption(opSpyDelete)) {
+        TStripGroupDataObj *group = item->Group;
+        RemoveItemByFile(item->Path);
+        DeleteGroupIfEmpty(group);
+        return;
+    }
     ApplyLoadResult(*item, result);
     ItemLoaded(item, result.InCatalogue);
 }

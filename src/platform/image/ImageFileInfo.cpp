@@ -160,11 +160,13 @@ bool ProbeJpeg(TReader &r, TImageFileInfo &info)
         return false;
     // Each step moves forward by at least two bytes, so the walk ends.
     for (;;) {
+        // Stray bytes before a marker are passed over, as the decoder does:
+        // cameras write them and every viewer shows such a file.
         quint32 b = 0;
-        if (!r.U8(b))
-            return false;
-        if (b != 0xFF)
-            return false;
+        do {
+            if (!r.U8(b))
+                return false;
+        } while (b != 0xFF);
         quint32 marker = 0xFF;
         while (marker == 0xFF)
             if (!r.U8(marker))
@@ -727,7 +729,9 @@ QByteArray JpegHead(QFile &file)
         return {};
     qint64 pos = 2;
     for (;;) {
-        if (!reach(pos + 2) || byteAt(pos) != 0xFF)
+        while (reach(pos + 1) && byteAt(pos) != 0xFF) // stray bytes before a marker
+            ++pos;
+        if (!reach(pos + 2))
             return {};
         while (byteAt(pos + 1) == 0xFF) // fill bytes
             if (!reach(++pos + 2))

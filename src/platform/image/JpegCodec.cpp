@@ -1,7 +1,10 @@
 #include "platform/image/JpegCodec.h"
 
 #include "platform/image/ImageLimits.h"
+#include "platform/image/JpegHeader.h"
 #include "platform/image/OrientationReader.h"
+
+#include <QByteArrayView>
 
 #include <turbojpeg.h>
 
@@ -25,16 +28,17 @@ struct TTjBuffer
     ~TTjBuffer() { tjFree(Data); }
 };
 
-// libjpeg reports a cut-off file only as a warning and fills the rest with
-// grey; a picture like that must not reach the catalogue, so it fails here.
-// Other warnings (stray bytes between markers and the like) are common in
-// camera files that every viewer shows, so they pass.
-bool DecodeFailed(tjhandle handle)
+// A lossless transform rewrites the user's file, so a file that ends before
+// its last scan does (still being copied, or cut off) is not turned: the grey
+// fill would become part of the original. The end-of-image marker cannot
+// occur inside entropy-coded data, so a complete file has one after its last
+// start-of-scan.
+bool EndsAfterItsLastScan(const uint8_t *data, size_t size)
 {
-    if (tjGetErrorCode(handle) != TJERR_WARNING)
-        return true;
-    const char *text = tjGetErrorStr2(handle);
-    return text && (std::strstr(text, "Premature end") || std::strstr(text, "premature end"));
+    const QByteArrayView bytes(data, qsizetype(size));
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+    const qsizetype end = bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2));
+    return lastScan >= 0 && end > lastScan;
 }
 
 QImage CmykToRgb(const uint8_t *cmyk, int width, int height)
@@ -64,12 +68,11 @@ bool TJpegCodec::ReadSize(const uint8_t *data, size_t size, QSize &stored)
     TTjHandle handle(tjInitDecompress());
     if (!handle)
         return false;
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height, &subsamp,
-                            &colorspace) != 0)
+    int width = 0, height = 0, colorspace = -1;
+    if (!ReadJpegHeader(handle.get(), data, static_cast<unsigned long>(size), width, height, colorspace))
         return false;
     stored = QSize(width, height);
-    return IsSaneImageSize(width, height);
+    return true;
 }
 
 bool TJpegCodec::Decode(const uint8_t *data, size_t size, const QSize &box, TDecodedImage &out)
@@ -93,9 +96,8 @@ bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &ne
     if (!handle)
         return false;
     const auto length = static_cast<unsigned long>(size);
-    int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, length, &width, &height, &subsamp, &colorspace) != 0 ||
-        !IsSaneImageSize(width, height))
+    int width = 0, height = 0, colorspace = -1;
+    if (!ReadJpegHeader(handle.get(), data, length, width, height, colorspace))
         return false;
 
     // The smallest scale whose result still covers the needed size.
@@ -118,12 +120,12 @@ bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &ne
     const int flags = TJFLAG_LIMITSCANS | (fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0);
     QImage image;
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
-        std::unique_ptr<uint8_t[]> cmyk(new (std::nothrow) uint8_t[size_t(scaledWidth) * size_t(scaledHeight) * 4]);
+        std::unique_ptr<uint8_t[]> cmyk(new (std::nothrow) uint8_t[size_t(scaledWidth) * size_t(scaledHeight) * 4]());
         if (!cmyk)
             return false;
-        if (tjDecompress2(handle.get(), data, length, cmyk.get(), scaledWidth, scaledWidth * 4, scaledHeight, TJPF_CMYK,
-                          flags) != 0 &&
-            DecodeFailed(handle.get()))
+        if (IsHardJpegFailure(tjDecompress2(handle.get(), data, length, cmyk.get(), scaledWidth, scaledWidth * 4,
+                                            scaledHeight, TJPF_CMYK, flags),
+                              handle.get()))
             return false;
         image = CmykToRgb(cmyk.get(), scaledWidth, scaledHeight);
     } else {
@@ -131,14 +133,15 @@ bool TJpegCodec::DecodeAtLeast(const uint8_t *data, size_t size, const QSize &ne
         image = QImage(scaledWidth, scaledHeight, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
         if (image.isNull())
             return false;
+        image.fill(Qt::gray);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         const int pixelFormat = grey ? TJPF_GRAY : TJPF_BGRX;
 #else
         const int pixelFormat = grey ? TJPF_GRAY : TJPF_XRGB;
 #endif
-        if (tjDecompress2(handle.get(), data, length, image.bits(), scaledWidth, int(image.bytesPerLine()),
-                          scaledHeight, pixelFormat, flags) != 0 &&
-            DecodeFailed(handle.get()))
+        if (IsHardJpegFailure(tjDecompress2(handle.get(), data, length, image.bits(), scaledWidth,
+                                            int(image.bytesPerLine()), scaledHeight, pixelFormat, flags),
+                              handle.get()))
             return false;
     }
     if (image.isNull())
@@ -203,20 +206,19 @@ bool TJpegCodec::Transform(const uint8_t *data, size_t size, TTransform transfor
         xform.op = TJXOP_VFLIP;
         break;
     }
+    if (!EndsAfterItsLastScan(data, size))
+        return fail(QStringLiteral("the file ends before its picture does"));
     for (const int options : {TJXOPT_PERFECT, TJXOPT_TRIM}) {
         xform.options = options;
         TTjBuffer buffer;
-        if (tjTransform(handle.get(), data, static_cast<unsigned long>(size), 1, &buffer.Data, &buffer.Size, &xform,
-                        TJFLAG_LIMITSCANS) == 0) {
+        const int result = tjTransform(handle.get(), data, static_cast<unsigned long>(size), 1, &buffer.Data,
+                                       &buffer.Size, &xform, TJFLAG_LIMITSCANS);
+        // A refused perfect turn writes nothing, whatever warning came before;
+        // and a result that stops short is never taken for a whole file.
+        if (!IsHardJpegFailure(result, handle.get()) && buffer.Data &&
+            EndsAfterItsLastScan(buffer.Data, size_t(buffer.Size))) {
             out = QByteArray(reinterpret_cast<const char *>(buffer.Data), qsizetype(buffer.Size));
             return true;
-        }
-        if (tjGetErrorCode(handle.get()) == TJERR_WARNING && buffer.Data && options == TJXOPT_TRIM) {
-            // A warning on a complete file (stray bytes) still gives a whole result.
-            if (!DecodeFailed(handle.get())) {
-                out = QByteArray(reinterpret_cast<const char *>(buffer.Data), qsizetype(buffer.Size));
-                return true;
-            }
         }
     }
     return fail(QString::fromUtf8(tjGetErrorStr2(handle.get())));

@@ -20,7 +20,8 @@ class TJpegCodec
 public:
     // Decodes with the picture fitted into the box (upright) in mind; an empty
     // box decodes at full size. The file's EXIF orientation is reported, not
-    // applied. A truncated or broken file gives false.
+    // applied. A file the decoder reads with warnings (stray bytes, cut off)
+    // gives its picture; only a hard error gives false.
     static bool Decode(const uint8_t *data, size_t size, const QSize &box, TDecodedImage &out);
 
     // As Decode, but the caller states the stored-orientation size that the
@@ -38,7 +39,8 @@ public:
     enum class TTransform { Rotate90, Rotate180, Rotate270, MirrorHorizontal, MirrorVertical };
     // A lossless transform of a whole file, markers (EXIF included) kept. When
     // the picture's edge blocks are partial, they are trimmed, as a lossless
-    // turn cannot move them.
+    // turn cannot move them. A file that ends before its picture does is
+    // refused, as the result would replace it.
     static bool Transform(const uint8_t *data, size_t size, TTransform transform, QByteArray &out, QString *error);
 };
 

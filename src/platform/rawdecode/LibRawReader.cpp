@@ -2,6 +2,7 @@
 
 #include "platform/image/ImageFit.h"
 #include "platform/image/ImageLimits.h"
+#include "platform/image/JpegHeader.h"
 
 #include <libraw/libraw.h>
 #include <turbojpeg.h>
@@ -73,10 +74,10 @@ bool JpegCovers(const uint8_t *data, unsigned long size, ImageFit::TSides needed
     tjhandle handle = tjInitDecompress();
     if (!handle)
         return false;
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    const bool read = tjDecompressHeader3(handle, data, size, &width, &height, &subsampling, &colorspace) == 0;
+    int width = 0, height = 0, colorspace = -1;
+    const bool read = ReadJpegHeader(handle, data, size, width, height, colorspace);
     tjDestroy(handle);
-    return read && IsSaneImageSize(width, height) && width >= needed.Width && height >= needed.Height;
+    return read && width >= needed.Width && height >= needed.Height;
 }
 
 bool TryPreview(const std::shared_ptr<TGuardedLibRaw> &raw, ImageFit::TSides needed, TRawResult &out)

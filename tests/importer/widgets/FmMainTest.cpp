@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace korvane;
@@ -398,4 +399,56 @@ TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
     EXPECT_EQ(chooser, 1);
     EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 2);
     EXPECT_EQ(test::ReadTestFile(blocked), "not a folder");
+}
+
+// A picture the strip cannot make a thumbnail of stays on the strip with the
+// placeholder, marked, and is copied like the others; a copy that skips a
+// marked picture lists it when the run ends.
+TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
+{
+    const QString card = MakeCard(2);
+    const QString damaged = card + "/DCIM/100TEST/IMG_2000.jpg";
+    test::WriteTestFile(damaged, QByteArray("\xFF\xD8\xFF\xE0 the rest of this picture is lost"));
+    TfmMain window({card});
+    window.ImportQuestion = MarkOnly;
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 1;
+    };
+    int closing = 0;
+    std::vector<int> copied;
+    window.CloseImportQuestion = [&](int count, const QString &, bool &runMain) {
+        ++closing;
+        copied.push_back(count);
+        runMain = false;
+        return true;
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] {
+        if (window.Strip().ItemCount() != 3 || window.ScanInProgress() || !window.svThumb->LoaderIdle())
+            return false;
+        const std::vector<TStripItemDataObj *> items = window.Strip().Items();
+        return std::all_of(items.begin(), items.end(), [](const TStripItemDataObj *i) { return i->Loaded; });
+    }));
+    const TStripItemDataObj *kept = window.svThumb->FindItem(damaged);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Hash, "!");
+    EXPECT_TRUE(window.Strip().IsChecked(kept));
+
+    window.btnCopy->click();
+    ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
+    EXPECT_EQ(FilesBelow(m_target).size(), 3);
+    EXPECT_FALSE(messages.contains("IMP_SKIPPED_FILES"));
+
+    // Copied again: the same pictures stand there, Skip is the answer, and
+    // the run ends with the list.
+    window.svThumb->CheckAll(true);
+    window.OnCopyRun = [](TCopyRunDialogs &dialogs) {
+        dialogs.ExecRewrite = [](TfmRewrite &) { return 8; }; // Skip all
+    };
+    window.btnCopy->click();
+    ASSERT_TRUE(PumpUntil([&] { return closing == 2; }));
+    EXPECT_TRUE(messages.contains("IMP_SKIPPED_FILES"));
+    EXPECT_EQ(copied, std::vector<int>({3, 0}));
 }
