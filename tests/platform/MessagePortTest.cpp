@@ -437,23 +437,27 @@ TEST(MessagePort, APortOfAnotherUserIsNotUsed)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a child as another user";
     test::ScopedEnvironment env;
+    // The other user's own private runtime folder, reachable by that user.
     const QString shared = test::MakeTempFolder("shared");
     QDir().mkpath(shared + "/korvane");
-    for (QString dir = shared + "/korvane"; dir != "/"; dir = QFileInfo(dir).path())
-        chmod(QFile::encodeName(dir).constData(), dir.startsWith(shared) ? 0777 : 0755);
+    for (QString dir = shared; dir != "/"; dir = QFileInfo(dir).path())
+        chmod(QFile::encodeName(dir).constData(), dir == shared ? 0777 : 0755);
+    ASSERT_EQ(chown(QFile::encodeName(shared + "/korvane").constData(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(shared + "/korvane").constData(), 0700), 0);
     const QString record = shared + "/record";
     const qint64 pid = test::StartChild("ServeAsNobody", {shared, record});
-    const QString address = ReadWhenThere(record);
-    ASSERT_FALSE(address.isEmpty());
+    const QString served = ReadWhenThere(record);
+    ASSERT_FALSE(served.isEmpty());
+    // Someone managed to put the socket into our folder.
+    const QString address = SpecialFolders::RuntimeFolder() + "/" + QFileInfo(served).fileName();
+    ASSERT_EQ(::rename(QFile::encodeName(served).constData(), QFile::encodeName(address).constData()), 0);
 
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
     EXPECT_FALSE(TMessagePort::Send(address, k_Sum, 1, 2, {}, 1000).has_value());
     EXPECT_FALSE(TMessagePort::Post(address, k_Sum));
     EXPECT_TRUE(TMessagePort::FindByClass("TfmMain").isEmpty());
     EXPECT_TRUE(QFile::exists(address)) << "another user's socket is not ours to remove";
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.RuntimeDir()));
     test::WaitChild(pid);
-    EXPECT_EQ(ReadWhenThere(record, 100), address) << "the foreign port was never reached";
+    EXPECT_EQ(ReadWhenThere(record, 100), served) << "the foreign port was never reached";
 }
 
 // A port that answers a first message, then uses up its process's file
