@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -305,6 +306,39 @@ TEST(MessagePort, AStaleSocketOfADeadProcessIsIgnoredAndRemoved)
     EXPECT_EQ(found.first().Address, alive.Address());
     EXPECT_FALSE(QFile::exists(dead.Address()));
     EXPECT_FALSE(TMessagePort::Send(dead.Address(), k_Sum).has_value());
+}
+
+// A program killed by a signal it cannot catch leaves its socket, and one
+// killed while opening its port a half-made one; the next port made cleans up
+// without anyone having to search.
+TEST(MessagePort, OpeningAPortRemovesTheSocketsOfDeadProcesses)
+{
+    test::ScopedEnvironment env;
+    ServerChild alive("TfmMain", "Korvane Quillstead", env.Root());
+    ServerChild dead("TfmMain", "Korvane Gathermere", env.Root());
+    ASSERT_FALSE(dead.Address().isEmpty());
+    const qint64 deadPid = dead.Pid();
+    dead.Kill();
+    const QString halfMade = SpecialFolders::RuntimeFolder() + QStringLiteral("/%1-7.new").arg(deadPid);
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(halfMade);
+        std::memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)), 0);
+        close(fd);
+    }
+    ASSERT_TRUE(QFile::exists(dead.Address()));
+    ASSERT_TRUE(QFile::exists(halfMade));
+
+    TMessagePort own("TfmMain", "Korvane Gathermere");
+    ASSERT_TRUE(own.Listen());
+
+    EXPECT_FALSE(QFile::exists(dead.Address()));
+    EXPECT_FALSE(QFile::exists(halfMade));
+    EXPECT_TRUE(QFile::exists(alive.Address()));
+    EXPECT_EQ(TMessagePort::Send(alive.Address(), k_Sum, 2, 3), 5);
 }
 
 TEST(MessagePort, SendGivesUpAfterItsTimeoutAndPostDoesNotWait)
