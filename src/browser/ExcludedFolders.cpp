@@ -34,23 +34,6 @@ bool TExcludedFolders::AddLocked(const QString &entry)
     return true;
 }
 
-void TExcludedFolders::Load(TDataBaseHelper &db, bool firstRun, const QString &homeFolder)
-{
-    if (firstRun) {
-        TFolderListsLocker lock(m_sync);
-        for (const QString &entry : DefaultExcludedFolders(homeFolder))
-            AddLocked(entry);
-    }
-    QStringList stored;
-    {
-        TDBLocker lock(m_sync);
-        db.GetNotScannedFolders(stored, false);
-    }
-    TFolderListsLocker lock(m_sync);
-    for (const QString &entry : stored)
-        AddLocked(entry);
-}
-
 void TExcludedFolders::Reload(TDataBaseHelper &db)
 {
     QStringList stored;

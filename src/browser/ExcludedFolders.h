@@ -22,10 +22,8 @@ public:
     const QStringList *List() const { return &m_list; }
     QStringList Entries() const;
 
-    // The defaults of a fresh catalogue (firstRun) followed by the
-    // catalogue's own entries, each once.
-    void Load(TDataBaseHelper &db, bool firstRun, const QString &homeFolder);
-    // Empties the list and reads it again from the catalogue.
+    // Empties the list and reads it again from the catalogue (which holds
+    // the defaults from its first open on).
     void Reload(TDataBaseHelper &db);
     // The list itself, for the dialog that edits it in place under the
     // folder-list lock.

@@ -5,6 +5,7 @@
 #include "platform/SingleInstanceLock.h"
 #include "safes/SafeTrailer.h"
 #include "shared/CustUtils.h"
+#include "shared/widgets/TerminationCloser.h"
 
 #include <QDBusConnection>
 #include <QFontDatabase>
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     {
         korvane::TfmMain window;
         app.SetMainWindow(&window);
+        korvane::TTerminationCloser closer(&window);
         window.show();
         code = QApplication::exec();
     }

@@ -2,6 +2,7 @@
 
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseVersion.h"
+#include "database/DefaultExclusions.h"
 #include "database/Log.h"
 #include "database/PreparedFile.h"
 #include "platform/SpecialFolders.h"
@@ -75,6 +76,8 @@ void TDM::AfterConstruction()
     }
     m_openResult = orOpened;
     UpgradeDatabase();
+    if (!TDefaultExclusions(&m_archDatabase).Ensure(SpecialFolders::HomeFolder()))
+        qCWarning(lcCatalogue).noquote() << "cannot write the default excluded folders:" << m_archDatabase.LastError();
     if (!CatalogueSchema::EnsureCatalogueIndexes(m_archDatabase))
         qCWarning(lcCatalogue).noquote() << "cannot create the catalogue's indexes:" << m_archDatabase.LastError();
     CreateOpenSafeList();

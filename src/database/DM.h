@@ -11,9 +11,9 @@ namespace korvane {
 
 // The main program's data module: finds the catalogue "korvane.dat" in the
 // common folder (copying the prepared empty one from beside the program when
-// it is missing), connects to it, brings its schema up to date and owns the
-// list of open safes. One instance, the global DM, made before any window or
-// thread; the importer makes one too.
+// it is missing), connects to it, brings its schema up to date, gives a new
+// catalogue its default excluded folders and owns the list of open safes. One instance, the global DM, made before any
+// window or thread; the importer makes one too.
 //
 // The opening sequence runs in the constructor. It shows nothing itself: when
 // IsOpen() is false the program shows ErrorMessage() and ends.
@@ -44,7 +44,7 @@ public:
     QString ErrorMessage() const { return m_errorMessage; }
 
     // True when this start copied the prepared catalogue into the common
-    // folder (the main window then seeds the default excluded folders).
+    // folder.
     bool CatalogueCopied() const { return m_catalogueCopied; }
     QString CatalogueFileName() const { return m_target; }
     QString CommonFolder() const { return m_commonFolder; }

@@ -474,7 +474,15 @@ bool TImgThread::ListFolderFiles(const QString &folder, TFileRecArray &files) co
     while (dirent *entry = readdir(dir)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString path = folder + QFile::decodeName(entry->d_name);
+        const QString name = QFile::decodeName(entry->d_name);
+        const QString path = folder + name;
+        // A killed writer's temporary file is never a picture; it goes once
+        // nobody can still be writing it.
+        if (TAtomicFile::IsTemporaryName(name)) {
+            if (TAtomicFile::RemoveIfAbandoned(path))
+                qCInfo(lcScanner).noquote() << "removed the abandoned temporary file" << path;
+            continue;
+        }
         if (!m_source->IsImageOrSafeName(path))
             continue;
         struct stat st

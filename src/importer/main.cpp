@@ -2,6 +2,7 @@
 #include "importer/ImporterInstance.h"
 #include "importer/widgets/FmMain.h"
 #include "shared/CustUtils.h"
+#include "shared/widgets/TerminationCloser.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     int code = 0;
     {
         korvane::TfmMain window(QApplication::arguments().mid(1));
+        korvane::TTerminationCloser closer(&window);
         window.show();
         window.raise();
         window.activateWindow();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,46 @@ QByteArray Native(const QString &path)
 QString ErrnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const QLatin1String k_PartMark(".part-");
+constexpr int k_RandomLength = 6; // the XXXXXX of mkostemp
+
+bool Before(const timespec &a, const timespec &b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// When this process started, on the wall clock: the kernel keeps it in clock
+// ticks since boot, so it is taken back from now through the boot clock.
+timespec ProcessStart()
+{
+    static const timespec start = [] {
+        timespec now{};
+        timespec sinceBoot{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+        QFile file(QStringLiteral("/proc/self/stat"));
+        if (!file.open(QIODevice::ReadOnly))
+            return timespec{0, 0};
+        const QByteArray text = file.readAll();
+        // The command name in parentheses may hold blanks; the fields count
+        // from after it, where "state" is field 3 and "starttime" field 22.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        bool ok = false;
+        const qlonglong ticks = fields.value(22 - 3).toLongLong(&ok);
+        const long hz = sysconf(_SC_CLK_TCK);
+        if (!ok || hz <= 0)
+            return timespec{0, 0};
+        const long double age = static_cast<long double>(sinceBoot.tv_sec) + sinceBoot.tv_nsec / 1e9L -
+                                static_cast<long double>(ticks) / static_cast<long double>(hz);
+        const long double at = static_cast<long double>(now.tv_sec) + now.tv_nsec / 1e9L - age;
+        timespec result{};
+        result.tv_sec = static_cast<time_t>(at);
+        result.tv_nsec = static_cast<long>((at - static_cast<long double>(result.tv_sec)) * 1e9L);
+        return result;
+    }();
+    return start;
 }
 
 } // namespace
@@ -61,14 +102,80 @@ bool TAtomicFile::Create(const QString &target, mode_t mode)
     }
     m_fd.Reset(fd);
     m_path = QFile::decodeName(pattern);
-    if (::fchmod(fd, mode & 07777) != 0) {
+    m_mode = mode & 07777;
+    m_modeApplied = false;
+    // mkostemp makes it 0600 already; this holds whatever it did.
+    if (::fchmod(fd, 0600) != 0) {
         const int error = errno;
         Discard();
         Fail(error, QStringLiteral("%1: %2").arg(target, ErrnoText(error)));
         errno = error;
         return false;
     }
+    // Where the file system has no locks the file is simply never taken for
+    // abandoned.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     return true;
+}
+
+int TAtomicFile::ApplyMode()
+{
+    if (m_modeApplied)
+        return 0;
+    int fd = m_fd.Get();
+    TFileDescriptor reopened;
+    if (fd < 0) {
+        reopened.Reset(::open(Native(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        fd = reopened.Get();
+    }
+    if (fd < 0 || ::fchmod(fd, m_mode) != 0)
+        return errno;
+    m_modeApplied = true;
+    return 0;
+}
+
+bool TAtomicFile::IsTemporaryName(const QString &fileName)
+{
+    if (!fileName.startsWith(QLatin1Char('.')) || fileName.size() < 1 + k_PartMark.size() + k_RandomLength)
+        return false;
+    const qsizetype mark = fileName.size() - k_RandomLength - k_PartMark.size();
+    if (QStringView(fileName).mid(mark, k_PartMark.size()) != k_PartMark)
+        return false;
+    for (qsizetype i = fileName.size() - k_RandomLength; i < fileName.size(); ++i) {
+        const QChar c = fileName.at(i);
+        if (c.unicode() > 0x7f || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+bool TAtomicFile::RemoveIfAbandoned(const QString &path)
+{
+    return RemoveIfAbandoned(path, ProcessStart());
+}
+
+bool TAtomicFile::RemoveIfAbandoned(const QString &path, const timespec &before)
+{
+    if (!IsTemporaryName(QFileInfo(path).fileName()))
+        return false;
+    const QByteArray native = Native(path);
+    const TFileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st
+    {
+    };
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        !Before(st.st_ctim, before))
+        return false;
+    // A writer that is alive holds its lock; the lock of a killed one went
+    // with its process.
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    struct stat named
+    {
+    };
+    if (::lstat(native.constData(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev)
+        return false;
+    return ::unlink(native.constData()) == 0;
 }
 
 bool TAtomicFile::Write(const char *data, qint64 size)
@@ -91,7 +198,14 @@ bool TAtomicFile::Write(const char *data, qint64 size)
 bool TAtomicFile::Reopen()
 {
     m_fd.Reset(::open(Native(m_path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-    return m_fd.IsOpen();
+    if (!m_fd.IsOpen())
+        return false;
+    // The file may be a new one that the library put in place of ours: it is
+    // made private and locked like the first.
+    m_modeApplied = false;
+    ::fchmod(m_fd.Get(), 0600);
+    ::flock(m_fd.Get(), LOCK_EX | LOCK_NB);
+    return true;
 }
 
 bool TAtomicFile::Fail(int error, const QString &text)
@@ -109,6 +223,8 @@ bool TAtomicFile::Commit(const TAtomicCommit &how)
     };
     if (!m_fd.IsOpen())
         return fail(EBADF, QStringLiteral("no file is open"));
+    if (const int error = ApplyMode(); error != 0)
+        return fail(error, QStringLiteral("cannot set the file's permissions: ") + ErrnoText(error));
     if (how.Sync && ::fsync(m_fd.Get()) != 0)
         return fail(errno, QStringLiteral("cannot flush the file: ") + ErrnoText(errno));
     struct stat st
@@ -145,7 +261,9 @@ int TAtomicFile::Publish(TPublishMode mode, bool syncFolder)
         return EBADF;
     const QByteArray from = Native(m_path);
     const QByteArray to = Native(m_target);
-    int error = 0;
+    int error = ApplyMode();
+    if (error != 0)
+        return error;
     if (mode == TPublishMode::Replace) {
         error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
     } else {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <ctime>
+
 #include <sys/types.h>
 
 namespace korvane {
@@ -38,6 +40,11 @@ struct TAtomicCommit
 // it takes that name. Until it is published, every way out of scope removes
 // it: nobody ever sees a half-written file under the real name, and no
 // temporary file is left behind.
+//
+// A killed process cannot remove its file, and during a decryption it is a
+// plain copy of the photo: so the file stays private (0600) until it takes its
+// name, and it is locked (flock) for as long as its writer holds it, which
+// tells whoever finds it later whether its writer is gone.
 class TAtomicFile
 {
 public:
@@ -46,8 +53,9 @@ public:
     TAtomicFile(const TAtomicFile &) = delete;
     TAtomicFile &operator=(const TAtomicFile &) = delete;
 
-    // Creates ".<target name>.part-XXXXXX" beside `target` with the permission
-    // bits `mode` (exactly, whatever the umask). False with errno set.
+    // Creates ".<target name>.part-XXXXXX" beside `target`, readable by its
+    // owner only; the file gets the permission bits `mode` (exactly, whatever
+    // the umask) when it takes its name. False with errno set.
     bool Create(const QString &target, mode_t mode = 0600);
 
     int Fd() const { return m_fd.Get(); }
@@ -80,12 +88,26 @@ public:
     int Error() const { return m_error; }
     QString ErrorString() const { return m_errorText; }
 
+    // Whether a file name is one of these temporary names.
+    static bool IsTemporaryName(const QString &fileName);
+    // Removes a temporary file that its writer has left behind: a regular file
+    // of this user with a temporary name that nobody holds locked and whose
+    // last change lies before `before` (this process's start when not given:
+    // a writer that has let go of its file in the last step may still rename
+    // it). Answers whether it was removed.
+    static bool RemoveIfAbandoned(const QString &path);
+    static bool RemoveIfAbandoned(const QString &path, const timespec &before);
+
 private:
     bool Fail(int error, const QString &text);
+    // Gives the file its final permission bits, by its handle when open.
+    int ApplyMode();
 
     TFileDescriptor m_fd;
     QString m_target;
     QString m_path;
+    mode_t m_mode = 0600;
+    bool m_modeApplied = false;
     bool m_published = false;
     int m_error = 0;
     QString m_errorText;

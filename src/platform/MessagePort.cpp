@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -202,6 +203,28 @@ bool IsOwnSocket(const QString &path)
     return lstat(native.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == geteuid();
 }
 
+// Sockets that a killed process left in the folder: a port that refuses a
+// connection has no listener, and a half-made one (".new") belongs to a
+// process that is gone. Only our own sockets are touched.
+void RemoveStalePorts(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*") + k_Suffix}, QDir::System | QDir::Files)) {
+        const QString address = dir.filePath(name);
+        if (!IsOwnSocket(address))
+            continue;
+        TClientSocket probe;
+        probe.Connect(address, TClock::now() + std::chrono::milliseconds(200), true);
+    }
+    for (const QString &name : dir.entryList({QStringLiteral("*.new")}, QDir::System | QDir::Files)) {
+        bool ok = false;
+        const pid_t pid = static_cast<pid_t>(name.section(QLatin1Char('-'), 0, 0).toLongLong(&ok));
+        const QString address = dir.filePath(name);
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH && IsOwnSocket(address))
+            ::unlink(QFile::encodeName(address).constData());
+    }
+}
+
 TMessagePort *OwnPortOfThisThread(const QString &address)
 {
     QMutexLocker lock(&g_portsMutex);
@@ -262,6 +285,7 @@ bool TMessagePort::Listen()
         qCWarning(lcPort, "message port: no runtime folder");
         return false;
     }
+    RemoveStalePorts(folder);
     static std::atomic<int> s_sequence{0};
     const QString stem =
         folder + QLatin1Char('/') + QString::number(getpid()) + QLatin1Char('-') + QString::number(++s_sequence);

@@ -1,8 +1,14 @@
 #include "platform/SpecialFolders.h"
 
+#include "platform/Log.h"
+
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +26,46 @@ QString FromEnvironment(const char *name, const QString &fallback)
 QString EnsureFolder(const QString &path)
 {
     return QDir().mkpath(path) ? path : QString();
+}
+
+// Lock files, sockets and decrypted copies live in this folder, so it must be
+// a real folder of this user that nobody else can enter. It is checked, never
+// mended: a link would make us work in (and chmod) its target, and a folder
+// someone else could reach may already hold their planted files.
+bool PrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        qCWarning(lcPlatform, "cannot make the private folder %s: %s", native.constData(), strerror(errno));
+        return false;
+    }
+    // Opened without following a link, and checked by that very handle.
+    const int fd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        qCWarning(lcPlatform, "the private folder %s is refused: %s", native.constData(),
+                  errno == ELOOP || errno == ENOTDIR ? "it is not a folder but a link or a file" : strerror(errno));
+        return false;
+    }
+    struct stat st
+    {
+    };
+    const bool known = fstat(fd, &st) == 0;
+    close(fd);
+    if (!known || !S_ISDIR(st.st_mode)) {
+        qCWarning(lcPlatform, "the private folder %s is refused: it is not a folder", native.constData());
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        qCWarning(lcPlatform, "the private folder %s is refused: it belongs to user %u", native.constData(),
+                  static_cast<unsigned>(st.st_uid));
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        qCWarning(lcPlatform, "the private folder %s is refused: others have rights to it (mode %o)",
+                  native.constData(), static_cast<unsigned>(st.st_mode & 07777));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -68,13 +114,10 @@ QString RuntimeFolder()
         if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
             return QString();
     }
-    QString path = base + QStringLiteral("/korvane");
-    if (!QDir().mkpath(path))
+    if (!QDir().mkpath(base))
         return QString();
-    // Lock files, sockets and decrypted copies must stay private to the user.
-    const QByteArray native = QFile::encodeName(path);
-    chmod(native.constData(), 0700);
-    return path;
+    const QString path = base + QStringLiteral("/korvane");
+    return PrivateFolder(path) ? path : QString();
 }
 
 QString ProgramPath()

@@ -20,10 +20,11 @@ QString CommonFolder();
 // "$XDG_CONFIG_HOME/Korvane": the registry store.
 QString ConfigFolder();
 
-// "$XDG_RUNTIME_DIR/korvane", mode 0700: lock files, message ports and
-// decrypted working copies. Falls back to a private folder "korvane-<uid>" in
-// the temporary folder when the session has no runtime folder; empty when that
-// name is taken by a link or by a folder that is not the user's own.
+// "$XDG_RUNTIME_DIR/korvane", made with mode 0700 when missing: lock files,
+// message ports and decrypted working copies. Falls back to a private folder
+// "korvane-<uid>" in the temporary folder when the session has no runtime
+// folder. Empty (and logged) when the name is a link, a file, a folder of
+// another user or one that others have rights to.
 QString RuntimeFolder();
 
 // The folder of the running executable: languages and the prepared catalogues

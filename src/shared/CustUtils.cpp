@@ -1,5 +1,6 @@
 #include "shared/CustUtils.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/SpecialFolders.h"
@@ -155,7 +156,8 @@ QString GetExistingParentFolder(const QString &path)
 
 bool IsTempFile(const QString &path)
 {
-    return FileNameOf(path).startsWith(QLatin1String("qsvt_temp_"), Qt::CaseSensitive);
+    const QString name = FileNameOf(path);
+    return name.startsWith(QLatin1String("qsvt_temp_"), Qt::CaseSensitive) || TAtomicFile::IsTemporaryName(name);
 }
 
 bool IsScanCandidate(const QString &name)

@@ -40,8 +40,9 @@ bool GetFileDateTimes(const QString &path, TDateTime &creation, TDateTime &lastA
 // walk ends at "/".
 QString GetExistingParentFolder(const QString &path);
 
-// True for the temporary decrypted copies of safe files ("qsvt_temp_..."),
-// compared with case.
+// True for the temporary decrypted copies of safe files ("qsvt_temp_...",
+// compared with case) and for the files that are written under a temporary
+// name before they take their own (".NAME.part-XXXXXX").
 bool IsTempFile(const QString &path);
 
 // ---- File tests

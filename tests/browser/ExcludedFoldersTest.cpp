@@ -1,4 +1,5 @@
 #include "browser/ExcludedFolders.h"
+#include "database/DefaultExclusions.h"
 #include "database/ScannerTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -85,31 +86,24 @@ TEST(ExcludedFolders, ReloadTakesTheCatalogueAsItNowStands)
     EXPECT_TRUE(excluded.IsExcludedFolder(QStringLiteral("/new/a")));
 }
 
-TEST(ExcludedFolders, FirstRunSeedsTheDefaultsOnceAndLaterRunsReadTheCatalogue)
+TEST(ExcludedFolders, TheListIsTheCataloguesAndSavingItAddsNoSecondRow)
 {
     TCatalogueFixture catalogue;
     TDataBaseHelper db = catalogue.Helper();
+    ASSERT_TRUE(TDefaultExclusions(&catalogue.Connection()).Ensure(QStringLiteral("/home/ann")));
     db.AddNotScannedFolder(QStringLiteral("/mnt/backup/"));
     TExcludedFolders first(SyncObj);
-    first.Load(db, true, QStringLiteral("/home/ann"));
+    first.Reload(db);
     const QStringList defaults = DefaultExcludedFolders(QStringLiteral("/home/ann"));
     for (const QString &entry : defaults)
         EXPECT_TRUE(first.Entries().contains(entry)) << qPrintable(entry);
     EXPECT_TRUE(first.Entries().contains(QStringLiteral("/mnt/backup/")));
     EXPECT_EQ(first.Entries().size(), defaults.size() + 1);
     first.Save(db);
-    first.Save(db); // a second save adds no second row
-
-    TExcludedFolders later(SyncObj);
-    later.Load(db, false, QStringLiteral("/home/ann"));
-    QStringList a = later.Entries();
-    QStringList b = first.Entries();
-    a.sort();
-    b.sort();
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(Stored(db).size(), b.size());
-    EXPECT_TRUE(later.IsExcludedFolder(QStringLiteral("/home/ann/.cache/thumbnails")));
-    EXPECT_FALSE(later.IsExcludedFolder(QStringLiteral("/home/ann/Pictures")));
+    first.Save(db);
+    EXPECT_EQ(Stored(db).size(), defaults.size() + 1);
+    EXPECT_TRUE(first.IsExcludedFolder(QStringLiteral("/home/ann/.cache/thumbnails")));
+    EXPECT_FALSE(first.IsExcludedFolder(QStringLiteral("/home/ann/Pictures")));
 }
 
 } // namespace

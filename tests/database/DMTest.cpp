@@ -1,6 +1,9 @@
 #include "database/DM.h"
 #include "database/CatalogueSchema.h"
+#include "database/DataBaseHelper.h"
 #include "database/DataBaseVersion.h"
+#include "database/DefaultExclusions.h"
+#include "platform/SpecialFolders.h"
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
 
@@ -59,13 +62,32 @@ bool IndexesComplete(const QString &catalogue)
     return true;
 }
 
+QStringList ExcludedRows(const QString &catalogue)
+{
+    TDbConnection c;
+    QStringList rows;
+    if (!c.Open(catalogue))
+        return rows;
+    TDbQuery q(c, "SELECT NAME FROM NOTSCANNFOLDERS ORDER BY NAME");
+    for (q.Open(); !q.Eof(); q.Next())
+        rows << q.AsString(0);
+    return rows;
+}
+
+QStringList Sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 struct TOpeningCase
 {
     const char *Name;
     std::function<void(const TFolders &)> Setup;
     TDM::TOpenResult Result;
     bool Copied;
-    bool WritesAtOpen;        // the open had to change the catalogue
+    bool WritesAtOpen;        // the open had to change the catalogue (a catalogue that
+                              // never had its default exclusions gets them)
     QStringList VersionAfter; // "DBVERSION" rows after the start
 };
 
@@ -79,7 +101,7 @@ std::vector<TOpeningCase> OpeningCases()
              ShipPrepared(f);
              QDir(f.Common).removeRecursively();
          },
-         TDM::orOpened, true, false, k_Two},
+         TDM::orOpened, true, true, k_Two},
         {"SecondStartWritesNothing",
          [](const TFolders &f) {
              ShipPrepared(f);
@@ -112,7 +134,7 @@ std::vector<TOpeningCase> OpeningCases()
          },
          TDM::orOpened,
          false,
-         false,
+         true,
          {QStringLiteral("3")}},
         {"MissingIndexIsMadeAgain",
          [](const TFolders &f) {
@@ -125,7 +147,7 @@ std::vector<TOpeningCase> OpeningCases()
              ShipPrepared(f);
              InstallPrepared(f);
          },
-         TDM::orOpened, false, false, k_Two},
+         TDM::orOpened, false, true, k_Two},
     };
 }
 
@@ -358,7 +380,78 @@ TEST(DMOpeningRace, ProgramsStartingTogetherNeverSeeAHalfCopiedCatalogue)
     }
     EXPECT_EQ(copied, 1);
     EXPECT_EQ(QDir(folders.Common).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane.dat")});
+    EXPECT_EQ(ExcludedRows(folders.Target()), Sorted(DefaultExcludedFolders(SpecialFolders::HomeFolder())));
 }
+
+struct TExclusionCase
+{
+    const char *Name;
+    std::function<void(const TFolders &)> Setup;
+    std::function<QStringList(const QString &home)> Expected;
+};
+
+std::vector<TExclusionCase> ExclusionCases()
+{
+    const auto defaults = [](const QString &home) { return Sorted(DefaultExcludedFolders(home)); };
+    return {
+        {"FreshCatalogue", [](const TFolders &f) { ShipPrepared(f); }, defaults},
+        // A first run that never ended cleanly, of either program, left it empty.
+        {"EmptyListOfAnEarlierStart", [](const TFolders &f) { InstallPrepared(f); }, defaults},
+        {"TheUsersListOfAnEarlierStart",
+         [](const TFolders &f) {
+             InstallPrepared(f);
+             ASSERT_TRUE(RunScript(f.Target(), "INSERT INTO NOTSCANNFOLDERS (NAME) VALUES ('/mnt/backup/')"));
+         },
+         [](const QString &) { return QStringList{QStringLiteral("/mnt/backup/")}; }},
+        {"EmptiedByTheUser",
+         [](const TFolders &f) {
+             ShipPrepared(f);
+             {
+                 TDM first(f.Common, f.Program);
+                 ASSERT_TRUE(first.IsOpen());
+             }
+             ASSERT_TRUE(RunScript(f.Target(), "DELETE FROM NOTSCANNFOLDERS"));
+         },
+         [](const QString &) { return QStringList(); }},
+    };
+}
+
+void PrintTo(const TExclusionCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DMDefaultExclusions : public ::testing::TestWithParam<TExclusionCase>
+{
+};
+
+TEST_P(DMDefaultExclusions, AreWrittenOnceWhenTheCatalogueIsNewAndNeverAgain)
+{
+    const TExclusionCase &c = GetParam();
+    ScopedEnvironment env;
+    const TFolders folders{MakeTempFolder(QStringLiteral("common")) + QStringLiteral("/Korvane/Common"),
+                           MakeTempFolder(QStringLiteral("program"))};
+    QDir().mkpath(folders.Common);
+    c.Setup(folders);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const QStringList expected = c.Expected(SpecialFolders::HomeFolder());
+    {
+        TDM dm(folders.Common, folders.Program);
+        ASSERT_TRUE(dm.IsOpen()) << qPrintable(dm.ErrorMessage());
+        EXPECT_TRUE(TDefaultExclusions(dm.ArchDatabase()).IsSeeded());
+    }
+    EXPECT_EQ(ExcludedRows(folders.Target()), expected);
+
+    // The list as it now stands is the user's: the next start leaves it.
+    TDM again(folders.Common, folders.Program);
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_EQ(again.ArchDatabase()->CommitCount(), 0u);
+    EXPECT_EQ(ExcludedRows(folders.Target()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DMDefaultExclusions, ::testing::ValuesIn(ExclusionCases()),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 } // namespace
 

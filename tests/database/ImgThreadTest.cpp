@@ -3,6 +3,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/ImgThreads.h"
 #include "database/LibraryImageSource.h"
+#include "platform/AtomicFile.h"
 #include "safes/EncHelper.h"
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
@@ -398,6 +399,50 @@ TEST_F(ImgThreadTest, ExcludedFoldersAndTheFilesDirectlyInsideThemAreNotCatalogu
     EXPECT_EQ(RowOf(P("skip/deeper/c.jpg")), -1);
     EXPECT_EQ(RowOf(P("thumbCache/e.jpg")), -1);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 2);
+}
+
+// A later start of the program scans the folder: the scanner's process began
+// after the files were left.
+KV_TEST_CHILD(ScanFolderInNewProcess)
+{
+    TSyncObj sync;
+    SyncObj = &sync;
+    TFakeImageSource source;
+    TRecordingReceiver receiver;
+    {
+        TImgThread scanner(args.value(0), args.value(1), &receiver, &source);
+        scanner.SetStartDelay(0);
+        scanner.AddFolder(args.value(2));
+        scanner.ProcessQueue();
+    }
+    SyncObj = nullptr;
+    return 0;
+}
+
+TEST_F(ImgThreadTest, AbandonedTemporaryFilesAreRemovedAndBusyOrRecentOnesKept)
+{
+    WriteFile(P("a.jpg"), "aaaa");
+    // Left by a writer that was killed, and one whose writer is at work.
+    WriteFile(P(".b.jpg.part-Xy12Zq"), "a plain copy of b.jpg");
+    TAtomicFile busy;
+    ASSERT_TRUE(busy.Create(P("c.jpg")));
+    ASSERT_TRUE(busy.Write("being written"));
+    QThread::msleep(50);
+
+    ASSERT_EQ(test::RunChild(QStringLiteral("ScanFolderInNewProcess"), {db.Path(), m_common, m_photos}), 0);
+
+    EXPECT_FALSE(QFileInfo::exists(P(".b.jpg.part-Xy12Zq")));
+    EXPECT_TRUE(QFileInfo::exists(busy.Path()));
+    EXPECT_NE(RowOf(P("a.jpg")), -1);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
+
+    // This process began before them: what it finds may still be written.
+    WriteFile(P(".e.jpg.part-Ef56Gh"), "recent");
+    auto scanner = NewScanner();
+    Scan(*scanner, m_photos);
+    EXPECT_TRUE(QFileInfo::exists(P(".e.jpg.part-Ef56Gh")));
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
+    ASSERT_TRUE(busy.Commit());
 }
 
 TEST_F(ImgThreadTest, SafeFilesAreMatchedToTheirOpenSafeAndClosedSafesAreAskedForOnce)

@@ -4,12 +4,14 @@
 // box. Afterwards the catalogue holds the pictures with their shooting
 // dates, the process has ended cleanly and the window's settings are stored.
 // A screenshot of the window goes to <build>/pictures.
+#include "browser/BrowserMessages.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "database/DM.h"
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "e2e/X11Session.h"
 #include "platform/DateTime.h"
+#include "platform/MessagePort.h"
 #include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
@@ -18,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -211,4 +214,43 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
     EXPECT_EQ(StoredNumber(QStringLiteral("VisPanels")), 0);
     TRegestrySettings settings;
     EXPECT_EQ(QDir::cleanPath(settings.GetLeftPath()), QDir::cleanPath(folder));
+}
+
+// Logging out, a shutdown or `kill` end the program as File > Exit does: the
+// window's settings are stored and its message port is gone.
+TEST(QuillsteadEndToEnd, AnEndingSignalClosesItAsFileExitDoes)
+{
+    if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    // A width no window keeps: whatever is stored afterwards was stored at the end.
+    TRegestrySettings().SetMainWidth(1);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationDirPath() + "/Quillstead", {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_FALSE(test::FindWindow(k_Title).isEmpty()) << "the main window did not appear";
+    QList<TPortInfo> ports;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            ports = TMessagePort::FindByClass(QString::fromLatin1(BrowserMessages::k_ClassName));
+            return !ports.isEmpty();
+        },
+        30000))
+        << "the program has no message port";
+
+    program.terminate(); // SIGTERM
+    const bool ended = program.waitForFinished(120000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the program did not end on SIGTERM";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal killed the program instead of closing it";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_GT(StoredNumber(QStringLiteral("MainForm\\Width")).value_or(1), 1);
+    EXPECT_FALSE(QFile::exists(ports.first().Address));
 }

@@ -1,5 +1,8 @@
 // The built importer as a program: a second start while one runs hands over
 // to the first one and ends without a window; the first keeps running.
+#include "database/DataBaseHelper.h"
+#include "database/DbConnection.h"
+#include "database/DbQuery.h"
 #include "importer/ImporterInstance.h"
 
 #include "platform/MessagePort.h"
@@ -15,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -112,4 +116,63 @@ TEST(GathermereProcess, MissingFolderEndsTheProgram)
     const pid_t pid = Start({test::MakeTempFolder("x") + "/missing"});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(WaitForExit(pid), 0);
+}
+
+namespace {
+
+struct stat StatOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QStringList ExcludedFolders(const QString &catalogue)
+{
+    TDbConnection c;
+    QStringList rows;
+    if (!c.Open(catalogue))
+        return rows;
+    TDbQuery q(c, "SELECT NAME FROM NOTSCANNFOLDERS ORDER BY NAME");
+    for (q.Open(); !q.Eof(); q.Next())
+        rows << q.AsString(0);
+    return rows;
+}
+
+} // namespace
+
+// Logging out, a shutdown or Ctrl+C end the importer as closing its window
+// does: its settings are written and its port is gone. Being the first
+// program of the user, it also made the catalogue, with its default
+// exclusions.
+TEST(GathermereProcess, EndingSignalsCloseItAsTheUserWould)
+{
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        test::ScopedEnvironment env;
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QString card = test::MakeTempFolder("CARD");
+        const pid_t pid = Start({card});
+        ASSERT_GT(pid, 0);
+        QList<TPortInfo> running;
+        ASSERT_TRUE(WaitUntil([&] { return !(running = Importers()).isEmpty(); }));
+        const QString ini = SpecialFolders::CommonFolder() + QStringLiteral("/importer.ini");
+        const struct stat before = StatOf(ini);
+        QThread::msleep(20);
+
+        ASSERT_EQ(kill(pid, number), 0);
+        EXPECT_EQ(WaitForExit(pid), 0);
+
+        EXPECT_FALSE(QFile::exists(running.first().Address));
+        const struct stat after = StatOf(ini);
+        EXPECT_GT(after.st_size, 0);
+        EXPECT_TRUE(after.st_ino != before.st_ino || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+                    after.st_mtim.tv_sec != before.st_mtim.tv_sec)
+            << "the settings were not written";
+        QStringList defaults = DefaultExcludedFolders(SpecialFolders::HomeFolder());
+        defaults.sort();
+        EXPECT_EQ(ExcludedFolders(SpecialFolders::CommonFolder() + QStringLiteral("/korvane.dat")), defaults);
+    }
 }

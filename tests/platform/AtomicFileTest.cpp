@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SafeRename.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -167,16 +169,26 @@ TEST(AtomicFile, ATargetIsWholeOrUntouchedAndNoTemporaryStays)
     }
 }
 
-TEST(AtomicFile, PermissionsAreExactWhateverTheUmask)
+// Until it takes its name the file is private: a killed writer leaves it
+// behind, and during a decryption it is a plain copy of the photo.
+TEST(AtomicFile, PrivateUntilPublishedThenExactWhateverTheUmask)
 {
-    const mode_t saved = ::umask(077);
+    const mode_t saved = ::umask(0);
     const QString folder = MakeTempFolder();
-    for (const mode_t mode : {0600u, 0644u, 0755u}) {
-        TAtomicFile file;
-        const QString target = folder + "/f" + QString::number(mode, 8);
-        ASSERT_TRUE(file.Create(target, mode));
-        ASSERT_TRUE(file.Commit());
-        EXPECT_EQ(Mode(target), mode);
+    for (const bool byCommit : {true, false}) {
+        for (const mode_t mode : {0600u, 0644u, 0755u, 0444u}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(byCommit ? "commit" : "publish").arg(mode, 0, 8).toStdString());
+            TAtomicFile file;
+            const QString target = folder + "/f" + QString::number(mode, 8) + (byCommit ? "c" : "p");
+            ASSERT_TRUE(file.Create(target, mode));
+            ASSERT_TRUE(file.Write("photo"));
+            EXPECT_EQ(Mode(file.Path()), 0600u);
+            if (byCommit)
+                ASSERT_TRUE(file.Commit());
+            else
+                ASSERT_EQ(file.Publish(TPublishMode::NoReplace), 0);
+            EXPECT_EQ(Mode(target), mode);
+        }
     }
     ::umask(saved);
 }
@@ -207,4 +219,79 @@ TEST(AtomicFile, AbandonedOrFailedFilesLeaveNothing)
     EXPECT_FALSE(nowhere.Create(folder + "/missing/c"));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(AtomicFile, TemporaryNamesAreKnownByTheirShape)
+{
+    const QString folder = MakeTempFolder();
+    TAtomicFile file;
+    ASSERT_TRUE(file.Create(folder + "/IMG 0001.jpg"));
+    EXPECT_TRUE(TAtomicFile::IsTemporaryName(QFileInfo(file.Path()).fileName()));
+
+    const struct
+    {
+        const char *Name;
+        bool Temporary;
+    } cases[] = {
+        {".photo.jpg.part-a1B2c3", true},   {"..part-000000", true},          {".photo.jpg.part-a1B2c", false},
+        {".photo.jpg.part-a1B2c3d", false}, {"photo.jpg.part-a1B2c3", false}, {".photo.jpg.part-a1B2.3", false},
+        {".photo.jpg.pard-a1B2c3", false},  {".part-a1B2c3", false},          {".photo.jpg.part-a1B2\u00e93", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TAtomicFile::IsTemporaryName(QString::fromUtf8(c.Name)), c.Temporary) << c.Name;
+}
+
+// Writes a temporary file and ends without a word, as a killed process does.
+KV_TEST_CHILD(AtomicFileKilledWriter)
+{
+    TAtomicFile file;
+    if (!file.Create(args.value(0), 0644) || !file.Write("a plain copy of the photo"))
+        return 1;
+    WriteTestFile(args.value(1), QFile::encodeName(file.Path()));
+    ::_exit(0);
+}
+
+TEST(AtomicFile, OnlyAnAbandonedTemporaryFileIsRemoved)
+{
+    const timespec later{::time(nullptr) + 60, 0};
+    const timespec earlier{::time(nullptr) - 60, 0};
+    const QString folder = MakeTempFolder();
+
+    // A writer that was killed: its file is private, and goes.
+    ASSERT_EQ(test::RunChild("AtomicFileKilledWriter", {folder + "/photo.jpg", folder + "/name"}), 0);
+    const QString left = QFile::decodeName(ReadTestFile(folder + "/name"));
+    ASSERT_TRUE(QFileInfo::exists(left));
+    EXPECT_EQ(Mode(left), 0600u);
+    EXPECT_FALSE(TAtomicFile::RemoveIfAbandoned(left, earlier)) << "changed after the cut-off";
+    EXPECT_TRUE(QFileInfo::exists(left));
+    EXPECT_TRUE(TAtomicFile::RemoveIfAbandoned(left, later));
+    EXPECT_FALSE(QFileInfo::exists(left));
+
+    // A writer that is still at work, in this process or another.
+    TAtomicFile busy;
+    ASSERT_TRUE(busy.Create(folder + "/busy.jpg"));
+    EXPECT_FALSE(TAtomicFile::RemoveIfAbandoned(busy.Path(), later));
+    ASSERT_TRUE(busy.Commit());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/busy.jpg"));
+
+    // Whatever only looks like one, or is not a file of ours.
+    WriteTestFile(folder + "/.photo.jpg.part", "keep");
+    WriteTestFile(folder + "/photo.jpg.part-a1B2c3", "keep");
+    const QString target = folder + "/target.jpg";
+    WriteTestFile(target, "keep");
+    const QString link = folder + "/.link.jpg.part-a1B2c3";
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_TRUE(QDir().mkdir(folder + "/.dir.part-a1B2c3"));
+    for (const char *name :
+         {".photo.jpg.part", "photo.jpg.part-a1B2c3", ".link.jpg.part-a1B2c3", ".dir.part-a1B2c3", "target.jpg"})
+        EXPECT_FALSE(TAtomicFile::RemoveIfAbandoned(folder + "/" + name, later)) << name;
+    EXPECT_EQ(Entries(folder), (QStringList{".dir.part-a1B2c3", ".link.jpg.part-a1B2c3", ".photo.jpg.part", "busy.jpg",
+                                            "name", "photo.jpg.part-a1B2c3", "target.jpg"}));
+    if (::geteuid() == 0) {
+        const QString foreign = folder + "/.foreign.jpg.part-a1B2c3";
+        WriteTestFile(foreign, "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 54321, 54321), 0);
+        EXPECT_FALSE(TAtomicFile::RemoveIfAbandoned(foreign, later));
+        EXPECT_TRUE(QFileInfo::exists(foreign));
+    }
 }

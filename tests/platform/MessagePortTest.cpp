@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -307,6 +308,39 @@ TEST(MessagePort, AStaleSocketOfADeadProcessIsIgnoredAndRemoved)
     EXPECT_FALSE(TMessagePort::Send(dead.Address(), k_Sum).has_value());
 }
 
+// A program killed by a signal it cannot catch leaves its socket, and one
+// killed while opening its port a half-made one; the next port made cleans up
+// without anyone having to search.
+TEST(MessagePort, OpeningAPortRemovesTheSocketsOfDeadProcesses)
+{
+    test::ScopedEnvironment env;
+    ServerChild alive("TfmMain", "Korvane Quillstead", env.Root());
+    ServerChild dead("TfmMain", "Korvane Gathermere", env.Root());
+    ASSERT_FALSE(dead.Address().isEmpty());
+    const qint64 deadPid = dead.Pid();
+    dead.Kill();
+    const QString halfMade = SpecialFolders::RuntimeFolder() + QStringLiteral("/%1-7.new").arg(deadPid);
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(halfMade);
+        std::memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)), 0);
+        close(fd);
+    }
+    ASSERT_TRUE(QFile::exists(dead.Address()));
+    ASSERT_TRUE(QFile::exists(halfMade));
+
+    TMessagePort own("TfmMain", "Korvane Gathermere");
+    ASSERT_TRUE(own.Listen());
+
+    EXPECT_FALSE(QFile::exists(dead.Address()));
+    EXPECT_FALSE(QFile::exists(halfMade));
+    EXPECT_TRUE(QFile::exists(alive.Address()));
+    EXPECT_EQ(TMessagePort::Send(alive.Address(), k_Sum, 2, 3), 5);
+}
+
 TEST(MessagePort, SendGivesUpAfterItsTimeoutAndPostDoesNotWait)
 {
     test::ScopedEnvironment env;
@@ -437,23 +471,27 @@ TEST(MessagePort, APortOfAnotherUserIsNotUsed)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a child as another user";
     test::ScopedEnvironment env;
+    // The other user's own private runtime folder, reachable by that user.
     const QString shared = test::MakeTempFolder("shared");
     QDir().mkpath(shared + "/korvane");
-    for (QString dir = shared + "/korvane"; dir != "/"; dir = QFileInfo(dir).path())
-        chmod(QFile::encodeName(dir).constData(), dir.startsWith(shared) ? 0777 : 0755);
+    for (QString dir = shared; dir != "/"; dir = QFileInfo(dir).path())
+        chmod(QFile::encodeName(dir).constData(), dir == shared ? 0777 : 0755);
+    ASSERT_EQ(chown(QFile::encodeName(shared + "/korvane").constData(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(shared + "/korvane").constData(), 0700), 0);
     const QString record = shared + "/record";
     const qint64 pid = test::StartChild("ServeAsNobody", {shared, record});
-    const QString address = ReadWhenThere(record);
-    ASSERT_FALSE(address.isEmpty());
+    const QString served = ReadWhenThere(record);
+    ASSERT_FALSE(served.isEmpty());
+    // Someone managed to put the socket into our folder.
+    const QString address = SpecialFolders::RuntimeFolder() + "/" + QFileInfo(served).fileName();
+    ASSERT_EQ(::rename(QFile::encodeName(served).constData(), QFile::encodeName(address).constData()), 0);
 
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
     EXPECT_FALSE(TMessagePort::Send(address, k_Sum, 1, 2, {}, 1000).has_value());
     EXPECT_FALSE(TMessagePort::Post(address, k_Sum));
     EXPECT_TRUE(TMessagePort::FindByClass("TfmMain").isEmpty());
     EXPECT_TRUE(QFile::exists(address)) << "another user's socket is not ours to remove";
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(env.RuntimeDir()));
     test::WaitChild(pid);
-    EXPECT_EQ(ReadWhenThere(record, 100), address) << "the foreign port was never reached";
+    EXPECT_EQ(ReadWhenThere(record, 100), served) << "the foreign port was never reached";
 }
 
 // A port that answers a first message, then uses up its process's file

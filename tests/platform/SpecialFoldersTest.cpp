@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,5 +86,84 @@ TEST(SpecialFolders, RuntimeFallbackIsPrivateOrNothing)
         ASSERT_EQ(chown(QFile::encodeName(base).constData(), 54321, 54321), 0);
         EXPECT_EQ(SpecialFolders::RuntimeFolder(), QString());
         ASSERT_TRUE(QDir(base).removeRecursively());
+    }
+}
+
+// The session's runtime folder is where the port, the instance lock and the
+// decrypted copies go: a planted link or a folder that others can reach is
+// refused as it stands, never followed or mended.
+TEST(SpecialFolders, RuntimeFolderIsUsedOnlyWhenPrivate)
+{
+    struct TCase
+    {
+        const char *Name;
+        // Puts something at the folder's place; answers false to skip.
+        std::function<bool(const QString &folder, const QString &elsewhere)> Plant;
+        bool Used;
+    };
+    const auto folderWithMode = [](mode_t mode) {
+        return [mode](const QString &folder, const QString &) {
+            return mkdir(QFile::encodeName(folder).constData(), 0700) == 0 &&
+                   chmod(QFile::encodeName(folder).constData(), mode) == 0;
+        };
+    };
+    const TCase cases[] = {
+        {"missing: made private", [](const QString &, const QString &) { return true; }, true},
+        {"private folder", folderWithMode(0700), true},
+        {"private folder without write for the group", folderWithMode(0500 | 0200), true},
+        {"readable by the group", folderWithMode(0750), false},
+        {"open to everyone", folderWithMode(0777), false},
+        {"sticky and open to everyone", folderWithMode(01777), false},
+        {"link to a private folder",
+         [](const QString &folder, const QString &elsewhere) {
+             return symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(folder).constData()) == 0;
+         },
+         false},
+        {"dangling link",
+         [](const QString &folder, const QString &elsewhere) {
+             return symlink(QFile::encodeName(elsewhere + QStringLiteral("/gone")).constData(),
+                            QFile::encodeName(folder).constData()) == 0;
+         },
+         false},
+        {"a file",
+         [](const QString &folder, const QString &) {
+             QFile file(folder);
+             return file.open(QIODevice::WriteOnly);
+         },
+         false},
+        {"another user's folder",
+         [](const QString &folder, const QString &) {
+             return getuid() == 0 && mkdir(QFile::encodeName(folder).constData(), 0700) == 0 &&
+                    chown(QFile::encodeName(folder).constData(), 54321, 54321) == 0;
+         },
+         false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::ScopedEnvironment env;
+        const QString base = test::MakeTempFolder(QStringLiteral("runtime"));
+        const QString elsewhere = test::MakeTempFolder(QStringLiteral("elsewhere"));
+        ASSERT_EQ(chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+        ScopedVariable runtime("XDG_RUNTIME_DIR", QFile::encodeName(base));
+        const QString folder = base + QStringLiteral("/korvane");
+        if (!c.Plant(folder, elsewhere)) {
+            std::cout << "skipped: " << c.Name << '\n';
+            continue;
+        }
+        const struct stat before = StatOf(folder);
+
+        const QString got = SpecialFolders::RuntimeFolder();
+
+        if (c.Used) {
+            EXPECT_EQ(got, folder);
+            EXPECT_TRUE(S_ISDIR(StatOf(folder).st_mode));
+            EXPECT_EQ(StatOf(folder).st_mode & 077, 0u);
+        } else {
+            EXPECT_EQ(got, QString());
+            // Left exactly as it was, its target untouched.
+            EXPECT_EQ(StatOf(folder).st_mode, before.st_mode);
+            EXPECT_EQ(StatOf(elsewhere).st_mode & 07777, 0755u);
+            EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        }
     }
 }

@@ -134,6 +134,8 @@ TEST(FileTests, NamesAndHooks)
     EXPECT_TRUE(IsTempFile("/tmp/qsvt_temp_123.jpg"));
     EXPECT_FALSE(IsTempFile("/tmp/QSVT_TEMP_123.jpg"));
     EXPECT_FALSE(IsTempFile("/qsvt_temp_/a.jpg"));
+    EXPECT_TRUE(IsTempFile("/p/.a.jpg.part-Xy12Zq"));
+    EXPECT_FALSE(IsTempFile("/p/.part-Xy12Zq/a.jpg"));
 
     // The image library decides by the file's extension and first bytes; the
     // name rules of the two programs differ only for ".db".

@@ -30,7 +30,6 @@
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
-#include "platform/SpecialFolders.h"
 #include "safes/WorkingCopyKeeper.h"
 #include "shared/CustUtils.h"
 #include "shared/IniRegistry.h"
@@ -455,7 +454,7 @@ void TfmMain::LoadExcludedFoldersAtStart()
 {
     if (!m_db)
         return;
-    m_excluded.Load(*m_db, DM->CatalogueCopied(), SpecialFolders::HomeFolder());
+    m_excluded.Reload(*m_db);
 }
 
 void TfmMain::LoadExcludedFolders()

@@ -202,20 +202,27 @@ TEST_F(FolderMenu, ExcludingAndTakingBackThroughTheMenu)
     const qint64 inside = AddRow("My_Photos", "a.jpg");
     const qint64 below = AddRow("My_Photos/sub", "b.jpg");
     const qint64 neighbour = AddRow("MyXPhotos", "c.jpg");
+    // The catalogue's default exclusions.
+    const QStringList before = ExcludedRows();
     menu->FolderPath = P("My_Photos");
     menu->UpdateItems();
     menu->miScanExclusion->trigger();
     EXPECT_FALSE(RowExists(inside));
     EXPECT_FALSE(RowExists(below));
     EXPECT_TRUE(RowExists(neighbour));
-    EXPECT_EQ(ExcludedRows(), QStringList{P("My_Photos/")});
+    EXPECT_EQ(ExcludedRows(), before + QStringList{P("My_Photos/")});
     EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("RefreshShellTrees 1"),
                                        QStringLiteral("RestartTreeRepaint")}));
 
     host.Calls.clear();
     host.Excluded = {P("My_Photos/")};
     menu->miScanExclusion->trigger();
-    EXPECT_TRUE(ExcludedRows().isEmpty());
+    // Excluded folders above it go too (the test's folders lie below "/tmp/").
+    QStringList kept;
+    for (const QString &entry : before)
+        if (!P("My_Photos/").startsWith(entry))
+            kept << entry;
+    EXPECT_EQ(ExcludedRows(), kept);
     EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("RefreshShellTrees 1"),
                                        QStringLiteral("RestartTreeRepaint")}));
 }
