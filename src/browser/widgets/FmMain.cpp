@@ -1188,7 +1188,7 @@ void TfmMain::FileChanged(const QString &path)
     if (m_shutDown || !m_watcher || !m_scanner)
         return;
     TDBLocker lock;
-    m_scanner->AddFolder(QStringLiteral("!") + ExcludeTrailingSlash(path));
+    m_scanner->AddChange(path);
 }
 
 void TfmMain::WMDeviceChange(const TMountChange &change)
