@@ -287,6 +287,34 @@ void TDataBaseHelper::MarkFolderTreeDeleted(const QString &folder)
              {{":PREFIX", FolderKey(folder)}});
 }
 
+void TDataBaseHelper::MarkFolderTreeDeleted(const QString &folder, TIntegerList &ids)
+{
+    ids.Clear();
+    const QString prefix = FolderKey(folder);
+    const TFolderHash hash = GetFolderHash(prefix);
+    const TDbParams params = {{":MIN", hash.Min}, {":MAX", hash.Max}, {":PREFIX", prefix}};
+    const char *const tree = "FOLDERHASH >= :MIN AND FOLDERHASH <= :MAX "
+                             "AND substr(FOLDERNAME, 1, length(:PREFIX)) = :PREFIX AND DELETED = 0";
+    std::vector<int> present;
+    const bool ok = Write([&] {
+        present.clear();
+        {
+            TDbQuery q(*Connection(), std::string("SELECT ID FROM ARCHIV WHERE ") + tree);
+            if (!q.Open(params))
+                return false;
+            for (; !q.Eof(); q.Next())
+                present.push_back(static_cast<int>(q.AsInt64(0)));
+            if (q.Failed())
+                return false;
+        }
+        return present.empty() || Execute(std::string("UPDATE ARCHIV SET DELETED = 1 WHERE ") + tree, params);
+    });
+    if (!ok)
+        return;
+    for (int id : present)
+        ids.Add(id, QString(), 0, false);
+}
+
 void TDataBaseHelper::GetDeletedFileLst(int folderId, const TFileRecArray &files, TIntegerList &ids)
 {
     ids.Clear();

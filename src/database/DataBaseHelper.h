@@ -137,6 +137,8 @@ public:
     // Marks the file's row deleted; its id, or -1 when it has none.
     int MarkFileDeleted(const QString &fullPath);
     void MarkFolderTreeDeleted(const QString &folder);
+    // The same in one transaction, listing the ids of the rows it marked.
+    void MarkFolderTreeDeleted(const QString &folder, TIntegerList &ids);
     // Marks deleted every present row of the folder whose file is not among
     // `files`, in one transaction, and lists their ids in `ids`.
     void GetDeletedFileLst(int folderId, const TFileRecArray &files, TIntegerList &ids);

@@ -184,11 +184,21 @@ void TFileSystemWatcher::DirNotify(int action, const QString &path)
         return;
     if (action < TDirWatch::faAdded || action > TDirWatch::faRenamedOld)
         return;
-    if (!m_fileTest || !m_fileTest(path))
+    if (path.endsWith(QLatin1Char('/')) ? !IsGoneFolder(action, path) : !m_fileTest || !m_fileTest(path))
         return;
     if (path.toUpper().contains(QLatin1String("RECYCLER")))
         return;
     m_onFileChange(path, action);
+}
+
+bool TFileSystemWatcher::IsGoneFolder(int action, const QString &folder)
+{
+    // A folder removed or renamed takes its pictures' rows with it. One that
+    // arrives, under a new name too, needs no word of its own: each of its
+    // files is reported as added. Hidden folders are never scanned.
+    if (action != TDirWatch::faRemoved && action != TDirWatch::faRenamedOld)
+        return false;
+    return !folder.section(QLatin1Char('/'), -2, -2).startsWith(QLatin1Char('.'));
 }
 
 } // namespace korvane

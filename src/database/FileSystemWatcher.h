@@ -19,8 +19,9 @@ struct TMountEntry;
 // The main program's folder watching: one watch for each ready drive (the
 // home folder and the volumes mounted under /media, /run/media and /mnt) and
 // one for each browser panel's folder. It passes on changes of image and
-// safe files, with their full path and action, to the main window, which
-// queues them for the scanner. Lives on the main thread.
+// safe files, and folders removed or renamed (their path ends in "/"), with
+// their full path and action, to the main window, which queues them for the
+// scanner. Lives on the main thread.
 class TFileSystemWatcher : public QObject
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ public:
     void DirNotify(int action, const QString &path);
 
 private:
+    static bool IsGoneFolder(int action, const QString &folder);
     std::unique_ptr<TDirWatch> NewWatch(const QString &folder, bool subTree);
     bool SkipFolder(const QString &folder) const;
     void SetPanelFolder(std::unique_ptr<TDirWatch> &watch, QString &stored, const QString &folder);

@@ -241,6 +241,11 @@ void TImgThread::AddFolder(const QString &item)
     m_queueChanged.notify_all();
 }
 
+void TImgThread::AddChange(const QString &path)
+{
+    AddFolder(QStringLiteral("!") + ExcludeTrailingSlash(path));
+}
+
 void TImgThread::Rescan()
 {
     std::lock_guard guard(m_queueLock);
@@ -546,6 +551,32 @@ void TImgThread::ForgetVanishedFolder(const QString &path)
     }
 }
 
+void TImgThread::ForgetVanishedPath(TDataBaseHelper &db, const QString &path)
+{
+    m_currentItemId = db.MarkFileDeleted(path);
+    if (m_currentItemId != -1) {
+        SendRefreshMessage(rtDelete);
+        return;
+    }
+    // The watcher reports a folder removed or renamed by its path as well:
+    // the rows of its whole tree are marked deleted now, before the files
+    // reported after it under their new names revive them (with their ratings
+    // and categories) instead of getting second rows.
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return;
+    if (IsExcluded(IncludeTrailingSlash(path)))
+        return;
+    TIntegerList ids;
+    db.MarkFolderTreeDeleted(path, ids);
+    for (int i = 0; i < ids.Count(); ++i) {
+        m_currentItemId = ids.GetId(i);
+        SendRefreshMessage(rtDelete);
+    }
+}
+
 void TImgThread::LoadImagesFromFolder(const QString &item)
 {
     const bool recursive = item.startsWith(QLatin1Char('*'));
@@ -604,8 +635,7 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
         }
     } else {
         if (!QFileInfo::exists(path)) {
-            m_currentItemId = db.MarkFileDeleted(path);
-            SendRefreshMessage(rtDelete);
+            ForgetVanishedPath(db, path);
             RemoveItem(item);
             return;
         }

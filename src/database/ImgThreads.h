@@ -80,7 +80,9 @@ private:
 // in step with the disk. It works through a queue of requests:
 //   "/folder"    that folder's files,
 //   "*/folder"   the folder and (queued behind) each of its subfolders,
-//   "!/path"     one changed file (a path that is a folder is scanned as one).
+//   "!/path"     one changed file (a path that is a folder is scanned as one;
+//                one that is gone has its file's row, or its folder tree's
+//                rows, marked deleted).
 // For each folder it marks vanished files deleted, and for each image or safe
 // file it takes the fingerprint, makes the thumbnails of contents it has not
 // seen, and updates, revives or inserts the file's row, telling the receiver
@@ -129,6 +131,9 @@ public:
     // before its next file and is taken up again after it. A request equal to
     // the one being served is served again after it.
     void AddFolder(const QString &item);
+    // A change the folder watcher reported (a file, or a folder that went
+    // away), as a changed-file request.
+    void AddChange(const QString &path);
     // Empties the queue; a running pass stops before its next file.
     void Rescan();
 
@@ -172,6 +177,9 @@ private:
     void SaveQueueFile();
 
     void ForgetVanishedFolder(const QString &path);
+    // A changed path that is gone: its row, or the rows of the folder tree it
+    // named, are marked deleted.
+    void ForgetVanishedPath(TDataBaseHelper &db, const QString &path);
     void LoadImagesFromFolder(const QString &item);
     bool ListFolderFiles(const QString &folder, TFileRecArray &files) const;
     bool GetFileRec(const QString &path, TFileRec &rec) const;

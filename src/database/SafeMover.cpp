@@ -3,6 +3,8 @@
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
 #include "database/Log.h"
+#include "database/SafeMoveJournal.h"
+#include "database/SafeMoveRecovery.h"
 #include "safes/EncHelper.h"
 #include "safes/OpenSafeList.h"
 #include "safes/SafeTrailer.h"
@@ -69,6 +71,94 @@ private:
     bool m_before = false;
 };
 
+// While a run lasts, every commit of its connection reaches the disk before
+// the next file step: the row that names a safe file must not be lost when the
+// plain file's removal is kept (a power cut), or the journal could not tell
+// how far a move came.
+class TDurableCommits
+{
+public:
+    explicit TDurableCommits(TDbConnection *connection) : m_connection(connection)
+    {
+        if (m_connection)
+            m_connection->ExecuteScript("PRAGMA synchronous=FULL;");
+    }
+    ~TDurableCommits()
+    {
+        if (m_connection)
+            m_connection->ExecuteScript("PRAGMA synchronous=NORMAL;");
+    }
+    TDurableCommits(const TDurableCommits &) = delete;
+    TDurableCommits &operator=(const TDurableCommits &) = delete;
+
+private:
+    TDbConnection *m_connection;
+};
+
+// One file's move as the catalogue sees it: the journal's record before the
+// first byte is written, the row's change once the target is published, and
+// the record's removal when the safe layer is done. When the source could not
+// be removed after the row changed, the record stays for the next settling.
+class TCatalogueMove : public TSafeMoveListener
+{
+public:
+    TCatalogueMove(TDbConnection *connection, TDataBaseHelper &helper, TItemStruct &item, const QString &password,
+                   bool intoSafe)
+        : m_journal(connection), m_helper(helper), m_item(item), m_password(password), m_intoSafe(intoSafe)
+    {
+    }
+    ~TCatalogueMove() override
+    {
+        if (m_id != -1 && !m_sourceKept)
+            m_journal.Remove(m_id);
+    }
+    TCatalogueMove(const TCatalogueMove &) = delete;
+    TCatalogueMove &operator=(const TCatalogueMove &) = delete;
+
+    bool Starting(const QString &source, const QString &target) override
+    {
+        if (m_id != -1)
+            return m_journal.Retarget(m_id, target);
+        m_id = m_journal.Record({-1, m_intoSafe, m_item.Id, source, target});
+        return m_id != -1;
+    }
+
+    bool Published(const QString &target) override
+    {
+        const QString before = m_item.FullPath;
+        m_item.FullPath = target;
+        const QByteArray fingerprint = TEncHelper().GetFingerprint(target);
+        m_committed = !fingerprint.isEmpty() && m_helper.MoveItemToSafe(m_item, m_password, m_intoSafe, fingerprint);
+        if (!m_committed) {
+            m_item.FullPath = before;
+            m_commitRefused = true;
+            qCWarning(lcCatalogue) << "the catalogue did not take" << target << m_helper.LastError();
+        }
+        return m_committed;
+    }
+
+    // Told the safe layer's answer: true when the move failed after the row
+    // named the target, so that the source is still there and the record
+    // stays for the next settling.
+    bool SourceKept(bool moved)
+    {
+        m_sourceKept = !moved && m_committed;
+        return m_sourceKept;
+    }
+    bool CommitRefused() const { return m_commitRefused; }
+
+private:
+    TSafeMoveJournal m_journal;
+    TDataBaseHelper &m_helper;
+    TItemStruct &m_item;
+    const QString &m_password;
+    bool m_intoSafe;
+    qint64 m_id = -1;
+    bool m_committed = false;
+    bool m_commitRefused = false;
+    bool m_sourceKept = false;
+};
+
 const char *ReasonKey(TSkipReason reason)
 {
     switch (reason) {
@@ -84,8 +174,8 @@ const char *ReasonKey(TSkipReason reason)
         return "mess_skip_encrypt_failed";
     case TSkipReason::DecryptFailed:
         return "mess_skip_decrypt_failed";
-    case TSkipReason::CatalogueNotUpdated:
-        return "mess_skip_catalogue";
+    case TSkipReason::SourceKept:
+        return "mess_skip_source_kept";
     }
     return "mess_skip_encrypt_failed";
 }
@@ -149,6 +239,10 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
 {
     TDBLocker runLock(m_sync);
     const TWatcherPause pause(m_watcher);
+    const TDurableCommits durable(m_connection);
+    // A move that an earlier run left half done is settled before another
+    // one starts.
+    TSafeMoveRecovery(m_connection).SettleAll();
     TSafeMoveResult result;
     result.Total = static_cast<int>(byNames ? m_fileNames.size() : m_items.size());
     // The window's end steps run however the loop ends, an exception from a
@@ -218,19 +312,18 @@ TSafeMover::TOutcome TSafeMover::EncryptEntry(TDataBaseHelper &helper, TItemStru
 
     TEncHelper enc(m_ops);
     const QString plainFile = item.FullPath;
+    TCatalogueMove move(m_connection, helper, item, password.Get(), true);
     const QString safeFile =
-        enc.EncryptFile(plainFile, safe.EncryptType, password.Get(), safe.Email, safe.WithRecovery);
+        enc.EncryptFile(plainFile, safe.EncryptType, password.Get(), safe.Email, safe.WithRecovery, &move);
+    if (move.SourceKept(!safeFile.isEmpty())) {
+        // The photo is in its safe and its row names the safe file; the plain
+        // file goes when the move is settled.
+        qCWarning(lcCatalogue) << "encrypted, but the plain file stays for now:" << plainFile << "-" << enc.LastError();
+        return Skip(result, plainFile, TSkipReason::SourceKept);
+    }
     if (safeFile.isEmpty()) {
         qCWarning(lcCatalogue) << "not encrypted:" << plainFile << "-" << enc.LastError();
         return Skip(result, plainFile, TSkipReason::EncryptFailed);
-    }
-    item.FullPath = safeFile;
-    const QByteArray fingerprint = enc.GetFingerprint(safeFile);
-    if (fingerprint.isEmpty() || !helper.MoveItemToSafe(item, password.Get(), true, fingerprint)) {
-        // The photo is in its safe; only its row lags behind until the
-        // scanner finds the safe file.
-        qCWarning(lcCatalogue) << "encrypted, but the catalogue row was not updated:" << safeFile << helper.LastError();
-        return Skip(result, safeFile, TSkipReason::CatalogueNotUpdated);
     }
     return TOutcome::Done;
 }
@@ -253,17 +346,18 @@ TSafeMover::TOutcome TSafeMover::DecryptEntry(TDataBaseHelper &helper, TItemStru
     // when it cannot go, the plain file goes again, so that the photo never
     // lies in the clear beside its safe file.
     const QString destination = TEncHelper::RestoredFileName(safeFile, rec);
-    if (!enc.DecryptAndRemove(safeFile, destination, password.Get())) {
+    TCatalogueMove move(m_connection, helper, item, password.Get(), false);
+    if (!enc.DecryptAndRemove(safeFile, destination, password.Get(), &move)) {
+        if (move.SourceKept(false)) {
+            qCWarning(lcCatalogue) << "decrypted, but the safe file stays for now:" << safeFile << "-"
+                                   << enc.LastError();
+            return Skip(result, safeFile, TSkipReason::SourceKept);
+        }
         qCWarning(lcCatalogue) << "not decrypted:" << safeFile << "-" << enc.LastError();
-        AskDecryptError(helper, item);
+        // A catalogue that refused the change is no fault of the safe file.
+        if (!move.CommitRefused())
+            AskDecryptError(helper, item);
         return Skip(result, safeFile, TSkipReason::DecryptFailed);
-    }
-    item.FullPath = destination;
-    const QByteArray fingerprint = enc.GetFingerprint(destination);
-    if (fingerprint.isEmpty() || !helper.MoveItemToSafe(item, password.Get(), false, fingerprint)) {
-        qCWarning(lcCatalogue) << "decrypted, but the catalogue row was not updated:" << destination
-                               << helper.LastError();
-        return Skip(result, destination, TSkipReason::CatalogueNotUpdated);
     }
     return TOutcome::Done;
 }

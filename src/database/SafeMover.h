@@ -29,13 +29,14 @@ enum class TSafeMoveMode : uint8_t {
 
 // Why an entry of a run was left as it was.
 enum class TSkipReason : uint8_t {
-    NoCatalogueRow,      // a file name without a catalogue row
-    FileGone,            // the file is no longer on disk
-    SafeClosed,          // a safe file of a safe that is not open (not reported)
-    UnreadableTrailer,   // no readable safe-file trailer
-    EncryptFailed,       // the plain file stayed as it was
-    DecryptFailed,       // the safe file stayed as it was
-    CatalogueNotUpdated, // the file moved, but its row still names the old file
+    NoCatalogueRow,    // a file name without a catalogue row
+    FileGone,          // the file is no longer on disk
+    SafeClosed,        // a safe file of a safe that is not open (not reported)
+    UnreadableTrailer, // no readable safe-file trailer
+    EncryptFailed,     // the plain file stayed as it was
+    DecryptFailed,     // the safe file stayed as it was
+    SourceKept,        // the file moved and its row names it, but the file it came
+                       // from could not be removed yet (done when the move is settled)
 };
 
 struct TSkippedFile
@@ -93,9 +94,12 @@ struct TSafeMoveHooks
 // each loop; every write still runs in its own short transaction.
 //
 // The files themselves go through the safe layer: a plain file is removed
-// only once its safe file is complete and checked on disk, and a safe file
-// only once its plain file is. A file that fails is left as it was and named
-// in the run's list of skipped files; the run goes on.
+// only once its safe file is complete and checked on disk and its row names
+// the safe file, and a safe file only once its plain file is. Each move is
+// recorded in the catalogue's journal first, so that a run killed half-way is
+// finished or undone at the next start (TSafeMoveRecovery). A file that fails
+// is left as it was and named in the run's list of skipped files; the run
+// goes on.
 class TSafeMover
 {
 public:

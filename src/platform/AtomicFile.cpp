@@ -2,6 +2,7 @@
 
 #include "platform/SafeRename.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -88,12 +89,7 @@ bool TAtomicFile::Create(const QString &target, mode_t mode)
     m_published = false;
     m_target = target;
     const QFileInfo info(target);
-    const QString folder = info.path();
-    QString name = info.fileName();
-    // Stay within the file system's name limit with the added prefix and suffix.
-    while (Native(name).size() > 200)
-        name.chop(1);
-    QByteArray pattern = Native(folder + QStringLiteral("/.") + name) + QByteArrayLiteral(".part-XXXXXX");
+    QByteArray pattern = Native(info.path() + QLatin1Char('/') + TemporaryPrefix(info.fileName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         Fail(errno, QStringLiteral("cannot create a file beside %1: %2").arg(target, ErrnoText(errno)));
@@ -176,6 +172,33 @@ bool TAtomicFile::RemoveIfAbandoned(const QString &path, const timespec &before)
     if (::lstat(native.constData(), &named) != 0 || named.st_ino != st.st_ino || named.st_dev != st.st_dev)
         return false;
     return ::unlink(native.constData()) == 0;
+}
+
+QString TAtomicFile::TemporaryPrefix(const QString &targetName)
+{
+    QString name = targetName;
+    while (Native(name).size() > 200)
+        name.chop(1);
+    return QLatin1Char('.') + name + QStringLiteral(".part-");
+}
+
+int TAtomicFile::RemoveLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = TemporaryPrefix(info.fileName());
+    const QDir folder(info.path());
+    int removed = 0;
+    // The prefix and mkostemp's six characters, nothing more: another file
+    // that merely starts alike is not ours. Compared as text, since a name may
+    // hold characters that a wildcard filter would read as patterns.
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() == prefix.size() + 6 && name.startsWith(prefix) &&
+            ::unlink(Native(folder.filePath(name)).constData()) == 0)
+            ++removed;
+    }
+    if (removed > 0)
+        SyncFolder(info.path());
+    return removed;
 }
 
 bool TAtomicFile::Write(const char *data, qint64 size)

@@ -85,6 +85,11 @@ public:
     // Removes the temporary file now.
     void Discard();
 
+    // Removes what a process that ended before publishing left of its
+    // temporary files for `target`; answers how many went. Only for a target
+    // that no running writer is working on.
+    static int RemoveLeftovers(const QString &target);
+
     int Error() const { return m_error; }
     QString ErrorString() const { return m_errorText; }
 
@@ -102,6 +107,9 @@ private:
     bool Fail(int error, const QString &text);
     // Gives the file its final permission bits, by its handle when open.
     int ApplyMode();
+    // ".<target name>.part-", the name shortened to stay within the file
+    // system's limit with the added prefix and suffix.
+    static QString TemporaryPrefix(const QString &targetName);
 
     TFileDescriptor m_fd;
     QString m_target;

@@ -215,19 +215,25 @@ struct TDirWatch::TWorker
         const QString path = dir->second + QFile::decodeName(event.name);
         const bool isDir = event.mask & IN_ISDIR;
         const bool names = Options & (isDir ? dw_dir_name : dw_file_name);
+        // Once a folder is gone nobody can tell what its name stood for: the
+        // trailing "/" tells.
+        const QString reported = isDir ? WithSlash(path) : path;
         if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
             if (names)
-                batch.push_back({faAdded, path});
-            if (isDir && SubTree && !(Skip && Skip(WithSlash(path))) && AddWatch(path))
+                batch.push_back({faAdded, reported});
+            if (isDir && SubTree && !(Skip && Skip(reported)) && AddWatch(path))
                 AddSubtree(path, &batch);
         } else if (event.mask & IN_DELETE) {
             if (names)
-                batch.push_back({faRemoved, path});
+                batch.push_back({faRemoved, reported});
         } else if (event.mask & IN_MOVED_FROM) {
             if (names)
-                batch.push_back({faRenamedOld, path});
+                batch.push_back({faRenamedOld, reported});
+            // Its watches stay with the folder under its new name, but their
+            // paths would be the old ones: a folder arriving under a watched
+            // root is watched anew (IN_MOVED_TO).
             if (isDir)
-                DropSubtree(WithSlash(path));
+                DropSubtree(reported);
         } else if (event.mask & (IN_CLOSE_WRITE | IN_ATTRIB | IN_ACCESS)) {
             if (!isDir)
                 batch.push_back({faModified, path});

@@ -28,7 +28,7 @@ constexpr TDirWatchOptions k_DefaultDirWatchOptions = 0x15F;
 // thread reads the changes and hands them to the thread that owns the object
 // (the main thread), in order, as (action, full path):
 //   1 added (also the new name of a rename), 2 removed, 3 modified (a write
-//   ended), 4 the old name of a rename.
+//   ended), 4 the old name of a rename. A folder's path ends in "/".
 // Folders that appear below a watched subtree are watched as they come, and
 // the files already in them reported as added, so that nothing copied in at
 // once is missed. A folder that goes away (removed, unmounted) drops its

@@ -131,13 +131,14 @@ bool TEncHelper::Fail(const QString &cause)
 }
 
 QString TEncHelper::EncryptFile(const QString &plainFile, uint8_t method, const QString &password, const QString &email,
-                                bool withRecovery)
+                                bool withRecovery, TSafeMoveListener *listener)
 {
     const QString wanted = plainFile + QLatin1String(".enc");
     QString safeFile = QFileInfo::exists(wanted) ? GetUniqueFileName(wanted, true) : wanted;
     // Another program may take the free name first; then look again.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const TOutcome outcome = BuildSafeFile(plainFile, safeFile, method, password, email, withRecovery, true);
+        const TOutcome outcome =
+            BuildSafeFile(plainFile, safeFile, method, password, email, withRecovery, true, listener);
         if (outcome == TOutcome::Ok)
             return safeFile;
         if (outcome == TOutcome::Failed)
@@ -162,7 +163,7 @@ bool TEncHelper::EncryptBody(const QString &plainFile, const QString &bodyFile, 
 
 TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const QString &safeFile, uint8_t method,
                                                const QString &password, const QString &email, bool withRecovery,
-                                               bool withTrailer)
+                                               bool withTrailer, TSafeMoveListener *listener)
 {
     m_lastError.clear();
     const std::optional<TSafeMethod> kind = SafeMethodFromNumber(method);
@@ -192,6 +193,11 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
     if (QFileInfo::exists(safeFile)) {
         Fail(QStringLiteral("the name is taken"));
         return TOutcome::NameTaken;
+    }
+
+    if (listener && !listener->Starting(plainFile, safeFile)) {
+        Fail(QStringLiteral("the move cannot be recorded"));
+        return TOutcome::Failed;
     }
 
     TAtomicFile temp;
@@ -293,19 +299,47 @@ TEncHelper::TOutcome TEncHelper::BuildSafeFile(const QString &plainFile, const Q
     }
 
     // Only now, with the safe file complete on disk, does the plain file go.
-    // When it cannot, the new safe file goes instead: the image must exist
-    // exactly once, and the caller sees a failure.
-    const bool removed = Step(TSafeStep::RemoveSource) && StillUnchanged(plain.Get(), plainFile, plainStat) &&
-                         ::unlink(Native(plainFile).constData()) == 0;
+    bool handedOver = false;
+    if (!HandOver(listener, safeFile, handedOver))
+        return TOutcome::Failed;
+    return RemoveSource(plain.Get(), plainFile, plainStat, safeFile, handedOver) ? TOutcome::Ok : TOutcome::Failed;
+}
+
+bool TEncHelper::HandOver(TSafeMoveListener *listener, const QString &target, bool &handedOver)
+{
+    handedOver = false;
+    if (Step(TSafeStep::Commit) && (!listener || listener->Published(target))) {
+        handedOver = listener != nullptr;
+        return true;
+    }
+    if (m_lastError.isEmpty())
+        Fail(QStringLiteral("the catalogue did not take %1").arg(target));
+    // Nothing names the new file: it goes, and the source stays as it was.
+    ::unlink(Native(target).constData());
+    SyncFolder(WideExtractDir(target));
+    return false;
+}
+
+bool TEncHelper::RemoveSource(int sourceFd, const QString &source, const struct stat &sourceStat, const QString &target,
+                              bool handedOver)
+{
+    const bool removed = Step(TSafeStep::RemoveSource) && StillUnchanged(sourceFd, source, sourceStat) &&
+                         ::unlink(Native(source).constData()) == 0;
     if (!removed) {
         if (m_lastError.isEmpty())
-            Fail(QStringLiteral("the plain file cannot be removed"));
-        ::unlink(Native(safeFile).constData());
-        SyncFolder(WideExtractDir(safeFile));
-        return TOutcome::Failed;
+            Fail(QStringLiteral("%1 cannot be removed").arg(source));
+        // The image must exist exactly once. The new file goes again, unless
+        // the catalogue names it already: then it stays, and the record of
+        // the move has the source removed when it is settled.
+        if (!handedOver) {
+            ::unlink(Native(target).constData());
+            SyncFolder(WideExtractDir(target));
+        }
+        return false;
     }
-    SyncFolder(WideExtractDir(plainFile));
-    return TOutcome::Ok;
+    SyncFolder(WideExtractDir(source));
+    static_cast<void>(Step(TSafeStep::Done));
+    return true;
 }
 
 bool TEncHelper::WriteBody(int plainFd, int64_t size, TSafeMethod method, const QString &password,
@@ -464,13 +498,14 @@ bool TEncHelper::DecryptFile(const QString &safeFile, const QString &destination
     return RestorePlainFile(safeFile, destination, password, false);
 }
 
-bool TEncHelper::DecryptAndRemove(const QString &safeFile, const QString &destination, const QString &password)
+bool TEncHelper::DecryptAndRemove(const QString &safeFile, const QString &destination, const QString &password,
+                                  TSafeMoveListener *listener)
 {
-    return RestorePlainFile(safeFile, destination, password, true);
+    return RestorePlainFile(safeFile, destination, password, true, listener);
 }
 
 bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destination, const QString &password,
-                                  bool removeSafeFile)
+                                  bool removeSafeFile, TSafeMoveListener *listener)
 {
     m_lastError.clear();
     TFileDescriptor safe;
@@ -498,6 +533,9 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
         if (!folder.isEmpty() && !QDir().mkpath(folder))
             return Fail(QStringLiteral("cannot create the folder %1").arg(folder));
     }
+
+    if (removeSafeFile && listener && !listener->Starting(safeFile, destination))
+        return Fail(QStringLiteral("the move cannot be recorded"));
 
     TAtomicFile temp;
     if (!Step(TSafeStep::CreateTemp))
@@ -537,17 +575,10 @@ bool TEncHelper::RestorePlainFile(const QString &safeFile, const QString &destin
     if (!removeSafeFile)
         return true;
 
-    const bool removed = Step(TSafeStep::RemoveSource) && StillUnchanged(safe.Get(), safeFile, safeStat) &&
-                         ::unlink(Native(safeFile).constData()) == 0;
-    if (!removed) {
-        if (m_lastError.isEmpty())
-            Fail(QStringLiteral("the safe file cannot be removed"));
-        ::unlink(Native(destination).constData());
-        SyncFolder(WideExtractDir(destination));
+    bool handedOver = false;
+    if (!HandOver(listener, destination, handedOver))
         return false;
-    }
-    SyncFolder(WideExtractDir(safeFile));
-    return true;
+    return RemoveSource(safe.Get(), safeFile, safeStat, destination, handedOver);
 }
 
 bool TEncHelper::RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password, TFdSink &sink)

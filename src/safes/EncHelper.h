@@ -3,6 +3,7 @@
 #include "safes/EncRec.h"
 #include "safes/SafeFileOps.h"
 #include "safes/SafeMethod.h"
+#include "safes/SafeMoveListener.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,8 +36,11 @@ public:
     // Encrypts a plain file into a new safe file beside it: the plain name with
     // ".enc", or a free variant of it when that is taken. Answers the safe
     // file's name, or empty when anything failed (the plain file is then kept).
+    // With a listener, the safe file stays once the listener has taken it,
+    // even when the plain file cannot be removed afterwards (the answer is
+    // then empty all the same; the listener knows the rest).
     QString EncryptFile(const QString &plainFile, uint8_t method, const QString &password, const QString &email,
-                        bool withRecovery);
+                        bool withRecovery, TSafeMoveListener *listener = nullptr);
     // The same into a given name; empty also when that name is taken.
     QString EncryptFileTo(const QString &plainFile, const QString &safeFile, uint8_t method, const QString &password,
                           const QString &email, bool withRecovery);
@@ -66,8 +70,10 @@ public:
     // DecryptFile, then removes the safe file. Refuses a password whose hash is
     // not the trailer's. When the safe file cannot be removed, the restored
     // file is removed again and the answer is false, so that the image exists
-    // exactly once.
-    bool DecryptAndRemove(const QString &safeFile, const QString &destination, const QString &password);
+    // exactly once; with a listener that has taken the restored file, that
+    // file stays instead, as in EncryptFile.
+    bool DecryptAndRemove(const QString &safeFile, const QString &destination, const QString &password,
+                          TSafeMoveListener *listener = nullptr);
 
     // Where decrypting a safe file puts its plain file: the safe file's folder
     // and the trailer's plain name reduced to a bare name (the safe file's name
@@ -111,12 +117,18 @@ private:
     enum class TOutcome { Ok, Failed, NameTaken };
 
     TOutcome BuildSafeFile(const QString &plainFile, const QString &safeFile, uint8_t method, const QString &password,
-                           const QString &email, bool withRecovery, bool withTrailer);
+                           const QString &email, bool withRecovery, bool withTrailer,
+                           TSafeMoveListener *listener = nullptr);
     bool WriteBody(int plainFd, int64_t size, TSafeMethod method, const QString &password, const QString &entryName,
                    TFdSink &sink);
     bool WriteZipBody(int plainFd, int64_t size, const QString &password, const QString &entryName, TFdSink &sink);
     bool RestorePlainFile(const QString &safeFile, const QString &destination, const QString &password,
-                          bool removeSafeFile);
+                          bool removeSafeFile, TSafeMoveListener *listener = nullptr);
+    // Publishing is followed by the listener taking the target; false when it
+    // did not (the target is then removed again).
+    bool HandOver(TSafeMoveListener *listener, const QString &target, bool &handedOver);
+    bool RemoveSource(int sourceFd, const QString &source, const struct stat &sourceStat, const QString &target,
+                      bool handedOver);
     bool RestoreBody(int safeFd, int64_t bodySize, TSafeMethod method, const QString &password, TFdSink &sink);
     bool TransformStream(const QByteArray &in, QByteArray &out, const QString &password, int method, bool encrypt);
     bool RestoreZipBody(int safeFd, int64_t bodySize, const QString &password, TFdSink &sink);

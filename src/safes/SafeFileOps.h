@@ -23,7 +23,10 @@ enum class TSafeStep {
     Sync,         // set the times and flush the temporary file to disk
     Verify,       // re-read the temporary file: length and trailer
     Publish,      // move it to its final name without replacing anything
+    Commit,       // the caller takes the published file (its catalogue row names it)
     RemoveSource, // remove the file that was read
+    Done,         // the move is complete; asked so that a test can stop there,
+                  // a refusal changes nothing
 };
 
 // The file-system operations of the safe layer. The default passes straight to

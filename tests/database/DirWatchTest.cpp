@@ -73,6 +73,7 @@ TEST_F(DirWatchTest, ReportsTheChangesOfFilesInTheWholeSubtree)
         const char *What;
         std::function<void()> Do;
         std::vector<std::pair<int, const char *>> Expected;
+        const char *Gone = nullptr; // a folder no longer named in any report
     };
     const std::vector<TStep> steps = {
         {"create, write and close",
@@ -86,16 +87,43 @@ TEST_F(DirWatchTest, ReportsTheChangesOfFilesInTheWholeSubtree)
         // A folder and its file made at once: the file is not missed.
         {"new subfolder",
          [&] { WriteFile(P("new/deeper/d.jpg"), "picture"); },
-         {{TDirWatch::faAdded, "new"}, {TDirWatch::faAdded, "new/deeper/d.jpg"}}},
+         {{TDirWatch::faAdded, "new/"}, {TDirWatch::faAdded, "new/deeper/d.jpg"}}},
         {"in the new subfolder",
          [&] { WriteFile(P("new/deeper/e.jpg"), "picture"); },
          {{TDirWatch::faModified, "new/deeper/e.jpg"}}},
+        {"folder renamed",
+         [&] { QDir().rename(P("new"), P("renamed")); },
+         {{TDirWatch::faRenamedOld, "new/"},
+          {TDirWatch::faAdded, "renamed/"},
+          {TDirWatch::faAdded, "renamed/deeper/d.jpg"},
+          {TDirWatch::faAdded, "renamed/deeper/e.jpg"}}},
+        // The watches follow the folder under its new name.
+        {"in the renamed folder",
+         [&] { WriteFile(P("renamed/deeper/f.jpg"), "picture"); },
+         {{TDirWatch::faModified, "renamed/deeper/f.jpg"}},
+         "new/"},
+        {"nested folder renamed",
+         [&] { QDir().rename(P("renamed/deeper"), P("renamed/lower")); },
+         {{TDirWatch::faRenamedOld, "renamed/deeper/"}, {TDirWatch::faAdded, "renamed/lower/f.jpg"}}},
+        {"in the renamed nested folder",
+         [&] { WriteFile(P("renamed/lower/g.jpg"), "picture"); },
+         {{TDirWatch::faModified, "renamed/lower/g.jpg"}},
+         "renamed/deeper/"},
+        {"folder removed",
+         [&] { QDir(P("renamed")).removeRecursively(); },
+         {{TDirWatch::faRemoved, "renamed/lower/g.jpg"},
+          {TDirWatch::faRemoved, "renamed/lower/"},
+          {TDirWatch::faRemoved, "renamed/"}}},
     };
     for (const TStep &step : steps) {
         m_events.clear();
         step.Do();
         for (const auto &[action, relative] : step.Expected)
             EXPECT_TRUE(Expect(action, P(relative))) << step.What << ": " << action << " " << relative;
+        QCoreApplication::processEvents();
+        for (const auto &[action, path] : m_events)
+            EXPECT_FALSE(step.Gone && path.startsWith(P(step.Gone)))
+                << step.What << ": reported under the folder's old name: " << path.toStdString();
     }
 }
 
@@ -186,6 +214,35 @@ TEST(FileSystemWatcherTest, PassesOnImageAndSafeFilesOnlyAndDropsGoneDrives)
     EXPECT_EQ(watcher.WatchedRoots(), QStringList{drive});
     WriteFile(drive + QStringLiteral("/after.png"), "picture");
     EXPECT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/after.png")); }));
+}
+
+TEST(FileSystemWatcherTest, PassesOnFoldersThatWentAwayButNotThoseThatArrive)
+{
+    const QString drive = korvane::test::MakeTempFolder(QStringLiteral("folders"));
+    WriteFile(drive + QStringLiteral("/trip/a.jpg"), "picture");
+    QDir().mkpath(drive + QStringLiteral("/empty"));
+    QDir().mkpath(drive + QStringLiteral("/.cache/c"));
+    TFileSystemWatcher watcher;
+    TEvents events;
+    watcher.SetOnFileChange([&](const QString &path, int action) { events.push_back({action, path}); });
+    watcher.SetDrives({drive});
+    watcher.StartAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    ASSERT_TRUE(QDir().rename(drive + QStringLiteral("/trip"), drive + QStringLiteral("/journey")));
+    ASSERT_TRUE(QDir().rmdir(drive + QStringLiteral("/empty")));
+    ASSERT_TRUE(QDir(drive + QStringLiteral("/.cache")).removeRecursively());
+    QDir().mkpath(drive + QStringLiteral("/made"));
+    WriteFile(drive + QStringLiteral("/last.jpg"), "picture");
+    ASSERT_TRUE(Pump([&] { return Contains(events, TDirWatch::faModified, drive + QStringLiteral("/last.jpg")); }));
+    QCoreApplication::processEvents();
+
+    const TEvents expected = {{TDirWatch::faRenamedOld, drive + QStringLiteral("/trip/")},
+                              {TDirWatch::faAdded, drive + QStringLiteral("/journey/a.jpg")},
+                              {TDirWatch::faRemoved, drive + QStringLiteral("/empty/")},
+                              {TDirWatch::faAdded, drive + QStringLiteral("/last.jpg")},
+                              {TDirWatch::faModified, drive + QStringLiteral("/last.jpg")}};
+    EXPECT_EQ(events, expected);
 }
 
 TEST(FileSystemWatcherTest, StoppingWatchesWhileHoldingTheProgramLockDoesNotHang)

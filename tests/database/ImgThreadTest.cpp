@@ -30,59 +30,6 @@ using namespace korvane::test::scanner;
 
 namespace {
 
-// An image library stand-in: a ".jpg" file's text is its picture. "BAD" files
-// do not decode; "DATE=<days>" gives a shooting date. Counts decodes and can
-// hold the scanner at a file.
-class TFakeImageSource : public TScanImageSource
-{
-public:
-    bool IsImageOrSafeName(const QString &path) const override
-    {
-        return path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".enc"));
-    }
-    bool MakeThumbnails(const QString &file, TThumbnailResult &result) override
-    {
-        const QByteArray bytes = Read(file);
-        {
-            std::lock_guard guard(m_lock);
-            m_decoded.append(file);
-        }
-        if (m_onDecode)
-            m_onDecode(file);
-        if (bytes.startsWith("BAD"))
-            return false;
-        result.Small = "small:" + bytes;
-        result.Large = "large:" + bytes;
-        return GetImageInfo(file, result.Info);
-    }
-    bool GetImageInfo(const QString &file, TImgInfo &info) override
-    {
-        const QByteArray bytes = Read(file);
-        info.Width = static_cast<int>(bytes.size());
-        info.Height = 10;
-        const qsizetype at = bytes.indexOf("DATE=");
-        info.ExifDateTime = at < 0 ? 0.0 : bytes.mid(at + 5).toDouble();
-        info.Camera = QStringLiteral("Cam");
-        return true;
-    }
-    QStringList Decoded() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_decoded;
-    }
-
-    std::function<void(const QString &)> m_onDecode;
-
-private:
-    static QByteArray Read(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    mutable std::mutex m_lock;
-    QStringList m_decoded;
-};
-
 struct TNotice
 {
     int Id;
@@ -147,6 +94,7 @@ private:
 std::vector<TRefreshType> Kinds(const std::vector<TNotice> &notices)
 {
     std::vector<TRefreshType> kinds;
+    kinds.reserve(notices.size());
     for (const TNotice &n : notices)
         kinds.push_back(n.Kind);
     return kinds;
@@ -349,6 +297,72 @@ TEST_F(ImgThreadTest, AQueuedFolderThatIsGoneHasItsRowsMarkedDeleted)
     Scan(*scanner, P("trip/a.jpg"));
     EXPECT_TRUE(db.IsDeleted(a));
     EXPECT_EQ(Kinds(m_receiver.Take()), (std::vector<TRefreshType>{rtDelete}));
+}
+
+TEST_F(ImgThreadTest, AFolderTheWatcherSawGoHasItsWholeTreeMarkedDeleted)
+{
+    WriteFile(P("trip/a.jpg"), "aaaa");
+    WriteFile(P("trip/day2/b.jpg"), "bbbb");
+    WriteFile(P("tripper/c.jpg"), "cccc");
+    WriteFile(P("d.jpg"), "dddd");
+    auto scanner = NewScanner();
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    const qint64 a = RowOf(P("trip/a.jpg"));
+    const qint64 b = RowOf(P("trip/day2/b.jpg"));
+    const qint64 c = RowOf(P("tripper/c.jpg"));
+    const qint64 d = RowOf(P("d.jpg"));
+    m_receiver.Take();
+
+    // A folder that is still there is scanned, not forgotten.
+    scanner->AddChange(P("trip/"));
+    scanner->ProcessQueue();
+    EXPECT_FALSE(db.IsDeleted(a));
+
+    ASSERT_TRUE(QDir(P("trip")).removeRecursively());
+    scanner->AddChange(P("trip/"));
+    scanner->ProcessQueue();
+    EXPECT_TRUE(db.IsDeleted(a));
+    EXPECT_TRUE(db.IsDeleted(b));
+    EXPECT_FALSE(db.IsDeleted(c)) << "a folder whose name merely begins alike";
+    EXPECT_FALSE(db.IsDeleted(d));
+    const std::vector<TNotice> notices = m_receiver.Take();
+    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), TNotice{static_cast<int>(a), rtDelete}), 1);
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), TNotice{static_cast<int>(b), rtDelete}), 1);
+
+    // A gone folder below an excluded one is left alone.
+    ASSERT_TRUE(QDir(P("tripper")).removeRecursively());
+    m_excluded = QStringList{P("tripper/")};
+    Scan(*scanner, QStringLiteral("!") + P("tripper"));
+    EXPECT_FALSE(db.IsDeleted(c));
+}
+
+TEST_F(ImgThreadTest, ARenamedFolderReportedOldNameFirstKeepsOneRowPerPictureWithItsRatingAndCategories)
+{
+    WriteFile(P("trip/a.jpg"), "aaaa");
+    WriteFile(P("trip/day2/b.jpg"), "bbbb");
+    auto scanner = NewScanner();
+    Scan(*scanner, QStringLiteral("*") + m_photos);
+    const qint64 a = RowOf(P("trip/a.jpg"));
+    const qint64 b = RowOf(P("trip/day2/b.jpg"));
+    TDataBaseHelper helper = db.Helper();
+    helper.SetRating(static_cast<int>(a), 5);
+    const int category = helper.AddVirtualFolder(0, QStringLiteral("Trips"), QStringLiteral("cap_my_albums/Trips"));
+    helper.AddItemToVirtualFolder(QString(), QString(), category, static_cast<int>(b));
+
+    ASSERT_TRUE(QDir().rename(P("trip"), P("journey")));
+    // As the watcher reports it: the old folder, then each file it holds.
+    scanner->AddChange(P("trip/"));
+    scanner->AddChange(P("journey/a.jpg"));
+    scanner->AddChange(P("journey/day2/b.jpg"));
+    scanner->ProcessQueue();
+
+    EXPECT_EQ(RowOf(P("journey/a.jpg")), a);
+    EXPECT_EQ(RowOf(P("journey/day2/b.jpg")), b);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 2);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV WHERE DELETED = 0"), 2);
+    EXPECT_EQ(db.Int("SELECT RATING FROM ARCHIV WHERE ID = :ID", {{":ID", a}}), 5);
+    EXPECT_TRUE(helper.IsItemInVirtualFolder(category, static_cast<int>(b)));
 }
 
 TEST_F(ImgThreadTest, AMovedFileIsRevivedWithItsRatingAndCategories)
@@ -671,9 +685,9 @@ protected:
         for (int i = 0; i < 6; ++i)
             WriteFile(P(QStringLiteral("big/%1.jpg").arg(i)), QByteArray("big picture ") + QByteArray::number(i));
     }
-    void AtDecode(int n, std::function<void()> action)
+    void AtDecode(int n, const std::function<void()> &action)
     {
-        m_source.m_onDecode = [this, n, action, seen = 0](const QString &file) mutable {
+        m_source.m_onDecode = [n, action, seen = 0](const QString &file) mutable {
             if (file.contains(QLatin1String("/big/")) && ++seen == n)
                 action();
         };

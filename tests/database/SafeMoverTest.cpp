@@ -5,6 +5,8 @@
 #include "ScannerTestSupport.h"
 
 #include "database/FileSystemWatcher.h"
+#include "database/SafeMoveJournal.h"
+#include "database/SafeMoveRecovery.h"
 #include "database/SafeMover.h"
 #include "safes/EncHelper.h"
 #include "safes/Fingerprint.h"
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -641,10 +644,10 @@ TEST(SafeMover, AReadOnlyFolderReportsEveryPictureAndKeepsThemAll)
     }
 }
 
-// When the catalogue refuses the change after the file went into its safe,
-// the file stays safe (never back in the clear), the run says so for that
-// file and goes on, and the row keeps its old thumbnail.
-TEST(SafeMover, ACatalogueThatRefusesTheChangeIsReportedAndTheFileStaysSafe)
+// When the catalogue refuses to name the safe file, the move is undone: the
+// picture stays plain under its row, with nothing left beside it, and the run
+// goes on with the others.
+TEST(SafeMover, ACatalogueThatRefusesTheChangeKeepsThePicturePlainUnderItsRow)
 {
     TCatalogueFixture db;
     TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
@@ -664,11 +667,234 @@ TEST(SafeMover, ACatalogueThatRefusesTheChangeIsReportedAndTheFileStaysSafe)
 
     EXPECT_EQ(result.Done, 2);
     ASSERT_EQ(result.Skipped.size(), 1);
-    EXPECT_EQ(result.Skipped[0].Reason, TSkipReason::CatalogueNotUpdated);
-    EXPECT_EQ(result.Skipped[0].FileName, items[1].FullPath + QStringLiteral(".enc"));
+    EXPECT_EQ(result.Skipped[0].Reason, TSkipReason::EncryptFailed);
+    EXPECT_EQ(result.Skipped[0].FileName, items[1].FullPath);
     pictures.ExpectEachPictureOnce(k_Password);
-    EXPECT_FALSE(QFileInfo::exists(items[1].FullPath));
+    EXPECT_FALSE(QFileInfo::exists(items[1].FullPath + QStringLiteral(".enc")));
     const TItemStruct kept = db.Helper().GetItem(QString(), items[1].Id, -1);
     EXPECT_EQ(kept.FullPath, items[1].FullPath);
     EXPECT_EQ(kept.ImageId, items[1].ImageId);
+    EXPECT_TRUE(TSafeMoveJournal(&db.Connection()).Pending().isEmpty());
+    ASSERT_TRUE(db.Connection().ExecuteScript("DROP TRIGGER KeepRow"));
+    pictures.ExpectRowsMatchDisk(safe, safes);
+}
+
+// --- interrupted moves ------------------------------------------------------
+
+namespace {
+
+// Stops the process (as a kill would) or refuses one step, at a given step of
+// the n-th file of a run (counted from 1).
+class TStepOps : public TSafeFileOps
+{
+public:
+    TStepOps(int file, TSafeStep step, bool exit) : m_file(file), m_step(step), m_exit(exit) {}
+    bool Allow(TSafeStep step) override
+    {
+        if (step == TSafeStep::OpenSource)
+            ++m_current;
+        if (m_current != m_file || step != m_step)
+            return true;
+        if (m_exit)
+            ::_exit(42);
+        return false;
+    }
+
+private:
+    int m_file;
+    TSafeStep m_step;
+    bool m_exit;
+    int m_current = 0;
+};
+
+const TSafeStep k_AllSteps[] = {
+    TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody, TSafeStep::WriteTrailer, TSafeStep::Sync,
+    TSafeStep::Verify,     TSafeStep::Publish,    TSafeStep::Commit,    TSafeStep::RemoveSource, TSafeStep::Done};
+
+// Moves every picture of a folder into the safe (or out of it), the second
+// one stopped by a kill at the given step.
+int RunMoveUntilKilled(const QString &catalogue, int safe, int method, const QString &folder, bool intoSafe,
+                       TSafeStep step)
+{
+    return RunChild(QStringLiteral("MoveUntilKilled"),
+                    {catalogue, QString::number(safe), QString::number(method), folder,
+                     QString::number(intoSafe ? 1 : 0), QString::number(static_cast<int>(step))});
+}
+
+void EncryptAll(TCatalogueFixture &db, TOpenSafeList &safes, int safe, TPictureFolder &pictures)
+{
+    TSafeMover mover(&db.Connection(), &safes);
+    mover.SetItems(pictures.Items());
+    mover.SelectSafe(safe);
+    ASSERT_EQ(mover.EncryptItems(false).Done, static_cast<int>(pictures.Originals().size()));
+}
+
+} // namespace
+
+KV_TEST_CHILD(MoveUntilKilled)
+{
+    TSyncObj sync;
+    SyncObj = &sync;
+    TDbConnection connection;
+    if (!connection.Open(args.value(0)))
+        return 3;
+    const int safe = args.value(1).toInt();
+    TOpenSafeList safes;
+    safes.Add(safe, k_Password, args.value(2).toInt(), false);
+    const bool intoSafe = args.value(4) == QLatin1String("1");
+    TStepOps ops(2, static_cast<TSafeStep>(args.value(5).toInt()), true);
+    TSafeMover mover(&connection, &safes);
+    mover.SetFileOps(&ops);
+    mover.SetMode(intoSafe ? TSafeMoveMode::EncryptItems : TSafeMoveMode::DecryptItems);
+    mover.SetItems(TDataBaseHelper(&connection).GetFolderTreeItems(args.value(3) + QLatin1Char('/')));
+    mover.SelectSafe(safe);
+    if (intoSafe)
+        mover.EncryptItems(false);
+    else
+        mover.DecryptItems(false);
+    return 0; // the step was never reached
+}
+
+// A kill at every step of a move, into a safe and out of it: after the next
+// start has settled the journal, each picture is on disk exactly once,
+// readable, and its row names it with its rating, category and thumbnail.
+TEST(SafeMoverKill, AKillAtEveryStepIsFinishedOrUndoneAtTheNextStart)
+{
+    for (const int method : {1, 3}) {
+        for (const bool intoSafe : {true, false}) {
+            for (const TSafeStep step : k_AllSteps) {
+                if (!intoSafe && step == TSafeStep::WriteTrailer)
+                    continue;
+                SCOPED_TRACE(QStringLiteral("method %1, %2, step %3")
+                                 .arg(method)
+                                 .arg(intoSafe ? "encrypting" : "decrypting")
+                                 .arg(static_cast<int>(step))
+                                 .toStdString());
+                TCatalogueFixture db;
+                TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+                TOpenSafeList safes;
+                const int safe = AddSafe(db, safes, method, false, k_Password);
+                if (!intoSafe)
+                    EncryptAll(db, safes, safe, pictures);
+
+                ASSERT_EQ(RunMoveUntilKilled(db.Path(), safe, method, pictures.Folder(), intoSafe, step), 42);
+                const TSafeMoveRecovery::TCounts counts = TSafeMoveRecovery(&db.Connection()).SettleAll();
+
+                // Before the first file step nothing is recorded, and nothing
+                // needs to be.
+                EXPECT_EQ(counts.Finished + counts.Undone, step == TSafeStep::OpenSource ? 0 : 1);
+                EXPECT_EQ(counts.Left + counts.Waiting, 0);
+                // Stopped before the row named the target, the move is
+                // undone; after, it is finished.
+                const bool committed = step == TSafeStep::RemoveSource || step == TSafeStep::Done;
+                EXPECT_EQ(counts.Finished, committed ? 1 : 0);
+                pictures.ExpectEachPictureOnce(k_Password);
+                pictures.ExpectRowsMatchDisk(safe, safes);
+                EXPECT_TRUE(TSafeMoveJournal(&db.Connection()).Pending().isEmpty());
+            }
+        }
+    }
+}
+
+// A move whose folder is gone at the next start (a card that was pulled)
+// waits for it instead of being judged on missing files.
+TEST(SafeMoverKill, AMoveOnAMissingFolderWaitsForIt)
+{
+    TCatalogueFixture db;
+    TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+    TOpenSafeList safes;
+    const int safe = AddSafe(db, safes, 2, false, k_Password);
+    ASSERT_EQ(RunMoveUntilKilled(db.Path(), safe, 2, pictures.Folder(), true, TSafeStep::RemoveSource), 42);
+    const QString away = pictures.Folder() + QStringLiteral("-away");
+    ASSERT_TRUE(QDir().rename(pictures.Folder(), away));
+
+    EXPECT_EQ(TSafeMoveRecovery(&db.Connection()).SettleAll().Waiting, 1);
+    EXPECT_EQ(TSafeMoveJournal(&db.Connection()).Pending().size(), 1);
+
+    ASSERT_TRUE(QDir().rename(away, pictures.Folder()));
+    EXPECT_EQ(TSafeMoveRecovery(&db.Connection()).SettleAll().Finished, 1);
+    pictures.ExpectEachPictureOnce(k_Password);
+    pictures.ExpectRowsMatchDisk(safe, safes);
+}
+
+// When the file a move came from cannot be removed after the row named the
+// new file, both stay for the moment, and the next run of the mover removes
+// the old one before it starts.
+TEST(SafeMoverKill, ASourceThatCannotBeRemovedGoesAtTheNextRun)
+{
+    for (const bool intoSafe : {true, false}) {
+        SCOPED_TRACE(intoSafe ? "encrypting" : "decrypting");
+        TCatalogueFixture db;
+        TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+        TOpenSafeList safes;
+        const int safe = AddSafe(db, safes, 2, false, k_Password);
+        if (!intoSafe)
+            EncryptAll(db, safes, safe, pictures);
+        TStepOps refuse(2, TSafeStep::RemoveSource, false);
+        {
+            TSafeMover mover(&db.Connection(), &safes);
+            mover.SetFileOps(&refuse);
+            mover.SetMode(intoSafe ? TSafeMoveMode::EncryptItems : TSafeMoveMode::DecryptItems);
+            const TItemStructArr items = pictures.Items();
+            mover.SetItems(items);
+            mover.SelectSafe(safe);
+            bool asked = false;
+            TSafeMoveHooks hooks;
+            hooks.AskDecryptError = [&](const QString &) { return asked = true; };
+            mover.SetHooks(hooks);
+            const TSafeMoveResult result = intoSafe ? mover.EncryptItems(false) : mover.DecryptItems(false);
+            EXPECT_EQ(result.Done, 2);
+            ASSERT_EQ(result.Skipped.size(), 1);
+            EXPECT_EQ(result.Skipped[0].Reason, TSkipReason::SourceKept);
+            EXPECT_EQ(result.Skipped[0].FileName, items[1].FullPath);
+            EXPECT_FALSE(asked);
+        }
+        pictures.ExpectRowsMatchDisk(safe, safes);
+        EXPECT_EQ(TSafeMoveJournal(&db.Connection()).Pending().size(), 1);
+
+        TSafeMover next(&db.Connection(), &safes);
+        next.SelectSafe(safe);
+        next.EncryptItems(false);
+        pictures.ExpectEachPictureOnce(k_Password);
+        pictures.ExpectRowsMatchDisk(safe, safes);
+        EXPECT_TRUE(TSafeMoveJournal(&db.Connection()).Pending().isEmpty());
+    }
+}
+
+// Settling removes only files that are the move's own: a file that merely
+// took the target's name, or a source that was changed since, stays.
+TEST(SafeMoverKill, SettlingLeavesFilesThatAreNotTheMoves)
+{
+    struct TCase
+    {
+        const char *Name;
+        TSafeStep KilledAt;
+        std::function<void(const QString &plain, const QString &safe)> Meanwhile;
+        bool PlainStays;
+        bool SafeStays;
+    };
+    const TCase cases[] = {
+        {"another file took the safe file's name", TSafeStep::CreateTemp,
+         [](const QString &, const QString &safe) { WriteFile(safe, "somebody else's"); }, true, true},
+        {"the plain file was changed after the row named the safe file", TSafeStep::RemoveSource,
+         [](const QString &plain, const QString &) { SetModified(plain, LocalTime(2020, 1, 2, 3, 4, 5)); }, true, true},
+        {"the safe file lost its end before the row named it", TSafeStep::Commit,
+         [](const QString &, const QString &safe) { QFile(safe).resize(QFileInfo(safe).size() - 1); }, true, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCatalogueFixture db;
+        TPictureFolder pictures(db, MakeTempFolder(QStringLiteral("pictures")), 3);
+        TOpenSafeList safes;
+        const int safe = AddSafe(db, safes, 2, false, k_Password);
+        ASSERT_EQ(RunMoveUntilKilled(db.Path(), safe, 2, pictures.Folder(), true, c.KilledAt), 42);
+        const QString plain = pictures.Paths().at(1);
+        const QString safeFile = plain + QStringLiteral(".enc");
+        c.Meanwhile(plain, safeFile);
+
+        EXPECT_EQ(TSafeMoveRecovery(&db.Connection()).SettleAll().Left, 1);
+        EXPECT_EQ(QFileInfo::exists(plain), c.PlainStays);
+        EXPECT_EQ(QFileInfo::exists(safeFile), c.SafeStays);
+        EXPECT_TRUE(TSafeMoveJournal(&db.Connection()).Pending().isEmpty());
+    }
 }

@@ -4,6 +4,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
+#include "database/ScanImageSource.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -15,7 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace korvane::test::scanner {
 
@@ -107,5 +110,58 @@ private:
 
 // The scanner tests write their files with the common helper.
 using korvane::test::WriteFile;
+
+// An image library stand-in: a ".jpg" file's text is its picture. "BAD" files
+// do not decode; "DATE=<days>" gives a shooting date. Counts decodes and can
+// hold the scanner at a file.
+class TFakeImageSource : public TScanImageSource
+{
+public:
+    bool IsImageOrSafeName(const QString &path) const override
+    {
+        return path.endsWith(QLatin1String(".jpg")) || path.endsWith(QLatin1String(".enc"));
+    }
+    bool MakeThumbnails(const QString &file, TThumbnailResult &result) override
+    {
+        const QByteArray bytes = Read(file);
+        {
+            std::lock_guard guard(m_lock);
+            m_decoded.append(file);
+        }
+        if (m_onDecode)
+            m_onDecode(file);
+        if (bytes.startsWith("BAD"))
+            return false;
+        result.Small = "small:" + bytes;
+        result.Large = "large:" + bytes;
+        return GetImageInfo(file, result.Info);
+    }
+    bool GetImageInfo(const QString &file, TImgInfo &info) override
+    {
+        const QByteArray bytes = Read(file);
+        info.Width = static_cast<int>(bytes.size());
+        info.Height = 10;
+        const qsizetype at = bytes.indexOf("DATE=");
+        info.ExifDateTime = at < 0 ? 0.0 : bytes.mid(at + 5).toDouble();
+        info.Camera = QStringLiteral("Cam");
+        return true;
+    }
+    QStringList Decoded() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_decoded;
+    }
+
+    std::function<void(const QString &)> m_onDecode;
+
+private:
+    static QByteArray Read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    mutable std::mutex m_lock;
+    QStringList m_decoded;
+};
 
 } // namespace korvane::test::scanner

@@ -91,10 +91,15 @@ std::vector<TFault> Faults(bool encrypting)
 {
     std::vector<TFault> faults;
     const std::pair<TSafeStep, const char *> steps[] = {
-        {TSafeStep::OpenSource, "refused: open"}, {TSafeStep::CreateTemp, "refused: create"},
-        {TSafeStep::WriteBody, "refused: body"},  {TSafeStep::WriteTrailer, "refused: trailer"},
-        {TSafeStep::Sync, "refused: sync"},       {TSafeStep::Verify, "refused: verify"},
-        {TSafeStep::Publish, "refused: publish"}, {TSafeStep::RemoveSource, "refused: remove source"},
+        {TSafeStep::OpenSource, "refused: open"},
+        {TSafeStep::CreateTemp, "refused: create"},
+        {TSafeStep::WriteBody, "refused: body"},
+        {TSafeStep::WriteTrailer, "refused: trailer"},
+        {TSafeStep::Sync, "refused: sync"},
+        {TSafeStep::Verify, "refused: verify"},
+        {TSafeStep::Publish, "refused: publish"},
+        {TSafeStep::Commit, "refused: commit"},
+        {TSafeStep::RemoveSource, "refused: remove source"},
     };
     for (const auto &[step, name] : steps) {
         if (!encrypting && step == TSafeStep::WriteTrailer)
@@ -230,9 +235,9 @@ KV_TEST_CHILD(DecryptUntilCrash)
 
 TEST(FaultInjectionCrash, EncryptingCrashAtEveryStep)
 {
-    const TSafeStep steps[] = {TSafeStep::OpenSource,   TSafeStep::CreateTemp,  TSafeStep::WriteBody,
-                               TSafeStep::WriteTrailer, TSafeStep::Sync,        TSafeStep::Verify,
-                               TSafeStep::Publish,      TSafeStep::RemoveSource};
+    const TSafeStep steps[] = {
+        TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody, TSafeStep::WriteTrailer, TSafeStep::Sync,
+        TSafeStep::Verify,     TSafeStep::Publish,    TSafeStep::Commit,    TSafeStep::RemoveSource, TSafeStep::Done};
     for (int method : {0, 2, 3}) {
         for (TSafeStep step : steps) {
             const TScene scene = MakeScene();
@@ -246,10 +251,16 @@ TEST(FaultInjectionCrash, EncryptingCrashAtEveryStep)
                 else
                     visible << name;
             }
+            if (step == TSafeStep::Done) {
+                EXPECT_EQ(visible, QStringList{k_Name + ".enc"});
+                ExpectSafeIntact(scene, scene.Plain + ".enc", "crash after removal");
+                continue;
+            }
             ExpectPlainIntact(scene, "crash");
-            if (step == TSafeStep::RemoveSource) {
+            if (step == TSafeStep::Commit || step == TSafeStep::RemoveSource) {
                 // Stopped between publishing and removing: the finished safe file
-                // and the untouched plain file, both whole.
+                // and the untouched plain file, both whole (the catalogue's
+                // journal settles them at the next start).
                 EXPECT_EQ(visible, QStringList({k_Name, k_Name + ".enc"}));
                 ExpectSafeIntact(scene, scene.Plain + ".enc", "crash before removal");
             } else {
@@ -261,8 +272,9 @@ TEST(FaultInjectionCrash, EncryptingCrashAtEveryStep)
 
 TEST(FaultInjectionCrash, DecryptingCrashAtEveryStep)
 {
-    const TSafeStep steps[] = {TSafeStep::OpenSource, TSafeStep::CreateTemp, TSafeStep::WriteBody,   TSafeStep::Sync,
-                               TSafeStep::Verify,     TSafeStep::Publish,    TSafeStep::RemoveSource};
+    const TSafeStep steps[] = {TSafeStep::OpenSource, TSafeStep::CreateTemp,   TSafeStep::WriteBody,
+                               TSafeStep::Sync,       TSafeStep::Verify,       TSafeStep::Publish,
+                               TSafeStep::Commit,     TSafeStep::RemoveSource, TSafeStep::Done};
     for (int method : {1, 3}) {
         for (TSafeStep step : steps) {
             const TScene scene = MakeScene();
@@ -275,8 +287,13 @@ TEST(FaultInjectionCrash, DecryptingCrashAtEveryStep)
             for (const QString &name : FolderEntries(scene.Folder))
                 if (!name.startsWith('.'))
                     visible << name;
+            if (step == TSafeStep::Done) {
+                EXPECT_EQ(visible, QStringList{k_Name});
+                ExpectPlainIntact(scene, "crash after removal");
+                continue;
+            }
             ExpectSafeIntact(scene, safe, "crash");
-            if (step == TSafeStep::RemoveSource) {
+            if (step == TSafeStep::Commit || step == TSafeStep::RemoveSource) {
                 EXPECT_EQ(visible, QStringList({k_Name, k_Name + ".enc"}));
                 ExpectPlainIntact(scene, "crash before removal");
             } else {

@@ -27,6 +27,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/DbQuery.h"
 #include "database/FileSystemWatcher.h"
+#include "database/SafeMoveRecovery.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
@@ -127,6 +128,10 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     // Enabled by the clipboard's contents once the window has appeared.
     ActPaste->setEnabled(false);
     LoadExcludedFoldersAtStart();
+    // A move into or out of a safe that the last run left half done is
+    // finished or undone before the scanner meets its files.
+    if (DM)
+        TSafeMoveRecovery(DM->ArchDatabase()).SettleAll();
     CreateScanThread();
     m_help = new TfmHelp(*m_dock);
     gbtnHelp->setVisible(TfmHelp::HelpFolderExists());
@@ -1182,7 +1187,7 @@ void TfmMain::FileChanged(const QString &path)
     if (m_shutDown || !m_watcher || !m_scanner)
         return;
     TDBLocker lock;
-    m_scanner->AddFolder(QStringLiteral("!") + ExcludeTrailingSlash(path));
+    m_scanner->AddChange(path);
 }
 
 void TfmMain::WMDeviceChange(const TMountChange &change)

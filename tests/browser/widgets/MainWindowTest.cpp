@@ -11,11 +11,13 @@
 #include "database/DM.h"
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
+#include "database/SafeMoveJournal.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
 #include "platform/SingleInstanceLock.h"
 #include "platform/SpecialFolders.h"
+#include "safes/EncHelper.h"
 #include "shared/IniRegistry.h"
 #include "shared/ItemDataObj.h"
 #include "shared/MultiLang.h"
@@ -419,6 +421,32 @@ TEST_F(MainWindowTest, VanishedFilesAndFoldersLeaveTheCatalogueAndThePanels)
         EXPECT_EQ(db.ScalarInt("SELECT DELETED FROM ARCHIV WHERE ID = :ID", {{":ID", id}}), 1) << c.Name;
         EXPECT_TRUE(WaitUntil([&] { return list->FindItemById(id) == nullptr; })) << c.Name;
     }
+}
+
+// A move into a safe that the last run left between publishing the safe file
+// and naming it in the catalogue is undone before the scanner starts: the
+// picture stays plain under its row, and the safe file beside it goes.
+TEST_F(MainWindowTest, AHalfDoneSafeMoveOfTheLastRunIsSettledAtStart)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("halfmove")) + QLatin1Char('/');
+    const QString plain = folder + QStringLiteral("a.jpg");
+    const QByteArray bytes(20000, '\x5a');
+    test::WriteTestFile(plain, bytes);
+    // The state a kill leaves: a complete safe file beside the untouched plain file.
+    TEncHelper enc;
+    const QString safe = enc.EncryptFile(plain, 2, QStringLiteral("pw"), QString(), false);
+    ASSERT_FALSE(safe.isEmpty());
+    ASSERT_TRUE(enc.DecryptFile(safe, plain, QStringLiteral("pw")));
+    TDataBaseHelper db(DM->ArchDatabase());
+    const int id = AddRow(db, folder, QStringLiteral("a.jpg"), 3);
+    ASSERT_NE(TSafeMoveJournal(DM->ArchDatabase()).Record({-1, true, id, plain, safe}), -1);
+
+    Window();
+
+    EXPECT_FALSE(QFileInfo::exists(safe));
+    EXPECT_EQ(test::ReadTestFile(plain), bytes);
+    EXPECT_EQ(db.GetItemFileName(id), plain);
+    EXPECT_TRUE(TSafeMoveJournal(DM->ArchDatabase()).Pending().isEmpty());
 }
 
 TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
