@@ -10,6 +10,7 @@
 #include "shared/widgets/vqz_messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -111,6 +112,13 @@ bool TCopyRunDialogs::ConfirmDeleteCopies(const QStringList &created)
     (void)created;
     return Message(QString::fromLatin1(ImportCopyText::k_DeleteCopies),
                    QString::fromLatin1(ImportCopyText::k_DeleteCopiesCaption), 0, 2, 3) == mrYes;
+}
+
+bool TCopyRunDialogs::DeleteSourcesWanted(bool preset)
+{
+    (void)preset;
+    QCoreApplication::processEvents();
+    return m_progress.cbDelete->isChecked();
 }
 
 void TCopyRunDialogs::DeleteProgress(int done, int total)
