@@ -13,6 +13,7 @@
 #include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/FormCopyProgress.h"
 #include "importer/widgets/FormGlobalProgress.h"
+#include "importer/widgets/FormSelectAlgo.h"
 #include "importer/widgets/FrmOptions.h"
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufCloseImport.h"
@@ -56,6 +57,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -198,7 +200,7 @@ constexpr TStripViewOptions k_WatchOptions = opSpyUpdate | opSpyDelete | opSpyAd
 } // namespace
 
 TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
-    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe)), m_grouping()
+    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe))
 {
     if (!SyncObj)
         SyncObj = m_sync.get();
@@ -293,6 +295,7 @@ void TfmMain::AfterConstruction()
         std::make_unique<TImporterDBHelper>(SpecialFolders::CommonFolder(), SpecialFolders::ProgramFolder());
     if (!m_importHistory->IsOpen())
         qWarning("importer: import history: %s", qPrintable(m_importHistory->ErrorMessage()));
+    m_controller = std::make_unique<TImportController>(svThumb->Model(), m_options, m_importHistory.get());
 
     Slider = new TSlideBar(this, true);
     Slider->setObjectName(QStringLiteral("Slider"));
@@ -351,6 +354,7 @@ void TfmMain::CreateActions()
     acFlip = make("acFlip");
     acMirror = make("acMirror");
     acMoveFiles = make("acMoveFiles");
+    acSelectAlgo = make("acSelectAlgo");
     acMirror->setVisible(false);
     acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     acRotateClock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -360,6 +364,7 @@ void TfmMain::CreateActions()
     connect(acReload, &QAction::triggered, this, [this] { acReloadExecute(true); });
     connect(acCopyFiles, &QAction::triggered, this, &TfmMain::acCopyFilesExecute);
     connect(acOptions, &QAction::triggered, this, &TfmMain::acOptionsExecute);
+    connect(acSelectAlgo, &QAction::triggered, this, &TfmMain::acSelectAlgoExecute);
 }
 
 void TfmMain::CreateToolBar()
@@ -382,6 +387,7 @@ void TfmMain::CreateToolBar()
     AdvGlowBtnRotateLeft = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnRotateLeft"), acRotateCntr);
     AdvGlowButton8 = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowButton8"), acReload);
     gbtnSort = GlowButton(AdvToolBar1, QStringLiteral("gbtnSort"));
+    connect(gbtnSort, &QToolButton::clicked, this, &TfmMain::gbtnSortClick);
     AdvToolBar1->addSeparator();
     gbtnOptions = GlowButton(AdvToolBar1, QStringLiteral("gbtnOptions"), acOptions);
     // Hidden in the tool bar: the widget actions, not the buttons, decide.
@@ -475,6 +481,7 @@ void TfmMain::Localize()
         {acUnMarkSelected, "IMP_UNMARK_SELECT"},
         {acRotateCntr, "IMP_AC_ROTATE90C"},
         {acRotateClock, "IMP_AC_ROTATE90"},
+        {acSelectAlgo, "IMP_SELECT_SEPARATE_ALGO"},
     };
     for (const auto &[action, key] : captions)
         action->setText(Text(QString::fromLatin1(key)));
@@ -502,6 +509,7 @@ void TfmMain::Localize()
     acMarkAll->setToolTip(Text(QStringLiteral("IMP_MARK_ALL_HINT")));
     acUnmarkAll->setToolTip(Text(QStringLiteral("IMP_UNMARK_ALL_HINT")));
     gbtnSort->setText(Text(QStringLiteral("hint_sort_by_date")));
+    UpdateSortButton(false);
     gbtnStop->setText(Text(QStringLiteral("ALS_STOP")));
     gbtnStop->setToolTip(Text(QStringLiteral("ALS_STOP")));
     acOptions->setText(Text(QStringLiteral("IMP_HINT_OPTIONS")));
@@ -683,19 +691,11 @@ void TfmMain::ScanSource(const QString &folder)
     SaveSettings();
     svThumb->ClearItems();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_grouping.SeriesCaption = TSeriesGrouping::ScannedCaption();
     m_scheduler.RunStarted();
     SetRunning(true);
 
-    TFolderScan scan(m_grouping);
-    TImporterDBHelper *history = m_importHistory.get();
-    if (history && history->IsOpen())
-        scan.IsKnown = [history](const QString &name, int64_t size, TDateTime fileTime) {
-            return history->IsImported(name, size, fileTime);
-        };
-    scan.Progress = [this](int, const QString &, int, bool &stop) { ScanProgress(stop); };
-    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    scan.ScanFolder(root, svThumb->Model(), m_options.KeepFolders, m_sortUp, m_options.LoadExif);
+    m_controller->Scan(
+        folder, [this](int, const QString &, int, bool &stop) { ScanProgress(stop); }, nullptr);
 
     // Marks kept by a reload go back by position, as far as both lists reach.
     const QList<bool> &saved = m_scheduler.SavedMarks();
@@ -986,14 +986,72 @@ void TfmMain::acOptionsExecute()
         m_optionsDialog = std::make_unique<TfrmOptions>(m_options, this);
     TfrmOptions &dialog = *m_optionsDialog;
     dialog.ClearRegroup();
+    if (m_infoWindow)
+        m_infoWindow->close();
     dialog.LoadSettings(false);
     const int result = OptionsQuestion ? OptionsQuestion(dialog) : dialog.exec();
-    if (result == 1 && dialog.RegroupNeeded()) {
-        m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
-        acReloadExecute(true);
+    if (result != 1) {
+        LoadSettings();
+        UpdateStatus();
+        return;
     }
-    LoadSettings();
+    // The strip is regrouped only when its groups or names would change; a
+    // new delete box, target or folder pattern leaves it and its marks alone.
+    if (m_controller->OptionsAccepted())
+        StripRegrouped();
+    else
+        UpdateStatus();
+}
+
+void TfmMain::StripRegrouped()
+{
+    svThumb->ModelChanged();
     UpdateStatus();
+}
+
+void TfmMain::gbtnSortClick()
+{
+    if (m_scheduler.Running())
+        return;
+    m_controller->SetSortUp(!m_controller->SortUp());
+    UpdateSortButton(true);
+    SaveSettings();
+}
+
+void TfmMain::UpdateSortButton(bool regroup)
+{
+    const bool ascending = m_controller->SortUp();
+    const QStyle::StandardPixmap fallback = ascending ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown;
+    gbtnSort->setIcon(
+        QIcon::fromTheme(ascending ? QStringLiteral("view-sort-ascending") : QStringLiteral("view-sort-descending"),
+                         style()->standardIcon(fallback)));
+    gbtnSort->setToolTip(Text(ascending ? QStringLiteral("IMP_SORT_UP") : QStringLiteral("IMP_SORT_DOWN")));
+    if (regroup)
+        StripRegrouped();
+}
+
+void TfmMain::acSelectAlgoExecute()
+{
+    if (!m_selectAlgo) {
+        m_selectAlgo = std::make_unique<TfmSelectAlgo>(this);
+        m_selectAlgo->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    }
+    // Showing the selector at its first position groups nothing yet.
+    m_selectAlgo->SetOnChange(nullptr);
+    m_selectAlgo->Reset();
+    m_selectAlgo->SetOnChange([this](TfmSelectAlgo *selector) { SeriesAlgorithmChanged(selector->GetPosition()); });
+    m_selectAlgo->show();
+}
+
+void TfmMain::SeriesAlgorithmChanged(int position)
+{
+    if (m_scheduler.Running())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool changed = m_controller->SeriesAlgorithmChanged(position);
+    QApplication::restoreOverrideCursor();
+    if (changed)
+        StripRegrouped();
 }
 
 void TfmMain::LoadSettings()
@@ -1002,12 +1060,9 @@ void TfmMain::LoadSettings()
     if (path.isEmpty())
         return;
     m_options.Load(TIniFile(path));
-    m_sortUp = m_options.SortUp;
-    m_grouping.Settings.MinClusterCount = m_options.MinClusterCount;
-    m_grouping.Settings.MinClustersCount = m_options.MinClustersCount;
-    m_grouping.Settings.ClusterMul = m_options.ClusterMul;
-    m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+    m_controller->SettingsLoaded();
     FillSubFolders();
+    UpdateSortButton(false);
 }
 
 void TfmMain::SaveSettings()
@@ -1015,7 +1070,6 @@ void TfmMain::SaveSettings()
     const QString path = TImporterOptions::CommonIniPath();
     if (path.isEmpty())
         return;
-    m_options.SortUp = m_sortUp;
     m_options.Slider = Slider->Position();
     TIniFile ini(path);
     if (!m_options.Save(ini))
@@ -1099,6 +1153,8 @@ void TfmMain::CreatePopupMenu()
     N1->setObjectName(QStringLiteral("N1"));
     // Flipping is reached through its action only; its entry stays hidden.
     AdvPopupMenu1->addActions({acMirror, acRotateCntr, acRotateClock});
+    // The series selector has no button; its entry here is the way to it.
+    AdvPopupMenu1->addAction(acSelectAlgo);
     connect(svThumb, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
 }

@@ -2,7 +2,7 @@
 
 #include "database/DbConnection.h"
 #include "database/FileRec.h"
-#include "database/ScanImageInfo.h"
+#include "importer/Exif.h"
 #include "importer/StripWatch.h"
 #include "platform/DirWatch.h"
 #include "safes/Fingerprint.h"
@@ -518,10 +518,8 @@ int TStripView::FindImageIdByHash(const QByteArray &hash) const
 
 TDateTime TStripView::GetImageDate(const QString &path)
 {
-    TImgInfo info;
-    if (!ReadScanImageInfo(path, info))
-        return 0.0;
-    return info.ExifDateTime;
+    // The scan's reader, so a watched file is dated as the scan dates it.
+    return ::korvane::GetImageDate(path);
 }
 
 // ------------------------------------------------------------------ painting

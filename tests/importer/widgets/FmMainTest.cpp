@@ -325,9 +325,8 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(FilesBelow(m_target),
-              QStringList({"Holiday/DCIM/100TEST/IMG_1000.jpg", "Holiday/DCIM/100TEST/IMG_1001.jpg",
-                           "Holiday/DCIM/100TEST/IMG_1002.jpg"}));
+    EXPECT_EQ(FilesBelow(m_target), QStringList({"Holiday/100test/img_1000.jpg", "Holiday/100test/img_1001.jpg",
+                                                 "Holiday/100test/img_1002.jpg"}));
     EXPECT_EQ(window.LastTargetFolder(), m_target + "/Holiday/");
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 3); // nothing deleted: the option is off
