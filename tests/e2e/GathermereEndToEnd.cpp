@@ -59,7 +59,7 @@ std::vector<TShot> MakeCard(const QString &card)
         for (int i = 0; i < k_Burst; ++i) {
             TShot shot;
             shot.CardName = QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(4000 + b * 100 + k_Burst - i);
-            shot.Taken = starts[b].addSecs(2 * i);
+            shot.Taken = starts[b].addSecs(2LL * i);
             shot.Expected = starts[b].toString(QStringLiteral("yyyy-MM-dd")) +
                             QStringLiteral("_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
             QImage image(640, 480, QImage::Format_RGB32);

@@ -43,12 +43,12 @@ void Shot(const QString &path, const QDateTime &fileTime, const QByteArray &exif
 // order is not the shooting order.
 QString TwoBurstCard()
 {
-    const QString card = MakeTempFolder(QStringLiteral("card")) + QLatin1Char('/');
+    QString card = MakeTempFolder(QStringLiteral("card")) + QLatin1Char('/');
     const QDateTime first(QDate(2024, 3, 1), QTime(10, 0, 0));
     const QDateTime second(QDate(2024, 3, 3), QTime(16, 30, 0));
     for (int i = 0; i < k_Burst; ++i) {
-        Shot(card + QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(200 - i), first.addSecs(2 * i));
-        Shot(card + QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(300 - i), second.addSecs(3 * i));
+        Shot(card + QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(200 - i), first.addSecs(2LL * i));
+        Shot(card + QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(300 - i), second.addSecs(3LL * i));
     }
     return card;
 }

@@ -41,7 +41,7 @@ int MarkOnly(TfrmMessageCopy &)
 // camera folder; the card's numbering runs against the shooting order.
 QString TwoBurstCard()
 {
-    const QString card = test::MakeTempFolder("CARD");
+    QString card = test::MakeTempFolder("CARD");
     const QDateTime starts[] = {QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)),
                                 QDateTime(QDate(2024, 3, 3), QTime(16, 30, 0))};
     for (int b = 0; b < 2; ++b) {
