@@ -1455,7 +1455,9 @@ void TfmMain::acFileInfoExecute()
 void TfmMain::ShowInfoWindow(const TFileInfoRequest &request)
 {
     if (!m_infoWindow) {
-        m_infoWindow = std::make_unique<TAdvHintForm>(this);
+        // A window of its own, not a child of this one: an unpinned window
+        // disables its owner, and a child would be disabled with it.
+        m_infoWindow = std::make_unique<TAdvHintForm>(nullptr);
         TfrInfo *frame = m_infoWindow->Frame();
         frame->OnView = [this] { OpenViewer(); };
         frame->OnEditIptc = [this] { EditShownFileIPTC(m_infoWindow->GetFileName()); };
@@ -1663,7 +1665,10 @@ bool TfmMain::StartViewer(const QString &file)
     const QString program = TViewerHandOver::ViewerProgram();
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable() || TViewerHandOver::HasLineBreak(program)) {
-        ProcessStart::OpenDocument(file);
+        // Without the viewer the desktop's own viewer shows the picture;
+        // when there is none either, the user learns why nothing opens.
+        if (!ProcessStart::OpenDocument(file))
+            Message(QStringLiteral("IMP_NO_VIEWER"), QStringLiteral("IMP_FILE_VIEW"), 1, 1);
         return false;
     }
     if (!m_viewer) {
