@@ -744,8 +744,8 @@ void TfmMain::UpdateStatus()
         lblPath->setText(ShortenedTarget(TargetFolder()));
         lblPath->setToolTip(TargetFolder());
     }
-    m_balloon->SetText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
-                       lblEndCaption->text());
+    m_balloon->SetText(StatusSentence());
+    UpdateImportQuestion(checked);
     const bool shown = !lblStateStripView->text().isEmpty();
     for (QWidget *widget : {static_cast<QWidget *>(cmbSubFolders), static_cast<QWidget *>(lblEndCaption),
                             static_cast<QWidget *>(lblPath)})
@@ -957,16 +957,32 @@ void TfmMain::CopyProgressRunMain()
     RunMainProgram();
 }
 
+QString TfmMain::StatusSentence() const
+{
+    return lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() + lblEndCaption->text();
+}
+
+void TfmMain::UpdateImportQuestion(int checked)
+{
+    if (!m_messageCopy || !m_messageCopy->isVisible())
+        return;
+    // The question names what the strip holds now; with nothing marked any
+    // more there is nothing to ask about.
+    if (checked == 0)
+        m_messageCopy->done(2);
+    else
+        m_messageCopy->lblText->setText(StatusSentence());
+}
+
 void TfmMain::AskToCopy()
 {
-    if (!acMarkNew->isEnabled() || !m_options.AutoCopyMess)
+    if (!acMarkNew->isEnabled() || !m_options.AutoCopyMess || TImportCopier::MarkedCount(svThumb->Model()) == 0)
         return;
     if (!m_messageCopy)
         m_messageCopy = std::make_unique<TfrmMessageCopy>(this);
     TfrmMessageCopy &question = *m_messageCopy;
     question.setWindowTitle(Text(QStringLiteral("IMP_HINT_IMPORT")));
-    question.lblText->setText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
-                              lblEndCaption->text());
+    question.lblText->setText(StatusSentence());
     question.CheckBox->setChecked(!m_options.AutoCopyMess);
     btnCopy->setEnabled(false);
     const int result = ImportQuestion ? ImportQuestion(question) : question.exec();
@@ -1183,6 +1199,9 @@ void TfmMain::ConnectCommands()
     connect(acRotateCntr, &QAction::triggered, this, [this] { RotateSelected(true); });
 
     connect(svThumb, &TThumbGrid::ItemChecked, this, &TfmMain::svThumbItemCheckChange);
+    // Pictures the strip drops (no thumbnail, gone from the card) or the
+    // watch adds change what is marked.
+    connect(svThumb, &TStripView::ItemsChanged, this, &TfmMain::UpdateStatus);
     connect(svThumb, &TThumbGrid::SelectionChanged, this, &TfmMain::svThumbItemSelectionsChanged);
     connect(svThumb, &TThumbGrid::ItemClicked, this, [this](TGridItem *, Qt::MouseButton button) {
         if (button == Qt::LeftButton)

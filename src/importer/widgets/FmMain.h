@@ -275,6 +275,10 @@ private:
     QString TargetFolder() const;
     QString ShortenedTarget(const QString &target) const;
     void AskToCopy();
+    // The status row as one sentence: count, target and sub-folder.
+    QString StatusSentence() const;
+    // The open import question follows the strip's count.
+    void UpdateImportQuestion(int checked);
     void FinishCopyRun(const TImportCopyResult &result);
     void CreatePopupMenu();
     void ConnectCommands();

@@ -303,6 +303,7 @@ bool TStripView::RemoveItemByFile(const QString &file)
     if (m_loader)
         m_loader->Forget(path);
     ScheduleQueue();
+    emit ItemsChanged();
     return true;
 }
 
@@ -840,6 +841,7 @@ void TStripView::AddOrUpdateFile(const QString &path)
     added->FileTime = written;
     added->Size = info.size();
     AddItem(target, std::move(added), false, true);
+    emit ItemsChanged();
 }
 
 } // namespace korvane

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -103,6 +104,90 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
     EXPECT_TRUE(window.lblPath->isVisible());
     EXPECT_TRUE(window.cmbSubFolders->isVisible());
     EXPECT_FALSE(window.Scheduler().TimerEnabled());
+}
+
+// Files that begin like a JPEG and hold no picture: the scan takes them,
+// the strip drops them once the loader has tried them.
+void WriteBrokenPictures(const QString &card, int count)
+{
+    for (int i = 0; i < count; ++i)
+        test::WriteTestFile(card + QStringLiteral("/DCIM/100TEST/BAD_%1.jpg").arg(i),
+                            QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'x'));
+}
+
+// Answers the modal import question from inside its own loop: `answer` is
+// asked every 20 ms and closes it by returning true. Anything still modal
+// after 10 s is closed, so a fault cannot hang the test.
+class TQuestionWatch
+{
+public:
+    explicit TQuestionWatch(std::function<bool(TfrmMessageCopy &)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *question = qobject_cast<TfrmMessageCopy *>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            ++Seen;
+            if (m_answer(*question) || m_clock.elapsed() > 10000)
+                question->done(2);
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    int Seen = 0;
+
+private:
+    std::function<bool(TfrmMessageCopy &)> m_answer;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
+{
+    const QString card = MakeCard(3);
+    WriteBrokenPictures(card, 2);
+    TfmMain window({card});
+    window.SourceChooser = [] { return QString(); };
+    QString asked;
+    TQuestionWatch watch([&](TfrmMessageCopy &question) {
+        if (!window.svThumb->LoaderIdle())
+            return false;
+        asked = question.lblText->text();
+        return true;
+    });
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
+    EXPECT_EQ(window.Strip().ItemCount(), 3);
+    EXPECT_TRUE(asked.startsWith("3 pictures marked")) << asked.toStdString();
+    EXPECT_TRUE(window.lblStateStripView->text().startsWith("3 pictures marked"))
+        << window.lblStateStripView->text().toStdString();
+}
+
+TEST_F(FmMainStart, QuestionClosesWhenTheStripLosesEveryMarkedPicture)
+{
+    const QString card = test::MakeTempFolder("CARD");
+    WriteBrokenPictures(card, 4);
+    TfmMain window({card});
+    window.SourceChooser = [] { return QString(); };
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 1;
+    };
+    QElapsedTimer clock;
+    TQuestionWatch watch([&](TfrmMessageCopy &) {
+        if (!clock.isValid())
+            clock.start();
+        return false;
+    });
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return watch.Seen > 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !QApplication::activeModalWidget(); }, 15000));
+    EXPECT_LT(clock.elapsed(), 9000) << "the question closed itself, not the watch";
+    EXPECT_EQ(window.Strip().ItemCount(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << "no copy was started to say nothing is marked";
+    EXPECT_TRUE(window.lblStateStripView->text().isEmpty());
 }
 
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
