@@ -77,10 +77,10 @@ QString Text(const QString &key)
 }
 
 // Characters a folder name may not hold; typed into the sub-folder box they
-// are swallowed.
+// are swallowed. "/" separates the folder levels of nested sub-folders.
 bool IsRefusedFolderCharacter(const QString &text)
 {
-    static const QString k_Refused = QStringLiteral("*/:<>?|\"");
+    static const QString k_Refused = QStringLiteral("*:<>?|\"");
     return text.size() == 1 && k_Refused.contains(text.at(0));
 }
 

@@ -23,7 +23,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -429,6 +431,34 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     again.show();
     ASSERT_TRUE(PumpUntil([&] { return again.Strip().ItemCount() == 3 && !again.ScanInProgress(); }));
     EXPECT_FALSE(again.acMarkNew->isEnabled());
+}
+
+// Typed into the sub-folder box, "/" separates folder levels; the characters
+// a folder name may not hold are swallowed.
+TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
+{
+    const QString card = MakeCard(2);
+    TfmMain window({card});
+    window.ImportQuestion = [&](TfrmMessageCopy &) {
+        QLineEdit *edit = window.cmbSubFolders->lineEdit();
+        edit->clear();
+        for (const QChar c : QStringLiteral("Trip/Day:1*?")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(window.SubFolderText(), "Trip/Day1");
+        return 1;
+    };
+    QString landed;
+    window.CloseImportQuestion = [&](int, const QString &folder, bool &runMain) {
+        landed = folder;
+        runMain = false;
+        return true;
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !landed.isEmpty(); }));
+    EXPECT_EQ(landed, m_target + "/Trip/Day1/");
+    EXPECT_EQ(FilesBelow(m_target), QStringList({"Trip/Day1/100test/img_1000.jpg", "Trip/Day1/100test/img_1001.jpg"}));
 }
 
 TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
