@@ -49,6 +49,7 @@ TStripNaming TImportController::Naming() const
     naming.GroupPattern = GetFolderPattern();
     naming.Root = m_root;
     naming.Ascending = m_options.SortUp;
+    naming.Progress = m_namingProgress;
     return naming;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace korvane {
 
 class TImporterDBHelper;
@@ -53,6 +55,12 @@ public:
     // The group-caption pattern: "[folder]" with keep-folders, else empty.
     QString GetFolderPattern() const;
     TSeriesGrouping &Grouping() { return m_grouping; }
+    // Progress of naming a large group (phase 0 before, 1 with the percent,
+    // 2 after); without it the naming runs silently.
+    void SetNamingProgress(std::function<void(int phase, int percent)> progress)
+    {
+        m_namingProgress = std::move(progress);
+    }
     TStripModel &Model() { return m_model; }
 
 private:
@@ -73,6 +81,7 @@ private:
     QString m_root;
     TApplied m_applied;
     int m_seriesPosition = -1;
+    std::function<void(int phase, int percent)> m_namingProgress;
 };
 
 } // namespace korvane

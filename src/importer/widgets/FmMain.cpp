@@ -296,6 +296,7 @@ void TfmMain::AfterConstruction()
     if (!m_importHistory->IsOpen())
         qWarning("importer: import history: %s", qPrintable(m_importHistory->ErrorMessage()));
     m_controller = std::make_unique<TImportController>(svThumb->Model(), m_options, m_importHistory.get());
+    m_controller->SetNamingProgress([this](int phase, int percent) { PatternProgress(phase, percent); });
 
     Slider = new TSlideBar(this, true);
     Slider->setObjectName(QStringLiteral("Slider"));
@@ -677,11 +678,39 @@ void TfmMain::SetRunning(bool running)
     AdvToolBar1Resize();
 }
 
-void TfmMain::ScanProgress(bool &stop)
+void TfmMain::ScanProgress(int count, const QString &text, bool &stop)
 {
+    constexpr qint64 k_ProgressMs = 500;
+    if (!m_scanProgressClock.isValid() || m_scanProgressClock.elapsed() >= k_ProgressMs) {
+        m_scanProgressClock.start();
+        lblStateStripView->setText(QString::number(count) + QStringLiteral("   ") + text);
+        AdvToolBar1Resize();
+        lblStateStripView->repaint();
+    }
     QCoreApplication::processEvents();
     if (m_scheduler.StopRequested())
         stop = true;
+}
+
+void TfmMain::ScanRepaint()
+{
+    svThumb->ModelChanged();
+    svThumb->viewport()->repaint();
+}
+
+void TfmMain::PatternProgress(int phase, int percent)
+{
+    TfmProgress &window = Progress();
+    if (phase == 0) {
+        window.Label1->setText(Text(QStringLiteral("IMP_PATTERN_PROGRESS")));
+        window.ProgressBar->setRange(0, 100);
+        window.ProgressBar->setValue(0);
+        window.show();
+    }
+    window.ProgressBar->setValue(percent);
+    window.repaint();
+    if (phase == 2)
+        window.close();
 }
 
 void TfmMain::ScanSource(const QString &folder)
@@ -694,8 +723,10 @@ void TfmMain::ScanSource(const QString &folder)
     m_scheduler.RunStarted();
     SetRunning(true);
 
+    m_scanProgressClock.invalidate();
     m_controller->Scan(
-        folder, [this](int, const QString &, int, bool &stop) { ScanProgress(stop); }, nullptr);
+        folder, [this](int, const QString &text, int count, bool &stop) { ScanProgress(count, text, stop); },
+        [this] { ScanRepaint(); });
 
     // Marks kept by a reload go back by position, as far as both lists reach.
     const QList<bool> &saved = m_scheduler.SavedMarks();
@@ -707,6 +738,11 @@ void TfmMain::ScanSource(const QString &folder)
     SetRunning(false);
     QApplication::restoreOverrideCursor();
     svThumb->ModelChanged();
+    // Newest first, the oldest picture ends the strip: it is shown, so the
+    // user sees where the card begins.
+    const std::vector<TStripItemDataObj *> shown = svThumb->Model().Items();
+    if (!m_controller->SortUp() && !shown.empty())
+        svThumb->ScrollToItem(svThumb->GridItem(shown.back()));
     const bool closeNow = m_scheduler.RunFinished();
     UpdateStatus();
     if (closeNow)

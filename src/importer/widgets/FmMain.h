@@ -7,6 +7,7 @@
 #include "importer/MainProgramStart.h"
 #include "importer/StripModel.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -263,7 +264,14 @@ private:
     void CreateToolBar();
     void CreateStatusRow();
     void Localize();
-    void ScanProgress(bool &stop);
+    // The walk's count and current folder or file in the state label, at
+    // most twice a second; every call lets the window answer and the Stop
+    // button stop the walk.
+    void ScanProgress(int count, const QString &text, bool &stop);
+    // The strip shows what the walk has found so far.
+    void ScanRepaint();
+    // Naming a group of 200 pictures or more: the progress window.
+    void PatternProgress(int phase, int percent);
     // The strip shows what the controller regrouped.
     void StripRegrouped();
     qint64 PortMessage(const TPortMessage &message);
@@ -322,6 +330,8 @@ private:
     int m_markAnchor = -1;
     int m_clickedItem = -1;
     QPoint m_releasePos;
+    // Since the scan progress last showed; invalid before the first time.
+    QElapsedTimer m_scanProgressClock;
     bool m_closeAfterViewer = false;
 };
 
