@@ -63,7 +63,7 @@ int ActivateMainProgramWindow(const QString &ownAddress)
 
 QString MainProgramPath(const QString &besideFolder)
 {
-    const QString named = TImporterRegestrySettings().GetMainProgramPath();
+    QString named = TImporterRegestrySettings().GetMainProgramPath();
     if (!named.isEmpty())
         return named;
     return besideFolder.isEmpty() ? QString() : besideFolder + QLatin1Char('/') + QLatin1String(k_MainProgramFile);
