@@ -4,6 +4,7 @@
 #include "importer/widgets/FmMain.h"
 
 #include "importer/widgets/FormGlobalProgress.h"
+#include "importer/widgets/FormSelectAlgo.h"
 #include "importer/widgets/StripView.h"
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
@@ -13,11 +14,13 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,56 @@ TEST_F(FmMainScanProgress, NamingTwoHundredPicturesShowsTheProgressWindow)
     EXPECT_EQ(progress->Label1->text(), "Naming the pictures...");
     EXPECT_EQ(progress->ProgressBar->value(), 100);
     EXPECT_FALSE(progress->isVisible()) << "closed when the naming is done";
+}
+
+namespace {
+
+bool SavePicture(QWidget &widget, const QString &name, const QRect &part = QRect())
+{
+    QApplication::processEvents();
+    const QPixmap shot = part.isNull() ? widget.grab() : widget.grab(part);
+    return !shot.isNull() && shot.save(test::PictureFolder() + QStringLiteral("/importer_") + name + ".png");
+}
+
+} // namespace
+
+// Pictures under <build>/pictures for anyone to look at: the window while it
+// scans, the sort button in both orders, the series selector and the naming
+// progress window.
+TEST_F(FmMainScanProgress, PicturesOfTheScanSortSeriesAndNamingWindows)
+{
+    WriteSettings("CHECKBOX1=0\n");
+    TfmMain &window = Open(MakeCard(2, 110));
+    bool scanShot = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QThread::msleep(3);
+        if (!scanShot && window.ScanInProgress() && window.lblStateStripView->text().contains("   ")) {
+            scanShot = SavePicture(window, "main_scanning");
+        }
+    });
+    watch.start();
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return ScanDone(220); }, 30000));
+    watch.stop();
+    EXPECT_TRUE(scanShot);
+
+    const QRect bar = window.AdvDockPanel1->geometry();
+    EXPECT_TRUE(SavePicture(window, window.Controller().SortUp() ? "sort_up" : "sort_down", bar));
+    window.gbtnSortClick();
+    EXPECT_TRUE(SavePicture(window, window.Controller().SortUp() ? "sort_up" : "sort_down", bar));
+    EXPECT_NE(window.gbtnSort->toolTip(), "IMP_SORT_UP");
+
+    window.acSelectAlgo->trigger();
+    ASSERT_NE(window.SeriesSelector(), nullptr);
+    EXPECT_TRUE(SavePicture(*window.SeriesSelector(), "series_selector"));
+    window.SeriesSelector()->close();
+
+    TfmProgress *progress = ProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    progress->ProgressBar->setValue(60);
+    progress->show();
+    EXPECT_TRUE(SavePicture(*progress, "pattern_progress"));
+    progress->hide();
 }
