@@ -37,7 +37,7 @@ int MarkOnly(TfrmMessageCopy &)
 // folders camera folders of perFolder small pictures each.
 QString MakeCard(int folders, int perFolder)
 {
-    const QString card = test::MakeTempFolder("CARD");
+    QString card = test::MakeTempFolder("CARD");
     QImage image(24, 16, QImage::Format_RGB32);
     for (int f = 0; f < folders; ++f)
         for (int i = 0; i < perFolder; ++i) {
