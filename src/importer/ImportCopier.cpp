@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SafeRename.h"
+#include "platform/image/ImageFileInfo.h"
 #include "platform/image/ImageRotation.h"
 #include "safes/Fingerprint.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,15 +69,44 @@ bool SameFile(const QString &a, const QString &b)
            x.st_ino == y.st_ino;
 }
 
+std::optional<QSize> PixelSize(const QString &path)
+{
+    TImageFileInfo info;
+    if (!GetImageFileInfo(path, info) || info.Width == 0 || info.Height == 0)
+        return std::nullopt;
+    return QSize(int(info.Width), int(info.Height));
+}
+
+bool SameBytes(const QString &a, const QString &b)
+{
+    QFile x(a), y(b);
+    if (!x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 k_Chunk = 1 << 16;
+    while (!x.atEnd() || !y.atEnd())
+        if (x.read(k_Chunk) != y.read(k_Chunk))
+            return false;
+    return true;
+}
+
+// The test the file-exists question is asked on: the same byte size and the
+// same pixel size. Files whose pixel size cannot be told (raw files of one
+// camera are often alike in size) are taken for the same picture only when
+// every byte agrees.
+bool IsSamePicture(const QString &source, const QString &target)
+{
+    if (QFileInfo(source).size() != QFileInfo(target).size())
+        return false;
+    const std::optional<QSize> a = PixelSize(source);
+    const std::optional<QSize> b = PixelSize(target);
+    if (a && b)
+        return *a == *b;
+    return !a && !b && SameBytes(source, target);
+}
+
 bool IsFingerprint(const QString &hash)
 {
     return hash.size() == k_FingerprintLength;
-}
-
-QByteArray FingerprintOf(const QString &path)
-{
-    QByteArray result;
-    return FileFingerprint(path, 0, result) ? result : QByteArray();
 }
 
 bool IsTurned(const TStripItemDataObj &item)
@@ -319,7 +350,6 @@ std::optional<QString> TImportCopier::TargetOf(const TStripItemDataObj &item, co
 
 TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QString &target)
 {
-    QByteArray source = IsFingerprint(item.Hash) ? item.Hash.toLatin1() : FingerprintOf(item.GetWorkFile());
     QString first = target;
     int n = 0;
     while (NameTaken(target) || PendingTarget(target)) {
@@ -330,7 +360,7 @@ TImportCopier::TPlace TImportCopier::SettleTarget(TStripItemDataObj &item, QStri
             Skip(item, ImportCopyText::k_SkipSameFile);
             return TPlace::Skip;
         }
-        if (!source.isEmpty() && FingerprintOf(target) == source) {
+        if (IsSamePicture(item.GetWorkFile(), target)) {
             if (m_applyToAll) {
                 if (m_skip)
                     Skip(item, ImportCopyText::k_SkipExists);

@@ -176,7 +176,6 @@ private:
     // not lie inside the target folder.
     std::optional<QString> TargetOf(const TStripItemDataObj &item, const QString &destName) const;
     TPlace SettleTarget(TStripItemDataObj &item, QString &target);
-    bool SamePicture(const QString &a, const QByteArray &sourceFingerprint);
     struct TPendingCopy;
     std::unique_ptr<TPendingCopy> WriteCopy(TStripItemDataObj &item, const QString &target, bool replace);
     bool Publish(TPendingCopy &copy);

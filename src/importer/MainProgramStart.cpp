@@ -2,11 +2,14 @@
 
 #include "platform/MessagePort.h"
 #include "platform/ProcessStart.h"
+#include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace korvane::MainProgramStart {
 
@@ -58,22 +61,36 @@ int ActivateMainProgramWindow(const QString &ownAddress)
     return count;
 }
 
-TRunResult RunMainProgram(const QString &lastTargetFolder, const QString &ownAddress,
-                          const std::function<void(bool)> &setWorkEnabled)
+QString MainProgramPath(const QString &besideFolder)
 {
-    QString program;
-    {
-        TImporterRegestrySettings settings;
-        settings.SetLastMediaPath(lastTargetFolder);
-        program = settings.GetMainProgramPath();
-    }
+    QString named = TImporterRegestrySettings().GetMainProgramPath();
+    if (!named.isEmpty())
+        return named;
+    return besideFolder.isEmpty() ? QString() : besideFolder + QLatin1Char('/') + QLatin1String(k_MainProgramFile);
+}
+
+bool IsMainProgramRunning(const QString &ownAddress)
+{
+    // The ports live in the user's own runtime folder: only this user's
+    // programs are found.
+    const QList<TPortInfo> windows =
+        TMessagePort::FindByTitlePrefix(QString::fromUtf8(k_MainProgramTitle), Qt::CaseInsensitive);
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const TPortInfo &window) { return window.Address != ownAddress; });
+}
+
+TRunResult RunMainProgram(const QString &lastTargetFolder, const QString &ownAddress,
+                          const std::function<void(bool)> &setWorkEnabled, const QString &besideFolder)
+{
+    TImporterRegestrySettings().SetLastMediaPath(lastTargetFolder);
+    const QString program = MainProgramPath(besideFolder.isEmpty() ? SpecialFolders::ProgramFolder() : besideFolder);
     if (program.isEmpty() || !QFileInfo(program).isFile())
         return TRunResult::NoProgram;
 
     if (setWorkEnabled)
         setWorkEnabled(false);
     TRunResult result = TRunResult::Activated;
-    if (!IsProcessRunning(program))
+    if (!IsMainProgramRunning(ownAddress))
         result = ProcessStart::StartDetached(program, {}) ? TRunResult::Started : TRunResult::StartFailed;
     // Posted in any case: a program just started has no port yet and is
     // simply not reached; one that ran already opens the folder.

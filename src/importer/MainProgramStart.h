@@ -24,6 +24,19 @@ bool IsProcessRunning(const QString &path, const QString &procRoot = QStringLite
 // the main program's title, our own port left out. Answers how many took it.
 int ActivateMainProgramWindow(const QString &ownAddress);
 
+// The main program's file name beside the importer, as the build and the
+// installation put them.
+inline constexpr char k_MainProgramFile[] = "Quillstead";
+
+// The main program to start: the path the settings name, else the main
+// program in besideFolder (the importer's own folder).
+QString MainProgramPath(const QString &besideFolder);
+
+// True when the main program runs for this user: a message port of ours
+// other than ownAddress carries its title. A process of the same file run
+// by someone else has no port here and does not count.
+bool IsMainProgramRunning(const QString &ownAddress);
+
 // What RunMainProgram did, for the caller and for tests.
 enum class TRunResult {
     NoProgram, // no path in the settings, or no file there
@@ -33,12 +46,13 @@ enum class TRunResult {
 };
 
 // Writes the last target folder as LastMediaPath, then starts the main
-// program named by the settings (program and no arguments, never a shell)
+// program (MainProgramPath; program and no arguments, never a shell)
 // unless it runs, and in any case posts it the show-last-import message.
 // setWorkEnabled(false) is called before and (true) after, so the strip's
-// loader leaves the catalogue alone meanwhile.
+// loader leaves the catalogue alone meanwhile. besideFolder: the importer's
+// folder unless given.
 TRunResult RunMainProgram(const QString &lastTargetFolder, const QString &ownAddress,
-                          const std::function<void(bool)> &setWorkEnabled);
+                          const std::function<void(bool)> &setWorkEnabled, const QString &besideFolder = QString());
 
 } // namespace MainProgramStart
 } // namespace korvane

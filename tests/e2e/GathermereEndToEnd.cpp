@@ -1,9 +1,13 @@
-// The importer as a user meets it: started on a card folder under a virtual
-// X server, its import question answered with a click on Copy, the closing
-// dialog left with Exit. Afterwards the pictures stand in the target folder,
-// the import history knows them, the catalogue holds their rows and the
-// main program is told where the last import went. Screenshots of the
-// window go to <build>/pictures.
+// The importer as a user meets it: started on a card with two bursts taken
+// days apart, under a virtual X server, with the shipped settings and only
+// a target folder added; its import question answered with a click on Copy,
+// the closing dialog left with Exit. Afterwards each burst stands in a
+// folder of its own under the names the file pattern gives, counted from
+// its oldest shot; the copies are byte for byte the card's pictures, the
+// card's originals are gone (the shipped settings delete them), the import
+// history knows them, the catalogue holds their rows and the main program
+// is told where the last import went. Screenshots of the window go to
+// <build>/pictures.
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "e2e/X11Session.h"
@@ -13,6 +17,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,24 +27,56 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using namespace korvane;
 
 namespace {
 
-constexpr int k_Pictures = 4;
+constexpr int k_Burst = 6;
+constexpr int k_Pictures = 2 * k_Burst;
 
-QString MakeCard()
+// One shot of a burst: its card name, its moment and the name the shipped
+// file pattern "[YEAR4]-[MONTH]-[DAY]_[####]" gives it.
+struct TShot
 {
-    const QString card = test::MakeTempFolder("CARD");
-    QDir().mkpath(card + "/DCIM/100CAMRA");
-    for (int i = 0; i < k_Pictures; ++i) {
-        QImage image(1600, 1200, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgb((x + i * 60) % 256, (y / 5) % 256, 90 + i * 40));
-        EXPECT_TRUE(image.save(card + QStringLiteral("/DCIM/100CAMRA/IMG_%1.JPG").arg(4000 + i), "JPG", 90));
+    QString CardName;
+    QDateTime Taken;
+    QString Expected;
+    QByteArray Bytes;
+};
+
+// Two bursts two days apart in one camera folder; the card's numbering runs
+// against the shooting order, so only the pattern can give the names.
+std::vector<TShot> MakeCard(const QString &card)
+{
+    std::vector<TShot> shots;
+    const QDateTime starts[] = {QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0)),
+                                QDateTime(QDate(2024, 3, 3), QTime(16, 30, 0))};
+    QDir().mkpath(card + "/DCIM/100CANON");
+    for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < k_Burst; ++i) {
+            TShot shot;
+            shot.CardName = QStringLiteral("DCIM/100CANON/IMG_%1.JPG").arg(4000 + b * 100 + k_Burst - i);
+            shot.Taken = starts[b].addSecs(2LL * i);
+            shot.Expected = starts[b].toString(QStringLiteral("yyyy-MM-dd")) +
+                            QStringLiteral("_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+            QImage image(640, 480, QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, qRgb((x + i * 60) % 256, (y / 5 + b * 90) % 256, 90 + i * 20));
+            const QString path = card + "/" + shot.CardName;
+            EXPECT_TRUE(image.save(path, "JPG", 90));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(file.setFileTime(shot.Taken, QFileDevice::FileModificationTime));
+            file.close();
+            shot.Bytes = test::ReadTestFile(path);
+            shots.push_back(shot);
+        }
     }
-    return card;
+    return shots;
 }
 
 QStringList FilesBelow(const QString &folder)
@@ -70,13 +107,21 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
 
-    const QString card = MakeCard();
+    const QString card = test::MakeTempFolder("CARD");
+    const std::vector<TShot> shots = MakeCard(card);
+    std::vector<TImportKey> keys;
+    for (const TShot &shot : shots) {
+        const std::optional<TImportKey> key = ImportKeyOf(card + "/" + shot.CardName);
+        ASSERT_TRUE(key);
+        keys.push_back(*key);
+    }
     const QString target = test::MakeTempFolder("Pictures");
     const QString common = SpecialFolders::CommonFolder();
-    test::WriteTestFile(common + "/importer.ini", "[MAIN]\nCHECKBOX1=1\n[COPY]\nDeleteAfterCopy=0\nRunSafe=1\n"
-                                                  "[FILE_PATTERN]\nCOUNT=1\nVALUE0=[name]\n"
-                                                  "[IMPORT_FOLDERS]\nCOUNT=1\nVALUE0=" +
-                                                      QFile::encodeName(target) + "\n");
+    // The settings a new user starts from, with a target folder chosen.
+    const QByteArray shipped = test::ReadTestFile(SpecialFolders::ProgramFolder() + "/importer.ini");
+    ASSERT_FALSE(shipped.isEmpty()) << "the shipped importer.ini is missing";
+    test::WriteTestFile(common + "/importer.ini",
+                        shipped + "\n[IMPORT_FOLDERS]\nCOUNT=1\nVALUE0=" + QFile::encodeName(target) + "\n");
 
     QProcess importer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -102,26 +147,32 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     EXPECT_EQ(importer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(importer.exitCode(), 0);
 
-    QStringList expected;
-    for (int i = 0; i < k_Pictures; ++i)
-        expected << QStringLiteral("DCIM/100CAMRA/IMG_%1.JPG").arg(4000 + i);
-    QStringList copied = FilesBelow(target);
-    // The sub-folder is today's expansion of the folder pattern.
+    // <target>/<today's sub-folder>/<one folder per series>/<pattern name>
+    const QStringList copied = FilesBelow(target);
     ASSERT_EQ(copied.size(), k_Pictures) << copied.join(' ').toStdString();
     const QString subFolder = copied.first().section(QLatin1Char('/'), 0, 0);
-    for (QString &path : copied)
-        path = path.section(QLatin1Char('/'), 1);
-    EXPECT_EQ(copied, expected);
-    for (const QString &name : expected)
-        EXPECT_EQ(test::ReadTestFile(card + "/" + name), test::ReadTestFile(target + "/" + subFolder + "/" + name));
+    std::map<QString, QString> folderOfDay;
+    for (const QString &path : copied) {
+        EXPECT_EQ(path.section(QLatin1Char('/'), 0, 0), subFolder) << path.toStdString();
+        folderOfDay[path.section(QLatin1Char('/'), 2).left(10)] = path.section(QLatin1Char('/'), 1, 1);
+    }
+    ASSERT_EQ(folderOfDay.size(), 2u) << copied.join(' ').toStdString();
+    QStringList seriesFolders{folderOfDay.begin()->second, folderOfDay.rbegin()->second};
+    seriesFolders.sort();
+    EXPECT_EQ(seriesFolders, QStringList({"100canon", "100canon(1)"}));
+
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const TShot &shot = shots[i];
+        const QString copy = target + "/" + subFolder + "/" + folderOfDay[shot.Expected.left(10)] + "/" + shot.Expected;
+        EXPECT_EQ(test::ReadTestFile(copy), shot.Bytes) << shot.CardName.toStdString() << " -> " << copy.toStdString();
+        EXPECT_FALSE(QFile::exists(card + "/" + shot.CardName))
+            << "the original stayed: " << shot.CardName.toStdString();
+    }
 
     TImporterDBHelper history(common, SpecialFolders::ProgramFolder());
     ASSERT_TRUE(history.IsOpen());
-    for (const QString &name : expected) {
-        const std::optional<TImportKey> key = ImportKeyOf(card + "/" + name);
-        ASSERT_TRUE(key);
-        EXPECT_TRUE(history.IsImported(*key)) << name.toStdString();
-    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_TRUE(history.IsImported(keys[i])) << shots[i].CardName.toStdString();
     EXPECT_EQ(CatalogueRows(common + "/korvane.dat"), k_Pictures);
     EXPECT_EQ(TRegestrySettings().GetLastMediaPath(), target + "/" + subFolder + "/");
 }

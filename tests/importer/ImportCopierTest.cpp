@@ -296,6 +296,30 @@ TEST(ImportCopier, SamePictureFollowsTheAnswerAndAnotherPictureIsNumbered)
     }
 }
 
+// The question is asked on what the file-exists window compares: byte size
+// and pixel size. A copy made by other means (with a time of its own) is
+// still the same picture; unreadable files of one size are the same only
+// when every byte agrees.
+TEST(ImportCopier, SamePictureIsToldBySizeAndPixelsNotByFileTime)
+{
+    TCard card;
+    card.Add(QStringLiteral("A.JPG"), Jpeg(1));
+    card.Add(QStringLiteral("B.CR2"), QByteArray(4096, 'b'));
+    card.Add(QStringLiteral("C.CR2"), QByteArray(4096, 'c'));
+    for (const auto &[name, bytes] :
+         {std::pair{QStringLiteral("a.jpg"), Jpeg(1)}, std::pair{QStringLiteral("b.cr2"), QByteArray(4096, 'b')},
+          std::pair{QStringLiteral("c.cr2"), QByteArray(4096, 'x')}})
+        WriteTestFile(card.TargetOf(name), bytes); // a time of its own: now
+
+    TScriptUi ui;
+    ui.Answers = {{TFileExistsAnswer::Skip, {}}, {TFileExistsAnswer::Skip, {}}};
+    const TImportCopyResult result = TImportCopier(card.Model, ui, card.Options()).Run();
+
+    EXPECT_EQ(ui.Asked, QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.cr2")}));
+    EXPECT_EQ(result.Created, QStringList{card.TargetOf(QStringLiteral("c(1).cr2"))});
+    EXPECT_EQ(ReadTestFile(card.TargetOf(QStringLiteral("c.cr2"))), QByteArray(4096, 'x'));
+}
+
 TEST(ImportCopier, AnswerForAllIsAskedOnce)
 {
     struct TCase

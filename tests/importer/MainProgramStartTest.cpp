@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -127,11 +128,53 @@ TEST(MainProgramStart, NoProgramStartsNothingButKeepsTheFolder)
 {
     ScopedEnvironment env;
     bool touched = false;
-    EXPECT_EQ(MainProgramStart::RunMainProgram("/a", QString(), [&](bool) { touched = true; }),
+    const QString empty = MakeTempFolder("empty");
+    EXPECT_EQ(MainProgramStart::RunMainProgram(
+                  "/a", QString(), [&](bool) { touched = true; }, empty),
               MainProgramStart::TRunResult::NoProgram);
     SetMainProgramPath(MakeTempFolder("nofile") + "/Quillstead");
-    EXPECT_EQ(MainProgramStart::RunMainProgram("/b", QString(), [&](bool) { touched = true; }),
+    EXPECT_EQ(MainProgramStart::RunMainProgram(
+                  "/b", QString(), [&](bool) { touched = true; }, empty),
               MainProgramStart::TRunResult::NoProgram);
     EXPECT_FALSE(touched);
     EXPECT_EQ(TRegestrySettings().GetLastMediaPath(), "/b");
+}
+
+// Without a path setting the main program is the one beside the importer.
+TEST(MainProgramStart, WithoutAPathSettingTheProgramBesideIsStarted)
+{
+    ScopedEnvironment env;
+    const QString folder = MakeTempFolder("bin");
+    const QString record = folder + "/record";
+    WriteRecordingProgram(folder, record);
+    EXPECT_EQ(MainProgramStart::MainProgramPath(folder), folder + "/Quillstead");
+    EXPECT_EQ(MainProgramStart::RunMainProgram("/p", QString(), {}, folder), MainProgramStart::TRunResult::Started);
+    ASSERT_TRUE(PumpUntil([&] { return QFile::exists(record); }));
+    // A path setting still decides.
+    SetMainProgramPath("/opt/korvane/Quillstead");
+    EXPECT_EQ(MainProgramStart::MainProgramPath(folder), "/opt/korvane/Quillstead");
+}
+
+// A process of the main program's file without a port of this user (another
+// user's, or one that never opened a window) is no running main program.
+TEST(MainProgramStart, AProcessOfTheSameFileWithoutAPortIsNotTheRunningProgram)
+{
+    ScopedEnvironment env;
+    const QString folder = MakeTempFolder("bin");
+    const QString program = folder + "/Quillstead";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", program));
+    QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    SetMainProgramPath(program);
+    QProcess other;
+    other.start(program, {"5"});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(PumpUntil([&] { return MainProgramStart::IsProcessRunning(program); }));
+
+    EXPECT_FALSE(MainProgramStart::IsMainProgramRunning(QString()));
+    EXPECT_EQ(MainProgramStart::RunMainProgram("/p", QString(), {}), MainProgramStart::TRunResult::Started);
+    CountingPort main("Korvane Quillstead - Pictures");
+    EXPECT_TRUE(MainProgramStart::IsMainProgramRunning(QString()));
+    EXPECT_FALSE(MainProgramStart::IsMainProgramRunning(main.port.Address())) << "our own port is not it";
+    other.kill();
+    other.waitForFinished();
 }

@@ -10,6 +10,7 @@
 #include "shared/widgets/vqz_messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -123,6 +124,13 @@ void TCopyRunDialogs::ReportSkipped(const std::vector<TSkippedCopy> &skipped)
     }
     ShowMessageDlg(TImportCopier::SkippedText(skipped), LangText(QString::fromLatin1(ImportCopyText::k_SkippedCaption)),
                    1, nullptr, 0, 1, 1, m_owner);
+}
+
+bool TCopyRunDialogs::DeleteSourcesWanted(bool preset)
+{
+    (void)preset;
+    QCoreApplication::processEvents();
+    return m_progress.cbDelete->isChecked();
 }
 
 void TCopyRunDialogs::DeleteProgress(int done, int total)

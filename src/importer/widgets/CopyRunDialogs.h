@@ -32,6 +32,8 @@ public:
     TFileExistsReply AskFileExists(const TStripItemDataObj &item, const QString &existing) override;
     void CopyFailed(const QString &target, const QString &error) override;
     bool ConfirmDeleteCopies(const QStringList &created) override;
+    // The progress window's delete box as it stands when the copies are done.
+    bool DeleteSourcesWanted(bool preset) override;
     void DeleteProgress(int done, int total) override;
     void ReportSkipped(const std::vector<TSkippedCopy> &skipped) override;
 

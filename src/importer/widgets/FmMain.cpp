@@ -13,6 +13,7 @@
 #include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/FormCopyProgress.h"
 #include "importer/widgets/FormGlobalProgress.h"
+#include "importer/widgets/FormSelectAlgo.h"
 #include "importer/widgets/FrmOptions.h"
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufCloseImport.h"
@@ -56,6 +57,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -75,10 +77,10 @@ QString Text(const QString &key)
 }
 
 // Characters a folder name may not hold; typed into the sub-folder box they
-// are swallowed.
+// are swallowed. "/" separates the folder levels of nested sub-folders.
 bool IsRefusedFolderCharacter(const QString &text)
 {
-    static const QString k_Refused = QStringLiteral("*/:<>?|\"");
+    static const QString k_Refused = QStringLiteral("*:<>?|\"");
     return text.size() == 1 && k_Refused.contains(text.at(0));
 }
 
@@ -198,7 +200,7 @@ constexpr TStripViewOptions k_WatchOptions = opSpyUpdate | opSpyDelete | opSpyAd
 } // namespace
 
 TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
-    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe)), m_grouping()
+    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe))
 {
     if (!SyncObj)
         SyncObj = m_sync.get();
@@ -295,6 +297,8 @@ void TfmMain::AfterConstruction()
         std::make_unique<TImporterDBHelper>(SpecialFolders::CommonFolder(), SpecialFolders::ProgramFolder());
     if (!m_importHistory->IsOpen())
         qWarning("importer: import history: %s", qPrintable(m_importHistory->ErrorMessage()));
+    m_controller = std::make_unique<TImportController>(svThumb->Model(), m_options, m_importHistory.get());
+    m_controller->SetNamingProgress([this](int phase, int percent) { PatternProgress(phase, percent); });
 
     Slider = new TSlideBar(this, true);
     Slider->setObjectName(QStringLiteral("Slider"));
@@ -353,6 +357,7 @@ void TfmMain::CreateActions()
     acFlip = make("acFlip");
     acMirror = make("acMirror");
     acMoveFiles = make("acMoveFiles");
+    acSelectAlgo = make("acSelectAlgo");
     acMirror->setVisible(false);
     acSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     acRotateClock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -362,6 +367,7 @@ void TfmMain::CreateActions()
     connect(acReload, &QAction::triggered, this, [this] { acReloadExecute(true); });
     connect(acCopyFiles, &QAction::triggered, this, &TfmMain::acCopyFilesExecute);
     connect(acOptions, &QAction::triggered, this, &TfmMain::acOptionsExecute);
+    connect(acSelectAlgo, &QAction::triggered, this, &TfmMain::acSelectAlgoExecute);
 }
 
 void TfmMain::CreateToolBar()
@@ -384,6 +390,7 @@ void TfmMain::CreateToolBar()
     AdvGlowBtnRotateLeft = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowBtnRotateLeft"), acRotateCntr);
     AdvGlowButton8 = GlowButton(AdvToolBar1, QStringLiteral("AdvGlowButton8"), acReload);
     gbtnSort = GlowButton(AdvToolBar1, QStringLiteral("gbtnSort"));
+    connect(gbtnSort, &QToolButton::clicked, this, &TfmMain::gbtnSortClick);
     AdvToolBar1->addSeparator();
     gbtnOptions = GlowButton(AdvToolBar1, QStringLiteral("gbtnOptions"), acOptions);
     // Hidden in the tool bar: the widget actions, not the buttons, decide.
@@ -477,6 +484,7 @@ void TfmMain::Localize()
         {acUnMarkSelected, "IMP_UNMARK_SELECT"},
         {acRotateCntr, "IMP_AC_ROTATE90C"},
         {acRotateClock, "IMP_AC_ROTATE90"},
+        {acSelectAlgo, "IMP_SELECT_SEPARATE_ALGO"},
     };
     for (const auto &[action, key] : captions)
         action->setText(Text(QString::fromLatin1(key)));
@@ -504,6 +512,7 @@ void TfmMain::Localize()
     acMarkAll->setToolTip(Text(QStringLiteral("IMP_MARK_ALL_HINT")));
     acUnmarkAll->setToolTip(Text(QStringLiteral("IMP_UNMARK_ALL_HINT")));
     gbtnSort->setText(Text(QStringLiteral("hint_sort_by_date")));
+    UpdateSortButton(false);
     gbtnStop->setText(Text(QStringLiteral("ALS_STOP")));
     gbtnStop->setToolTip(Text(QStringLiteral("ALS_STOP")));
     acOptions->setText(Text(QStringLiteral("IMP_HINT_OPTIONS")));
@@ -671,11 +680,39 @@ void TfmMain::SetRunning(bool running)
     AdvToolBar1Resize();
 }
 
-void TfmMain::ScanProgress(bool &stop)
+void TfmMain::ScanProgress(int count, const QString &text, bool &stop)
 {
+    constexpr qint64 k_ProgressMs = 500;
+    if (!m_scanProgressClock.isValid() || m_scanProgressClock.elapsed() >= k_ProgressMs) {
+        m_scanProgressClock.start();
+        lblStateStripView->setText(QString::number(count) + QStringLiteral("   ") + text);
+        AdvToolBar1Resize();
+        lblStateStripView->repaint();
+    }
     QCoreApplication::processEvents();
     if (m_scheduler.StopRequested())
         stop = true;
+}
+
+void TfmMain::ScanRepaint()
+{
+    svThumb->ModelChanged();
+    svThumb->viewport()->repaint();
+}
+
+void TfmMain::PatternProgress(int phase, int percent)
+{
+    TfmProgress &window = Progress();
+    if (phase == 0) {
+        window.Label1->setText(Text(QStringLiteral("IMP_PATTERN_PROGRESS")));
+        window.ProgressBar->setRange(0, 100);
+        window.ProgressBar->setValue(0);
+        window.show();
+    }
+    window.ProgressBar->setValue(percent);
+    window.repaint();
+    if (phase == 2)
+        window.close();
 }
 
 void TfmMain::ScanSource(const QString &folder)
@@ -685,19 +722,13 @@ void TfmMain::ScanSource(const QString &folder)
     SaveSettings();
     svThumb->ClearItems();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_grouping.SeriesCaption = TSeriesGrouping::ScannedCaption();
     m_scheduler.RunStarted();
     SetRunning(true);
 
-    TFolderScan scan(m_grouping);
-    TImporterDBHelper *history = m_importHistory.get();
-    if (history && history->IsOpen())
-        scan.IsKnown = [history](const QString &name, int64_t size, TDateTime fileTime) {
-            return history->IsImported(name, size, fileTime);
-        };
-    scan.Progress = [this](int, const QString &, int, bool &stop) { ScanProgress(stop); };
-    const QString root = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    scan.ScanFolder(root, svThumb->Model(), m_options.KeepFolders, m_sortUp, m_options.LoadExif);
+    m_scanProgressClock.invalidate();
+    m_controller->Scan(
+        folder, [this](int, const QString &text, int count, bool &stop) { ScanProgress(count, text, stop); },
+        [this] { ScanRepaint(); });
 
     // Marks kept by a reload go back by position, as far as both lists reach.
     const QList<bool> &saved = m_scheduler.SavedMarks();
@@ -709,6 +740,11 @@ void TfmMain::ScanSource(const QString &folder)
     SetRunning(false);
     QApplication::restoreOverrideCursor();
     svThumb->ModelChanged();
+    // Newest first, the oldest picture ends the strip: it is shown, so the
+    // user sees where the card begins.
+    const std::vector<TStripItemDataObj *> shown = svThumb->Model().Items();
+    if (!m_controller->SortUp() && !shown.empty())
+        svThumb->ScrollToItem(svThumb->GridItem(shown.back()));
     const bool closeNow = m_scheduler.RunFinished();
     UpdateStatus();
     if (closeNow)
@@ -746,8 +782,8 @@ void TfmMain::UpdateStatus()
         lblPath->setText(ShortenedTarget(TargetFolder()));
         lblPath->setToolTip(TargetFolder());
     }
-    m_balloon->SetText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
-                       lblEndCaption->text());
+    m_balloon->SetText(StatusSentence());
+    UpdateImportQuestion(checked);
     const bool shown = !lblStateStripView->text().isEmpty();
     for (QWidget *widget : {static_cast<QWidget *>(cmbSubFolders), static_cast<QWidget *>(lblEndCaption),
                             static_cast<QWidget *>(lblPath)})
@@ -959,16 +995,32 @@ void TfmMain::CopyProgressRunMain()
     RunMainProgram();
 }
 
+QString TfmMain::StatusSentence() const
+{
+    return lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() + lblEndCaption->text();
+}
+
+void TfmMain::UpdateImportQuestion(int checked)
+{
+    if (!m_messageCopy || !m_messageCopy->isVisible())
+        return;
+    // The question names what the strip holds now; with nothing marked any
+    // more there is nothing to ask about.
+    if (checked == 0)
+        m_messageCopy->done(2);
+    else
+        m_messageCopy->lblText->setText(StatusSentence());
+}
+
 void TfmMain::AskToCopy()
 {
-    if (!acMarkNew->isEnabled() || !m_options.AutoCopyMess)
+    if (!acMarkNew->isEnabled() || !m_options.AutoCopyMess || TImportCopier::MarkedCount(svThumb->Model()) == 0)
         return;
     if (!m_messageCopy)
         m_messageCopy = std::make_unique<TfrmMessageCopy>(this);
     TfrmMessageCopy &question = *m_messageCopy;
     question.setWindowTitle(Text(QStringLiteral("IMP_HINT_IMPORT")));
-    question.lblText->setText(lblStateStripView->text() + QLatin1Char(' ') + lblPath->text() + SubFolderText() +
-                              lblEndCaption->text());
+    question.lblText->setText(StatusSentence());
     question.CheckBox->setChecked(!m_options.AutoCopyMess);
     btnCopy->setEnabled(false);
     const int result = ImportQuestion ? ImportQuestion(question) : question.exec();
@@ -988,14 +1040,72 @@ void TfmMain::acOptionsExecute()
         m_optionsDialog = std::make_unique<TfrmOptions>(m_options, this);
     TfrmOptions &dialog = *m_optionsDialog;
     dialog.ClearRegroup();
+    if (m_infoWindow)
+        m_infoWindow->close();
     dialog.LoadSettings(false);
     const int result = OptionsQuestion ? OptionsQuestion(dialog) : dialog.exec();
-    if (result == 1 && dialog.RegroupNeeded()) {
-        m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
-        acReloadExecute(true);
+    if (result != 1) {
+        LoadSettings();
+        UpdateStatus();
+        return;
     }
-    LoadSettings();
+    // The strip is regrouped only when its groups or names would change; a
+    // new delete box, target or folder pattern leaves it and its marks alone.
+    if (m_controller->OptionsAccepted())
+        StripRegrouped();
+    else
+        UpdateStatus();
+}
+
+void TfmMain::StripRegrouped()
+{
+    svThumb->ModelChanged();
     UpdateStatus();
+}
+
+void TfmMain::gbtnSortClick()
+{
+    if (m_scheduler.Running())
+        return;
+    m_controller->SetSortUp(!m_controller->SortUp());
+    UpdateSortButton(true);
+    SaveSettings();
+}
+
+void TfmMain::UpdateSortButton(bool regroup)
+{
+    const bool ascending = m_controller->SortUp();
+    const QStyle::StandardPixmap fallback = ascending ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown;
+    gbtnSort->setIcon(
+        QIcon::fromTheme(ascending ? QStringLiteral("view-sort-ascending") : QStringLiteral("view-sort-descending"),
+                         style()->standardIcon(fallback)));
+    gbtnSort->setToolTip(Text(ascending ? QStringLiteral("IMP_SORT_UP") : QStringLiteral("IMP_SORT_DOWN")));
+    if (regroup)
+        StripRegrouped();
+}
+
+void TfmMain::acSelectAlgoExecute()
+{
+    if (!m_selectAlgo) {
+        m_selectAlgo = std::make_unique<TfmSelectAlgo>(this);
+        m_selectAlgo->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    }
+    // Showing the selector at its first position groups nothing yet.
+    m_selectAlgo->SetOnChange(nullptr);
+    m_selectAlgo->Reset();
+    m_selectAlgo->SetOnChange([this](TfmSelectAlgo *selector) { SeriesAlgorithmChanged(selector->GetPosition()); });
+    m_selectAlgo->show();
+}
+
+void TfmMain::SeriesAlgorithmChanged(int position)
+{
+    if (m_scheduler.Running())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool changed = m_controller->SeriesAlgorithmChanged(position);
+    QApplication::restoreOverrideCursor();
+    if (changed)
+        StripRegrouped();
 }
 
 void TfmMain::LoadSettings()
@@ -1004,12 +1114,9 @@ void TfmMain::LoadSettings()
     if (path.isEmpty())
         return;
     m_options.Load(TIniFile(path));
-    m_sortUp = m_options.SortUp;
-    m_grouping.Settings.MinClusterCount = m_options.MinClusterCount;
-    m_grouping.Settings.MinClustersCount = m_options.MinClustersCount;
-    m_grouping.Settings.ClusterMul = m_options.ClusterMul;
-    m_grouping.Settings.ClusterAlgo = m_options.ClusterAlgo;
+    m_controller->SettingsLoaded();
     FillSubFolders();
+    UpdateSortButton(false);
 }
 
 void TfmMain::SaveSettings()
@@ -1017,7 +1124,6 @@ void TfmMain::SaveSettings()
     const QString path = TImporterOptions::CommonIniPath();
     if (path.isEmpty())
         return;
-    m_options.SortUp = m_sortUp;
     m_options.Slider = Slider->Position();
     TIniFile ini(path);
     if (!m_options.Save(ini))
@@ -1101,6 +1207,8 @@ void TfmMain::CreatePopupMenu()
     N1->setObjectName(QStringLiteral("N1"));
     // Flipping is reached through its action only; its entry stays hidden.
     AdvPopupMenu1->addActions({acMirror, acRotateCntr, acRotateClock});
+    // The series selector has no button; its entry here is the way to it.
+    AdvPopupMenu1->addAction(acSelectAlgo);
     connect(svThumb, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
 }
@@ -1129,6 +1237,9 @@ void TfmMain::ConnectCommands()
     connect(acRotateCntr, &QAction::triggered, this, [this] { RotateSelected(true); });
 
     connect(svThumb, &TThumbGrid::ItemChecked, this, &TfmMain::svThumbItemCheckChange);
+    // Pictures the strip drops (no thumbnail, gone from the card) or the
+    // watch adds change what is marked.
+    connect(svThumb, &TStripView::ItemsChanged, this, &TfmMain::UpdateStatus);
     connect(svThumb, &TThumbGrid::SelectionChanged, this, &TfmMain::svThumbItemSelectionsChanged);
     connect(svThumb, &TThumbGrid::ItemClicked, this, [this](TGridItem *, Qt::MouseButton button) {
         if (button == Qt::LeftButton)
@@ -1401,7 +1512,9 @@ void TfmMain::acFileInfoExecute()
 void TfmMain::ShowInfoWindow(const TFileInfoRequest &request)
 {
     if (!m_infoWindow) {
-        m_infoWindow = std::make_unique<TAdvHintForm>(this);
+        // A window of its own, not a child of this one: an unpinned window
+        // disables its owner, and a child would be disabled with it.
+        m_infoWindow = std::make_unique<TAdvHintForm>(nullptr);
         TfrInfo *frame = m_infoWindow->Frame();
         frame->OnView = [this] { OpenViewer(); };
         frame->OnEditIptc = [this] { EditShownFileIPTC(m_infoWindow->GetFileName()); };
@@ -1609,7 +1722,10 @@ bool TfmMain::StartViewer(const QString &file)
     const QString program = TViewerHandOver::ViewerProgram();
     const QFileInfo info(program);
     if (!info.isFile() || !info.isExecutable() || TViewerHandOver::HasLineBreak(program)) {
-        ProcessStart::OpenDocument(file);
+        // Without the viewer the desktop's own viewer shows the picture;
+        // when there is none either, the user learns why nothing opens.
+        if (!ProcessStart::OpenDocument(file))
+            Message(QStringLiteral("IMP_NO_VIEWER"), QStringLiteral("IMP_FILE_VIEW"), 1, 1);
         return false;
     }
     if (!m_viewer) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "importer/ImportController.h"
 #include "importer/ImportCopier.h"
 #include "importer/ImporterOptions.h"
 #include "importer/ImporterScheduler.h"
 #include "importer/MainProgramStart.h"
-#include "importer/SeriesGrouping.h"
 #include "importer/StripModel.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -44,6 +45,7 @@ class TfmProgress;
 class TfrmCloseImport;
 class TfrmMessageCopy;
 class TfrmOptions;
+class TfmSelectAlgo;
 struct TMountChange;
 struct TPortMessage;
 struct TStripItemDataObj;
@@ -117,6 +119,7 @@ public:
     QAction *acFlip = nullptr;
     QAction *acMirror = nullptr;
     QAction *acMoveFiles = nullptr;
+    QAction *acSelectAlgo = nullptr;
     // The pop-up menu's separator before the turning commands.
     QAction *N1 = nullptr;
 
@@ -161,6 +164,17 @@ public:
     // The copy run with its progress window, then the closing dialog.
     TImportCopyResult ImportMarkedFiles(bool deleteSources);
     void acOptionsExecute();
+    // The sort button: the other order, regrouped and saved.
+    void gbtnSortClick();
+    // The sort button's picture and hint for the order; regroup: the strip
+    // follows the order at once.
+    void UpdateSortButton(bool regroup);
+    // The series selector, made on first use; every position it reports
+    // regroups the strip.
+    void acSelectAlgoExecute();
+    void SeriesAlgorithmChanged(int position);
+    TfmSelectAlgo *SeriesSelector() const { return m_selectAlgo.get(); }
+    const TImportController &Controller() const { return *m_controller; }
     // The copy-progress window's button: the main program now.
     void CopyProgressRunMain();
     TfmCopyProgress *CopyProgressWindow() const { return m_copyProgress.get(); }
@@ -250,7 +264,16 @@ private:
     void CreateToolBar();
     void CreateStatusRow();
     void Localize();
-    void ScanProgress(bool &stop);
+    // The walk's count and current folder or file in the state label, at
+    // most twice a second; every call lets the window answer and the Stop
+    // button stop the walk.
+    void ScanProgress(int count, const QString &text, bool &stop);
+    // The strip shows what the walk has found so far.
+    void ScanRepaint();
+    // Naming a group of 200 pictures or more: the progress window.
+    void PatternProgress(int phase, int percent);
+    // The strip shows what the controller regrouped.
+    void StripRegrouped();
     qint64 PortMessage(const TPortMessage &message);
     QString ChooseSourceFolder();
     int Message(const QString &key, const QString &captionKey, int kind, int buttonSet);
@@ -260,6 +283,10 @@ private:
     QString TargetFolder() const;
     QString ShortenedTarget(const QString &target) const;
     void AskToCopy();
+    // The status row as one sentence: count, target and sub-folder.
+    QString StatusSentence() const;
+    // The open import question follows the strip's count.
+    void UpdateImportQuestion(int checked);
     void FinishCopyRun(const TImportCopyResult &result);
     void CreatePopupMenu();
     void ConnectCommands();
@@ -290,18 +317,21 @@ private:
     std::unique_ptr<TAdvHintForm> m_infoWindow;
     std::unique_ptr<TfmProgress> m_progress;
     std::unique_ptr<TCopyBalloon> m_balloon;
+    std::unique_ptr<TfmSelectAlgo> m_selectAlgo;
     QProcess *m_viewer = nullptr;
     TImporterScheduler m_scheduler;
-    TSeriesGrouping m_grouping;
     TImporterOptions m_options;
+    // After the strip and the history it works on.
+    std::unique_ptr<TImportController> m_controller;
     QString m_lastTargetFolder;
-    bool m_sortUp = false;
     bool m_debug = false;
     bool m_firstActivationDone = false;
     bool m_marksBusy = false;
     int m_markAnchor = -1;
     int m_clickedItem = -1;
     QPoint m_releasePos;
+    // Since the scan progress last showed; invalid before the first time.
+    QElapsedTimer m_scanProgressClock;
     bool m_closeAfterViewer = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include "database/DbConnection.h"
 #include "database/FileRec.h"
-#include "database/ScanImageInfo.h"
+#include "importer/Exif.h"
 #include "importer/StripWatch.h"
 #include "platform/DirWatch.h"
 #include "safes/Fingerprint.h"
@@ -303,6 +303,7 @@ bool TStripView::RemoveItemByFile(const QString &file)
     if (m_loader)
         m_loader->Forget(path);
     ScheduleQueue();
+    emit ItemsChanged();
     return true;
 }
 
@@ -526,10 +527,8 @@ int TStripView::FindImageIdByHash(const QByteArray &hash) const
 
 TDateTime TStripView::GetImageDate(const QString &path)
 {
-    TImgInfo info;
-    if (!ReadScanImageInfo(path, info))
-        return 0.0;
-    return info.ExifDateTime;
+    // The scan's reader, so a watched file is dated as the scan dates it.
+    return ::korvane::GetImageDate(path);
 }
 
 // ------------------------------------------------------------------ painting
@@ -850,6 +849,7 @@ void TStripView::AddOrUpdateFile(const QString &path)
     added->FileTime = written;
     added->Size = info.size();
     AddItem(target, std::move(added), false, true);
+    emit ItemsChanged();
 }
 
 } // namespace korvane

@@ -166,6 +166,9 @@ public:
 signals:
     // After ItemLoaded: the copy history's check of the item.
     void ItemLoadedNotify(korvane::TStripItemDataObj *item);
+    // A picture left the strip or the watch added one: counts over the
+    // strip are out of date.
+    void ItemsChanged();
 
 protected:
     void PaintItem(QPainter &painter, TGridItem *item, const TItemPaintInfo &info) override;

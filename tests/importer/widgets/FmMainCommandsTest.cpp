@@ -9,6 +9,7 @@
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufMessageCopy.h"
 #include "platform/IniFile.h"
+#include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "shared/ImageInfo.h"
@@ -36,6 +37,7 @@
 #include <QSaveFile>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -515,7 +517,36 @@ TEST_F(FmMainCommands, InformationOpensTheInformationWindowOnThePicture)
     EXPECT_EQ(info->GetFileName(), Item(1)->Path);
     EXPECT_FALSE(info->Pinned());
     EXPECT_FALSE(window.isEnabled());
+    // Only the importer waits; the information window itself takes clicks.
+    EXPECT_TRUE(info->isEnabled());
+    EXPECT_TRUE(info->gbtnPin->isEnabled());
+    info->gbtnPin->click();
+    EXPECT_TRUE(info->Pinned()) << "the pin answers a click";
+    EXPECT_TRUE(window.isEnabled()) << "a pinned window leaves the importer free";
+    info->gbtnPin->click();
+    EXPECT_FALSE(window.isEnabled());
     info->close();
     ASSERT_TRUE(PumpUntil([&] { return !info->isVisible(); }, 3000));
     EXPECT_TRUE(window.isEnabled());
+}
+
+// Neither the viewer nor a desktop viewer: the double click says so.
+TEST_F(FmMainCommands, DoubleClickWithoutAnyViewerShowsAMessage)
+{
+    TfmMain &window = Open(1);
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(TRegestrySettings::SettingsKey() + "\\ViewerPath", true));
+    registry.WriteString(QString(), test::MakeTempFolder("noviewer") + "/KorvaneViewer");
+    ProcessStart::SetDocumentOpenerProgram(QStringLiteral("/nonexistent/opener"));
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 1;
+    };
+    Select({0});
+    window.svThumbItemDblClick(TStripView::k_HitPicture);
+    ProcessStart::SetDocumentOpenerProgram(QStringLiteral("xdg-open"));
+    EXPECT_EQ(messages, QStringList{"IMP_NO_VIEWER"});
+    EXPECT_FALSE(window.ViewerRunning());
+    EXPECT_FALSE(window.isMinimized());
 }

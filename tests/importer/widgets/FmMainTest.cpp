@@ -23,11 +23,14 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -104,6 +107,92 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
     EXPECT_TRUE(window.lblPath->isVisible());
     EXPECT_TRUE(window.cmbSubFolders->isVisible());
     EXPECT_FALSE(window.Scheduler().TimerEnabled());
+}
+
+// Files that begin like a JPEG and hold no picture: the scan takes them,
+// the strip drops them once the loader has tried them.
+void WriteBrokenPictures(const QString &card, int count)
+{
+    for (int i = 0; i < count; ++i)
+        test::WriteTestFile(card + QStringLiteral("/DCIM/100TEST/BAD_%1.jpg").arg(i),
+                            QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(64, 'x'));
+}
+
+// Answers the modal import question from inside its own loop: `answer` is
+// asked every 20 ms and closes it by returning true. Anything still modal
+// after 10 s is closed, so a fault cannot hang the test.
+class TQuestionWatch
+{
+public:
+    explicit TQuestionWatch(std::function<bool(TfrmMessageCopy &)> answer) : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *question = qobject_cast<TfrmMessageCopy *>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            ++Seen;
+            if (m_answer(*question) || m_clock.elapsed() > 10000)
+                question->done(2);
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    int Seen = 0;
+
+private:
+    std::function<bool(TfrmMessageCopy &)> m_answer;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
+{
+    const QString card = MakeCard(3);
+    WriteBrokenPictures(card, 2);
+    TfmMain window({card});
+    window.SourceChooser = [] { return QString(); };
+    QString asked;
+    TQuestionWatch watch([&](TfrmMessageCopy &question) {
+        if (!window.svThumb->LoaderIdle())
+            return false;
+        asked = question.lblText->text();
+        return true;
+    });
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
+    EXPECT_EQ(window.Strip().ItemCount(), 3);
+    EXPECT_TRUE(asked.startsWith("3 pictures marked")) << asked.toStdString();
+    EXPECT_TRUE(window.lblStateStripView->text().startsWith("3 pictures marked"))
+        << window.lblStateStripView->text().toStdString();
+}
+
+// The strip drops every picture: either before the question (the loader runs
+// while the scan walks) or while it is open, when it closes itself. Never
+// does the user answer a question about pictures that are gone.
+TEST_F(FmMainStart, NoQuestionStaysOpenAboutPicturesTheStripDropped)
+{
+    const QString card = test::MakeTempFolder("CARD");
+    WriteBrokenPictures(card, 4);
+    TfmMain window({card});
+    window.SourceChooser = [] { return QString(); };
+    QStringList messages;
+    window.AnswerMessage = [&](const QString &key) {
+        messages << key;
+        return 1;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    TQuestionWatch watch([](TfrmMessageCopy &) { return false; });
+    window.show();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return !window.ScanInProgress() && window.Strip().ItemCount() == 0 && !QApplication::activeModalWidget();
+        },
+        15000));
+    EXPECT_LT(clock.elapsed(), 9000) << "no question waited for the watch to close it";
+    EXPECT_TRUE(messages.isEmpty()) << "no copy was started to say nothing is marked";
+    EXPECT_TRUE(window.lblStateStripView->text().isEmpty());
 }
 
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
@@ -326,9 +415,8 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(FilesBelow(m_target),
-              QStringList({"Holiday/DCIM/100TEST/IMG_1000.jpg", "Holiday/DCIM/100TEST/IMG_1001.jpg",
-                           "Holiday/DCIM/100TEST/IMG_1002.jpg"}));
+    EXPECT_EQ(FilesBelow(m_target), QStringList({"Holiday/100test/img_1000.jpg", "Holiday/100test/img_1001.jpg",
+                                                 "Holiday/100test/img_1002.jpg"}));
     EXPECT_EQ(window.LastTargetFolder(), m_target + "/Holiday/");
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 3); // nothing deleted: the option is off
@@ -346,6 +434,34 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     again.show();
     ASSERT_TRUE(PumpUntil([&] { return again.Strip().ItemCount() == 3 && !again.ScanInProgress(); }));
     EXPECT_FALSE(again.acMarkNew->isEnabled());
+}
+
+// Typed into the sub-folder box, "/" separates folder levels; the characters
+// a folder name may not hold are swallowed.
+TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
+{
+    const QString card = MakeCard(2);
+    TfmMain window({card});
+    window.ImportQuestion = [&](TfrmMessageCopy &) {
+        QLineEdit *edit = window.cmbSubFolders->lineEdit();
+        edit->clear();
+        for (const QChar c : QStringLiteral("Trip/Day:1*?")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(window.SubFolderText(), "Trip/Day1");
+        return 1;
+    };
+    QString landed;
+    window.CloseImportQuestion = [&](int, const QString &folder, bool &runMain) {
+        landed = folder;
+        runMain = false;
+        return true;
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return !landed.isEmpty(); }));
+    EXPECT_EQ(landed, m_target + "/Trip/Day1/");
+    EXPECT_EQ(FilesBelow(m_target), QStringList({"Trip/Day1/100test/img_1000.jpg", "Trip/Day1/100test/img_1001.jpg"}));
 }
 
 TEST_F(FmMainCopy, NothingMarkedOnlyWarns)

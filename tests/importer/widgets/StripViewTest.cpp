@@ -1,6 +1,8 @@
 #include "importer/widgets/StripView.h"
 
 #include "database/CatalogueTestSupport.h"
+#include "importer/Exif.h"
+#include "importer/ExifFixture.h"
 #include "importer/StripTestSupport.h"
 #include "safes/Fingerprint.h"
 #include "shared/widgets/SlideBar.h"
@@ -414,4 +416,18 @@ TEST_F(StripViewTest, AChangedFileGetsANewThumbnail)
     const auto preview = m_view.GetCachedPreview(added);
     ASSERT_TRUE(preview);
     EXPECT_EQ(QImage::fromData(*preview).size(), QSize(200, 300));
+}
+
+// A watched file is dated by the reader the scan uses: a camera file whose
+// EXIF block the importer reads gets the same date in both.
+TEST(StripViewDates, WatchedFilesAreDatedAsTheScanDatesThem)
+{
+    TExifBuilder builder;
+    builder.Ascii(builder.Ifd0, 271, "Lumenar");
+    builder.Ascii(builder.Sub, 36867, "2009:06:01 08:00:05");
+    const QString path = MakeTempFolder(QStringLiteral("dates")) + QStringLiteral("/IMG_0001.JPG");
+    WriteTestFile(path, builder.Jpeg());
+
+    ASSERT_GT(GetImageDate(path), 1.0);
+    EXPECT_DOUBLE_EQ(TStripView::GetImageDate(path), GetImageDate(path));
 }
