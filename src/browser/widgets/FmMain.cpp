@@ -17,6 +17,7 @@
 #include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/InfoWindowRoutines.h"
 #include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/Preferences.h"
 #include "browser/widgets/ProgressForm.h"
@@ -166,6 +167,7 @@ TfmMain::~TfmMain()
     m_hint.reset();
     for (QPointer<TFrPanel> &panel : m_panels)
         delete panel.data();
+    m_infoRoutines.reset();
     m_launcher.reset();
     m_keeper.reset();
     m_launcherCatalogue.reset();
@@ -213,6 +215,7 @@ void TfmMain::CreateProgramObjects()
     m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
     m_keeper = std::make_unique<TWorkingCopyKeeper>();
     m_launcher = std::make_unique<TViewerLauncher>(*m_launcherCatalogue, *m_keeper);
+    m_infoRoutines = std::make_unique<TInfoWindowRoutines>(*m_launcher, this);
 }
 
 void TfmMain::LoadLanguages()
@@ -635,7 +638,7 @@ TfmHintMy *TfmMain::HintWindow()
     // Made when first shown: most sessions never open it, and it is a whole
     // window with its info frame.
     if (!m_hint)
-        m_hint = std::make_unique<TfmHintMy>();
+        m_hint = std::make_unique<TfmHintMy>(*m_infoRoutines);
     return m_hint.get();
 }
 

@@ -29,6 +29,8 @@ class TDockHandler;
 class TDockPanel;
 class TDMLauncherCatalogue;
 class TFrPanel;
+class TInfoWindowRoutines;
+class TPicaViewCommands;
 class TViewerLauncher;
 class TWorkingCopyKeeper;
 class TfmHelp;
@@ -293,6 +295,7 @@ private:
     std::unique_ptr<TDMLauncherCatalogue> m_launcherCatalogue;
     std::unique_ptr<TWorkingCopyKeeper> m_keeper;
     std::unique_ptr<TViewerLauncher> m_launcher;
+    std::unique_ptr<TInfoWindowRoutines> m_infoRoutines;
 
     TExcludedFolders m_excluded;
     TDragDropState m_drag;

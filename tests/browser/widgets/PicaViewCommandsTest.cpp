@@ -12,6 +12,7 @@
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/CatalogueLockProbe.h"
+#include "support/FakeInfoWindowActions.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -253,7 +254,8 @@ TEST_F(PicaViewCommandsTest, InformationWindowShowsTheItemAndItsButtonsActOnIt)
 {
     TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
     TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
-    TfmHintMy hint;
+    test::TFakeInfoWindowActions actions;
+    TfmHintMy hint(actions);
     m_host.Hint = &hint;
     Select({b});
     m_commands->ShowInfoWindow(a, QPoint(40, 40), true);
