@@ -284,7 +284,7 @@ private:
     void ApplyPanelSizes();
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
-    void RunViewAction(const char *name);
+    void RunViewAction(QAction *TPicaViewCommands::*command);
 
     // Program-wide objects, made first and freed last.
     std::unique_ptr<TSyncObj> m_sync;
@@ -327,6 +327,7 @@ private:
     bool m_shownOnce = false;
     bool m_clipboardAsked = false;
     bool m_shutDown = false;
+    bool m_filterProductFound = false;
     int m_scannedCount = 0;
     QString m_scannedFile;
 };
