@@ -4,6 +4,7 @@
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/FmMain.h"
+#include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FramePanel.h"
 #include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/GougeForm.h"
@@ -45,12 +46,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QShortcutEvent>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,15 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
 
 namespace korvane {
 namespace {
+
+// A key as the keyboard gives it, through the shortcut map. The map keeps the
+// key's modifiers as the application's until the next key, so the keyboard
+// is let go afterwards: a later click would otherwise count as a Ctrl-click.
+void PressKey(QObject *target, QKeyCombination key)
+{
+    qt_sendShortcutOverrideEvent(target, 0, key.key(), key.keyboardModifiers(), QString(), false, 1);
+    qt_sendShortcutOverrideEvent(target, 0, Qt::Key_Shift, Qt::NoModifier, QString(), false, 1);
+}
 
 // Swallows the shortcut events that reach actions and notes who got them,
 // so that no command runs while the keys are tried.
@@ -338,7 +350,7 @@ TEST_F(MainWindowTest, EachShortcutReachesOneViewCommandWhicheverMenusWereOpened
     const auto tryKeys = [&](const char *when) {
         for (const auto &key : keys) {
             recorder.Reached.clear();
-            qt_sendShortcutOverrideEvent(list, 0, key.Key.key(), key.Key.keyboardModifiers(), QString(), false, 1);
+            PressKey(list, key.Key);
             EXPECT_EQ(recorder.Reached, QStringList{QString::fromLatin1(key.Action)})
                 << when << ": " << qPrintable(QKeySequence(key.Key).toString());
         }
@@ -354,6 +366,57 @@ TEST_F(MainWindowTest, EachShortcutReachesOneViewCommandWhicheverMenusWereOpened
     const auto rename = std::find_if(window.miEdit->actions().cbegin(), window.miEdit->actions().cend(),
                                      [](const QAction *item) { return item->text().contains(QLatin1Char('\t')); });
     EXPECT_NE(rename, window.miEdit->actions().cend());
+}
+
+TEST_F(MainWindowTest, TwoPicturesRatedByKeyAreExactlyWhatTheRatingNavigatorShows)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        for (int i = 0; i < 4; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow(); }));
+    TFrPanel *panel = window.LeftPanel();
+    TCustomPicaView *list = panel->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr; }));
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("p0.jpg")), true);
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("p2.jpg")), true);
+    list->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return list->hasFocus(); }));
+    PressKey(list, Qt::CTRL | Qt::Key_3);
+
+    // The rating page, and a click on its "3".
+    panel->ShowNavPage(TViewSource::Rating);
+    QTreeWidget *ratings = panel->Ratings()->VSTRating;
+    QTreeWidgetItem *three = ratings->topLevelItem(2);
+    // The rating command's gauge gives the window back at the next turn of the loop.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ratings->isVisible() && ratings->isEnabled() && !ratings->visualItemRect(three).isEmpty(); }));
+    const QPointF at = ratings->visualItemRect(three).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, ratings->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ratings->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, ratings->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ratings->viewport(), &release);
+    const auto shown = [list] {
+        QStringList names;
+        list->ForEachItem([&names](TGridItem *item) {
+            if (const TItemDataObj *data = TCustomPicaView::ItemData(item))
+                names << data->FileName;
+        });
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        return shown() == QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg")};
+    })) << qPrintable(shown().join(QLatin1Char(' ')));
 }
 
 TEST_F(MainWindowTest, ToolBarCommandsFollowTheSelectionAndReachTheActiveView)
