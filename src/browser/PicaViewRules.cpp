@@ -70,7 +70,12 @@ bool ShowsRotateButtons(const QString &fileName)
 
 bool CorrectOrientation(int &width, int &height, int pictureWidth, int pictureHeight)
 {
-    if (width >= height && pictureHeight > pictureWidth) {
+    // The catalogue keeps a picture's size as stored in the file, while its
+    // thumbnail is turned by the file's orientation: either way round, the
+    // thumbnail's shape is the one shown.
+    const bool portraitPicture = pictureHeight > pictureWidth;
+    const bool landscapePicture = pictureWidth > pictureHeight;
+    if ((width >= height && portraitPicture) || (width < height && landscapePicture)) {
         std::swap(width, height);
         return true;
     }

@@ -35,8 +35,9 @@ QRect OverlayButtonRect(const QRect &cell, int itemBorder, TOverlayButton button
 // Whether the rotate buttons are drawn: only files that are rotated losslessly.
 bool ShowsRotateButtons(const QString &fileName);
 
-// The catalogue's width and height of an item whose thumbnail is portrait
-// while the catalogue says landscape are swapped; answers whether they were.
+// The catalogue's width and height of an item whose thumbnail is turned the
+// other way (portrait while the catalogue says landscape, or landscape while
+// it says portrait) are swapped; answers whether they were.
 bool CorrectOrientation(int &width, int &height, int pictureWidth, int pictureHeight);
 
 // Language keys of the grouping and sorting menus, by mode (empty for an

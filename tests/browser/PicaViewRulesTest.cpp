@@ -87,15 +87,19 @@ TEST(PicaViewRulesTest, RotateButtonsOnlyForLosslesslyRotatedTypes)
         EXPECT_FALSE(ShowsRotateButtons(QString::fromLatin1(name))) << name;
 }
 
-TEST(PicaViewRulesTest, LandscapeRowWithPortraitThumbnailIsTurned)
+TEST(PicaViewRulesTest, ARowShapedAgainstItsTurnedThumbnailIsTurned)
 {
     struct Case
     {
         int W, H, PicW, PicH;
         bool Swapped;
     };
-    const Case cases[] = {{4000, 3000, 225, 300, true},  {3000, 3000, 200, 300, true},  {4000, 3000, 300, 225, false},
-                          {3000, 4000, 225, 300, false}, {3000, 4000, 300, 225, false}, {0, 0, 10, 20, true}};
+    const Case cases[] = {
+        {4000, 3000, 225, 300, true}, // stored landscape, turned to portrait (orientations 5 to 8)
+        {3000, 4000, 300, 225, true}, // stored portrait, turned to landscape (orientations 5 to 8)
+        {3000, 3000, 200, 300, true},  {4000, 3000, 300, 225, false}, {3000, 4000, 225, 300, false},
+        {3000, 4000, 300, 300, false}, {4000, 3000, 300, 300, false}, {0, 0, 10, 20, true},
+    };
     for (const Case &c : cases) {
         int w = c.W, h = c.H;
         EXPECT_EQ(CorrectOrientation(w, h, c.PicW, c.PicH), c.Swapped) << c.W << "x" << c.H;

@@ -3,7 +3,8 @@
 // shows their thumbnails, is resized by hand and closed through its close
 // box. Afterwards the catalogue holds the pictures with their shooting
 // dates, the process has ended cleanly and the window's settings are stored.
-// A screenshot of the window goes to <build>/pictures.
+// On a first start, with nothing stored, it catalogues the user's pictures
+// folder by itself. Screenshots of the window go to <build>/pictures.
 #include "browser/BrowserMessages.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "database/DM.h"
@@ -46,11 +47,10 @@ QDateTime ShotAt(int n)
     return QDateTime(QDate(2019, 7, 3 + n), QTime(9 + n, 15 + n, 30));
 }
 
-// A holiday folder of camera JPEGs in the user's pictures, each with its own
-// shooting date.
-QString MakePhotoFolder()
+// Camera JPEGs in the folder (made when missing), each with its own shooting
+// date; by default a holiday folder in the user's pictures.
+QString MakePhotoFolder(const QString &folder = QDir::homePath() + "/Pictures/Holiday")
 {
-    const QString folder = QDir::homePath() + "/Pictures/Holiday";
     QDir().mkpath(folder);
     for (int n = 0; n < k_Photos; ++n) {
         const QString path = folder + QStringLiteral("/DSC_%1.JPG").arg(1000 + n);
@@ -133,7 +133,60 @@ std::optional<int> StoredNumber(const QString &name)
     return registry.ReadInteger(QString());
 }
 
+// Starts the program on the virtual display; its main window's id, empty
+// when it did not appear.
+QString StartProgram(QProcess &program)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationDirPath() + "/Quillstead", {});
+    if (!program.waitForStarted(10000))
+        return QString();
+    return test::FindWindow(k_Title);
+}
+
+// Closes the window as its close box would; true when the program then
+// ended by itself, cleanly.
+bool CloseProgram(QProcess &program, const QString &window)
+{
+    if (!test::RequestClose(window))
+        return false;
+    if (!program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished(10000);
+        return false;
+    }
+    return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
+}
+
 } // namespace
+
+TEST(QuillsteadEndToEnd, AFirstStartCataloguesThePicturesFolderWithNoInput)
+{
+    if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    // A user who has never run the program: no settings, no catalogue, and
+    // photographs straight in the pictures folder.
+    const test::ScopedEnvironment fresh;
+    ASSERT_FALSE(QDir::homePath().startsWith(QLatin1String("/tmp/")))
+        << "HOME is below /tmp, which the program does not scan: run with TMPDIR elsewhere";
+    const QString pictures = MakePhotoFolder(QDir::homePath() + "/Pictures");
+
+    QProcess program;
+    const QString window = StartProgram(program);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    std::map<QString, TDateTime> rows;
+    const bool catalogued = test::WaitUntil([&] {
+        rows = CataloguedIn(pictures);
+        return rows.size() == k_Photos;
+    });
+    EXPECT_TRUE(catalogued) << "catalogued " << rows.size() << " of " << k_Photos
+                            << " photographs without being asked to";
+    test::Screenshot(QStringLiteral("quillstead_e2e_first_start.png"), window);
+    EXPECT_TRUE(CloseProgram(program, window));
+}
 
 TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
 {

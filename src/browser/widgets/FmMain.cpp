@@ -3,6 +3,7 @@
 #include "shared/widgets/ThemeIcon.h"
 
 #include "browser/BrowserMessages.h"
+#include "browser/ImporterLocation.h"
 #include "browser/LauncherCatalogue.h"
 #include "browser/PanelLayout.h"
 #include "browser/ScanIndicator.h"
@@ -17,6 +18,7 @@
 #include "browser/widgets/FrameSafes.h"
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/InfoWindowRoutines.h"
 #include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/Preferences.h"
 #include "browser/widgets/ProgressForm.h"
@@ -146,7 +148,8 @@ TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
     ApplyLanguage();
     CreateWatchers();
     QString filterApp;
-    ActShowFrostvale->setEnabled(GetFilterAppPath(filterApp));
+    m_filterProductFound = GetFilterAppPath(filterApp);
+    UpdateMainButtons();
     setWindowTitle(k_WindowCaption);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &TfmMain::ClipboardChanged);
     ConnectCommands();
@@ -170,6 +173,7 @@ TfmMain::~TfmMain()
     m_hint.reset();
     for (QPointer<TFrPanel> &panel : m_panels)
         delete panel.data();
+    m_infoRoutines.reset();
     m_launcher.reset();
     m_keeper.reset();
     m_launcherCatalogue.reset();
@@ -217,6 +221,7 @@ void TfmMain::CreateProgramObjects()
     m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
     m_keeper = std::make_unique<TWorkingCopyKeeper>();
     m_launcher = std::make_unique<TViewerLauncher>(*m_launcherCatalogue, *m_keeper);
+    m_infoRoutines = std::make_unique<TInfoWindowRoutines>(*m_launcher, this);
 }
 
 void TfmMain::LoadLanguages()
@@ -275,7 +280,8 @@ void TfmMain::CreateActions()
     actIgnoredFolders->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     actZTH->setShortcut(QKeySequence(Qt::Key_F1));
     actZTH->setEnabled(false);
-    actSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    // Ctrl+A is the thumbnail view's select-all: this window's action does
+    // nothing, and a second owner of the key would leave it dead in the view.
     actScanProcess->setChecked(true);
     m_schemeGroup = new QActionGroup(this);
     for (QAction *action : {actClassic, actBlue, actSilver, actOlive})
@@ -639,7 +645,7 @@ TfmHintMy *TfmMain::HintWindow()
     // Made when first shown: most sessions never open it, and it is a whole
     // window with its info frame.
     if (!m_hint)
-        m_hint = std::make_unique<TfmHintMy>();
+        m_hint = std::make_unique<TfmHintMy>(*m_infoRoutines);
     return m_hint.get();
 }
 
@@ -798,9 +804,14 @@ void TfmMain::LoadPanelFolder(int index)
     TRegestrySettings settings;
     const QString folder =
         ReadSetting([&] { return index == 0 ? settings.GetLeftPath() : settings.GetRightPath(); }, QString());
-    // A stored folder that is gone leaves the tree where it starts.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    // No stored folder (the first start) or one that is gone: the tree's own
+    // start folder is the view, and it is scanned first, as a click would have it.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        const QString start = panel->FrShellTree->GetCurrentFolder();
+        if (!start.isEmpty())
+            panel->FolderSelected(IncludeTrailingSlash(start));
         return;
+    }
     panel->FrShellTree->SelectFolder(folder, true, true);
     panel->ReloadFolderView();
 }
@@ -885,15 +896,15 @@ void TfmMain::SetShowCaptions(bool show)
             panel->View()->pvMain->SetShowCaptions(show);
 }
 
-void TfmMain::RunViewAction(const char *name)
+void TfmMain::RunViewAction(QAction *TPicaViewCommands::*command)
 {
     for (TFrPanel *panel : ActivePanels()) {
         TPicaViewCommands *commands = panel->View()->Commands();
         if (!commands)
             continue;
-        for (QAction *action : commands->findChildren<QAction *>())
-            if (action->objectName() == QLatin1String(name) && action->isEnabled())
-                action->trigger();
+        QAction *action = commands->*command;
+        if (action && action->isEnabled())
+            action->trigger();
     }
 }
 
@@ -907,6 +918,8 @@ void TfmMain::UpdateMainButtons()
         button->setEnabled(selection);
     for (QToolButton *button : {tbCategory, tbEncrypt, tbRotate90, tbRotate90minus})
         button->setEnabled(selection);
+    ActShowViewer->setEnabled(selection);
+    ActShowFrostvale->setEnabled(selection && m_filterProductFound);
 }
 
 // --- scheme and language -------------------------------------------------------------------
@@ -1573,7 +1586,8 @@ void TfmMain::actOpenFolderExecute()
 
 void TfmMain::ActImportExecute()
 {
-    const QString path = ReadSetting([] { return TRegestrySettings().GetImporterPath(); }, QString());
+    const QString path = ImporterLocation::ImporterProgram(
+        ReadSetting([] { return TRegestrySettings().GetImporterPath(); }, QString()), SpecialFolders::ProgramFolder());
     if (path.isEmpty())
         return;
     RunProgram(path, {});
@@ -1640,12 +1654,12 @@ void TfmMain::gbtnHelpClick()
 
 void TfmMain::ActShowViewerExecute()
 {
-    RunViewAction("ActFullScreen");
+    RunViewAction(&TPicaViewCommands::ActFullScreen);
 }
 
 void TfmMain::ActShowFrostvaleExecute()
 {
-    RunViewAction("actEditWithZT");
+    RunViewAction(&TPicaViewCommands::actEditWithZT);
 }
 
 void TfmMain::RatingClick(int rating)
@@ -1657,17 +1671,17 @@ void TfmMain::RatingClick(int rating)
 
 void TfmMain::tbCategoryClick()
 {
-    RunViewAction("ActSetCategory");
+    RunViewAction(&TPicaViewCommands::ActSetCategory);
 }
 
 void TfmMain::tbEncryptClick()
 {
-    RunViewAction("actEncryptFiles");
+    RunViewAction(&TPicaViewCommands::actEncryptFiles);
 }
 
 void TfmMain::RotateClick(int tag)
 {
-    RunViewAction(tag == -1 ? "actRotate90minus" : "actRotate90");
+    RunViewAction(tag == -1 ? &TPicaViewCommands::actRotate90minus : &TPicaViewCommands::actRotate90);
 }
 
 void TfmMain::miEditPopup()

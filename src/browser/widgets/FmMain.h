@@ -29,6 +29,8 @@ class TDockHandler;
 class TDockPanel;
 class TDMLauncherCatalogue;
 class TFrPanel;
+class TInfoWindowRoutines;
+class TPicaViewCommands;
 class TViewerLauncher;
 class TWorkingCopyKeeper;
 class TfmHelp;
@@ -282,7 +284,7 @@ private:
     void ApplyPanelSizes();
     void UpdateLayoutActions();
     // The active view's action of that name runs (left panel first).
-    void RunViewAction(const char *name);
+    void RunViewAction(QAction *TPicaViewCommands::*command);
 
     // Program-wide objects, made first and freed last.
     std::unique_ptr<TSyncObj> m_sync;
@@ -293,6 +295,7 @@ private:
     std::unique_ptr<TDMLauncherCatalogue> m_launcherCatalogue;
     std::unique_ptr<TWorkingCopyKeeper> m_keeper;
     std::unique_ptr<TViewerLauncher> m_launcher;
+    std::unique_ptr<TInfoWindowRoutines> m_infoRoutines;
 
     TExcludedFolders m_excluded;
     TDragDropState m_drag;
@@ -324,6 +327,7 @@ private:
     bool m_shownOnce = false;
     bool m_clipboardAsked = false;
     bool m_shutDown = false;
+    bool m_filterProductFound = false;
     int m_scannedCount = 0;
     QString m_scannedFile;
 };

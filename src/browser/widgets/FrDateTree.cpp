@@ -45,7 +45,10 @@ TfrDateTree::TfrDateTree(QWidget *parent, TDbConnection *connection) : TFrParent
     layout->addWidget(VST);
     connect(VST, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) { VSTExpanding(item); });
     connect(VST, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) { VSTCollapsed(item); });
-    connect(VST, &QTreeWidget::itemSelectionChanged, this, [this] { SyncSelection(); });
+    // The view follows the selection once it is settled: a mouse click moves
+    // the current node before it replaces the selection, so selecting and
+    // reporting at the current-node change would add the previous selection.
+    connect(VST, &QTreeWidget::itemSelectionChanged, this, [this] { VSTSelectionChanged(); });
     connect(VST, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *current) { VSTFocusChanged(current); });
     TfrDateTree::Localize();
@@ -151,21 +154,26 @@ void TfrDateTree::VSTCollapsed(QTreeWidgetItem *item)
         item->setSelected(true);
     }
     m_updating = false;
-    if (currentGoes)
+    if (currentGoes) {
+        SyncSelection();
         emit DateSelected(ViewRequest());
+    }
 }
 
 void TfrDateTree::VSTFocusChanged(QTreeWidgetItem *current)
 {
     if (m_updating)
         return;
-    TDateNode *node = NodeOf(current);
-    m_updating = true;
-    if (current)
-        current->setSelected(true);
-    m_updating = false;
+    // The control's selection stays the one that counts.
+    m_tree.SetCurrent(NodeOf(current));
     SyncSelection();
-    m_tree.SetCurrent(node);
+}
+
+void TfrDateTree::VSTSelectionChanged()
+{
+    if (m_updating)
+        return;
+    SyncSelection();
     emit DateSelected(ViewRequest());
 }
 

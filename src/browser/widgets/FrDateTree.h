@@ -49,6 +49,7 @@ private:
     void VSTExpanding(QTreeWidgetItem *item);
     void VSTCollapsed(QTreeWidgetItem *item);
     void VSTFocusChanged(QTreeWidgetItem *current);
+    void VSTSelectionChanged();
     static TDateNode *NodeOf(const QTreeWidgetItem *item);
 
     TDateTree m_tree;

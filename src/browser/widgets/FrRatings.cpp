@@ -112,8 +112,10 @@ TfrRatings::TfrRatings(QWidget *parent) : TFrParent(parent)
         item->setData(0, Qt::UserRole, node.Position);
     }
     VSTRating->setCurrentItem(VSTRating->topLevelItem(0));
-    connect(VSTRating, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *current) { VSTRatingFocusChanged(current); });
+    // The view follows the selection once it is settled: a mouse click moves
+    // the current node before it changes the selection, so the current-node
+    // change would report the previous click's ratings.
+    connect(VSTRating, &QTreeWidget::itemSelectionChanged, this, [this] { VSTRatingSelectionChanged(); });
     TfrRatings::Localize();
 }
 
@@ -135,7 +137,7 @@ int TfrRatings::CurrentRating() const
     return m_tree.Nodes()[size_t(item->data(0, Qt::UserRole).toInt())].Rating;
 }
 
-void TfrRatings::VSTRatingFocusChanged(QTreeWidgetItem *)
+void TfrRatings::VSTRatingSelectionChanged()
 {
     emit RatingSelected(ViewRequest());
 }

@@ -49,7 +49,7 @@ signals:
     void RatingSelected(const korvane::TViewRequest &request);
 
 private:
-    void VSTRatingFocusChanged(QTreeWidgetItem *current);
+    void VSTRatingSelectionChanged();
 
     TRatingTree m_tree;
     TDropHandler m_dropHandler;

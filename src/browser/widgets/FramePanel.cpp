@@ -338,6 +338,7 @@ void TFrPanel::ConnectView()
     connect(FrPicaView, &TFrPicaView::OnMouseDownNotify, this, [this] { SendActivated(); });
     connect(FrPicaView, &TFrPicaView::OnRefreshRequest, this, [this] { RefillRequested(); });
     connect(FrPicaView, &TFrPicaView::OnGroupClick, this, &TFrPanel::GoToItemFolder);
+    connect(FrPicaView, &TFrPicaView::OnPrevFolder, this, [this] { PrevFolderClick(); });
     connect(FrPicaView, &TFrPicaView::OnFullScreen, this, &TFrPanel::ViewImages);
     connect(FrPicaView->pvMain, &TCustomPicaView::ItemAdded, this, &TFrPanel::ItemAdded);
     if (m_host) {
@@ -550,6 +551,17 @@ void TFrPanel::ShowSafe(int safeId)
     }
     Safes()->SelectSafe(safeId);
     RTTIInspectorBar1PanelOpen(pgSafes);
+}
+
+// The view's folder-up button: a folder view moves to the parent folder;
+// any other view goes back to the folder page and its folder.
+void TFrPanel::PrevFolderClick()
+{
+    SendActivated();
+    if (m_source == TViewSource::Folder && RTTIInspectorBar1->currentIndex() == pgFolders)
+        FrShellTree->SelectParentFolder();
+    else if (m_host)
+        m_host->RefreshActiveTree(true);
 }
 
 void TFrPanel::SelectFolderQuietly(const QString &path)

@@ -124,6 +124,7 @@ public:
     void ViewImages(const QString &file, int kind);
     void ViewFolderChanged(const QString &path);
     void GoToItemFolder(const QString &path);
+    void PrevFolderClick();
     void RefillRequested();
 
     // --- drops onto the navigator trees ------------------------------------------

@@ -513,11 +513,16 @@ void TFrPicaView::UpdateStatusText(int countMode)
 
 void TFrPicaView::UpdateEmptyHint()
 {
-    int shown = 0;
-    for (int i = 0; i < pvMain->GroupCount() && shown == 0; ++i)
-        shown += pvMain->Group(i)->VisibleCount();
-    btnFolderEmpty->setVisible(shown == 0);
+    btnFolderEmpty->setVisible(ShowsNoPicture());
     PlaceEmptyHint();
+}
+
+bool TFrPicaView::ShowsNoPicture() const
+{
+    for (int i = 0; i < pvMain->GroupCount(); ++i)
+        if (pvMain->Group(i)->VisibleCount() > 0)
+            return false;
+    return true;
 }
 
 void TFrPicaView::PlaceEmptyHint()
@@ -550,6 +555,11 @@ bool TFrPicaView::eventFilter(QObject *watched, QEvent *event)
         PlaceEmptyHint();
         UpdateCacheCapacity();
     } else if (watched == pvMain->viewport() && event->type() == QEvent::Paint) {
+        // The list announces only the first change between two paints, so
+        // rows added after a clearing would leave the hint over them: each
+        // paint checks it against what is drawn.
+        if (btnFolderEmpty->isHidden() == ShowsNoPicture())
+            UpdateEmptyHint();
         m_frameClock.start();
         if (static_cast<QPaintEvent *>(event)->rect().contains(pvMain->viewport()->rect()))
             m_cellsShown.clear();

@@ -63,6 +63,8 @@ public:
     // visible flag is set.
     void UpdateStatusText(int countMode = -1);
     void UpdateEmptyHint();
+    // No item of the list is visible (none at all, or all filtered out).
+    bool ShowsNoPicture() const;
     // Scrolls the item of exactly this file name to the top.
     void SelectFile(const QString &fileName);
     // Forgets every cached thumbnail (a changed image may have new pictures).

@@ -24,6 +24,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,14 @@ namespace {
 QString Text(const char *key)
 {
     return LangText(QString::fromLatin1(key));
+}
+
+// A menu shows what follows a tab in an entry's text in its shortcut column.
+QString MenuText(const QString &caption, const QKeySequence &shortcut)
+{
+    if (shortcut.isEmpty())
+        return caption;
+    return caption + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
 }
 
 // Clears a flag whichever way the command ends.
@@ -106,16 +115,35 @@ TPicaViewCommands::TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbC
     TCustomPicaView *list = m_view->pvMain;
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this, &TPicaViewCommands::ContextPopup);
+    list->installEventFilter(this);
     connect(pmEdit, &QMenu::aboutToShow, this, &TPicaViewCommands::FillEditMenu);
     connect(m_view, &TFrPicaView::OverlayButtonClicked, this, &TPicaViewCommands::OnOverlayButton);
 }
 
 TPicaViewCommands::~TPicaViewCommands() = default;
 
-QAction *TPicaViewCommands::AddAction(const QString &text, const QKeySequence &shortcut,
+// Enter in the list opens the viewer. A key of the list rather than a
+// shortcut of the view: the filter bar's fields in the same view take Enter
+// to apply the filter.
+bool TPicaViewCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->pvMain && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (ActFullScreen->isEnabled())
+                ActFullScreen->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QAction *TPicaViewCommands::AddAction(const char *name, const QString &text, const QKeySequence &shortcut,
                                       void (TPicaViewCommands::*handler)())
 {
     auto *action = new QAction(text, m_view);
+    action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     // The shortcuts act while the view has the focus; the main window's
     // Edit menu shows the same actions.
@@ -129,53 +157,59 @@ QAction *TPicaViewCommands::AddAction(const QString &text, const QKeySequence &s
 
 void TPicaViewCommands::CreateActions()
 {
-    actRotate90minus = AddAction(QStringLiteral("Rotate CCW (-90)"), QKeySequence(Qt::CTRL | Qt::Key_L),
-                                 &TPicaViewCommands::RotateLeft);
-    actRotate90 = AddAction(QStringLiteral("Rotate CW (90)"), QKeySequence(Qt::CTRL | Qt::Key_R),
+    actRotate90minus = AddAction("actRotate90minus", QStringLiteral("Rotate CCW (-90)"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_L), &TPicaViewCommands::RotateLeft);
+    actRotate90 = AddAction("actRotate90", QStringLiteral("Rotate CW (90)"), QKeySequence(Qt::CTRL | Qt::Key_R),
                             &TPicaViewCommands::RotateRight);
-    ActRotate180 = AddAction(QStringLiteral("Rotate 180"), {}, &TPicaViewCommands::RotateHalf);
+    ActRotate180 = AddAction("ActRotate180", QStringLiteral("Rotate 180"), {}, &TPicaViewCommands::RotateHalf);
     ActRotate180->setVisible(false);
-    actSelectAll =
-        AddAction(QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A), &TPicaViewCommands::SelectAll);
-    actClearSelection = AddAction(QString(), {}, &TPicaViewCommands::ClearSelection);
-    actInvertSelection = AddAction(QString(), {}, &TPicaViewCommands::InvertSelection);
-    ActCopyToClipboard =
-        AddAction(QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), &TPicaViewCommands::CopyToClipboard);
-    ActCut = AddAction(QStringLiteral("Cut to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_X),
+    actSelectAll = AddAction("actSelectAll", QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A),
+                             &TPicaViewCommands::SelectAll);
+    actClearSelection = AddAction("actClearSelection", QString(), {}, &TPicaViewCommands::ClearSelection);
+    actInvertSelection = AddAction("actInvertSelection", QString(), {}, &TPicaViewCommands::InvertSelection);
+    ActCopyToClipboard = AddAction("ActCopyToClipboard", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                                   &TPicaViewCommands::CopyToClipboard);
+    ActCut = AddAction("ActCut", QStringLiteral("Cut to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_X),
                        &TPicaViewCommands::CutToClipboard);
-    ActPaste = AddAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_V), &TPicaViewCommands::Paste);
-    ActCopyImageToClippboard = AddAction(QStringLiteral("Copy image to clippboard"), {}, &TPicaViewCommands::CopyImage);
-    ActRenameFile = AddAction(QStringLiteral("Rename"), QKeySequence(Qt::Key_F2), &TPicaViewCommands::RenameSelected);
-    actDeleteFiles =
-        AddAction(QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete), &TPicaViewCommands::DeleteSelected);
-    actEditWithZT =
-        AddAction(QStringLiteral("Edit with Korvane Frostvale"), {}, &TPicaViewCommands::EditWithFilterProduct);
-    actEncryptFiles = AddAction(QString(), {}, &TPicaViewCommands::EncryptFiles);
-    actDecryptFiles = AddAction(QString(), {}, &TPicaViewCommands::DecryptFiles);
+    ActPaste = AddAction("ActPaste", QString(), QKeySequence(Qt::CTRL | Qt::Key_V), &TPicaViewCommands::Paste);
+    ActCopyImageToClippboard = AddAction("ActCopyImageToClippboard", QStringLiteral("Copy image to clippboard"), {},
+                                         &TPicaViewCommands::CopyImage);
+    ActRenameFile = AddAction("ActRenameFile", QStringLiteral("Rename"), QKeySequence(Qt::Key_F2),
+                              &TPicaViewCommands::RenameSelected);
+    actDeleteFiles = AddAction("actDeleteFiles", QStringLiteral("De&lete"), QKeySequence(Qt::Key_Delete),
+                               &TPicaViewCommands::DeleteSelected);
+    actEditWithZT = AddAction("actEditWithZT", QStringLiteral("Edit with Korvane Frostvale"), {},
+                              &TPicaViewCommands::EditWithFilterProduct);
+    actEncryptFiles = AddAction("actEncryptFiles", QString(), {}, &TPicaViewCommands::EncryptFiles);
+    actDecryptFiles = AddAction("actDecryptFiles", QString(), {}, &TPicaViewCommands::DecryptFiles);
     QAction **ratings[] = {&actUnrated, &actRating1, &actRating2, &actRating3, &actRating4, &actRating5};
+    const char *ratingNames[] = {"actUnrated", "actRating1", "actRating2", "actRating3", "actRating4", "actRating5"};
     for (int rating = 0; rating <= 5; ++rating) {
-        QAction *action = AddAction(rating == 0 ? QStringLiteral("Unrated") : QString::number(rating),
-                                    QKeySequence(Qt::CTRL | (Qt::Key_0 + rating)), nullptr);
+        QAction *action =
+            AddAction(ratingNames[rating], rating == 0 ? QStringLiteral("Unrated") : QString::number(rating),
+                      QKeySequence(Qt::CTRL | (Qt::Key_0 + rating)), nullptr);
         connect(action, &QAction::triggered, this, [this, rating] { SetRating(rating); });
         *ratings[rating] = action;
     }
-    actRefreshAll = AddAction(QStringLiteral("Refresh"), {}, &TPicaViewCommands::RefreshAll);
-    ActFileInfo = AddAction(QString(), QKeySequence(Qt::CTRL | Qt::Key_I), &TPicaViewCommands::FileInfo);
-    ActSetCategory =
-        AddAction(QStringLiteral("Set Category"), QKeySequence(Qt::ALT | Qt::Key_C), &TPicaViewCommands::SetCategory);
-    ActEditIPTC = AddAction(QString(), {}, &TPicaViewCommands::EditIptc);
-    ActFullScreen = AddAction(QString(), {}, &TPicaViewCommands::FullScreen);
-    ActQuickView = AddAction(QStringLiteral("Quick View"), {}, &TPicaViewCommands::QuickView);
+    actRefreshAll = AddAction("actRefreshAll", QStringLiteral("Refresh"), {}, &TPicaViewCommands::RefreshAll);
+    ActFileInfo = AddAction("ActFileInfo", QString(), QKeySequence(Qt::CTRL | Qt::Key_I), &TPicaViewCommands::FileInfo);
+    ActSetCategory = AddAction("ActSetCategory", QStringLiteral("Set Category"), QKeySequence(Qt::ALT | Qt::Key_C),
+                               &TPicaViewCommands::SetCategory);
+    ActEditIPTC = AddAction("ActEditIPTC", QString(), {}, &TPicaViewCommands::EditIptc);
+    ActFullScreen = AddAction("ActFullScreen", QString(), {}, &TPicaViewCommands::FullScreen);
+    ActQuickView = AddAction("ActQuickView", QStringLiteral("Quick View"), {}, &TPicaViewCommands::QuickView);
     // The folder menu's expand and collapse items do this work.
-    ActCollapsAll = AddAction(QString(), {}, nullptr);
-    ActExpandAll = AddAction(QString(), {}, nullptr);
+    ActCollapsAll = AddAction("ActCollapsAll", QString(), {}, nullptr);
+    ActExpandAll = AddAction("ActExpandAll", QString(), {}, nullptr);
 }
 
 QAction *TPicaViewCommands::AddMenuItem(QMenu *menu, QAction *action)
 {
     // An entry of its own, so that hiding it hides nothing on the tool bars.
-    QAction *item = menu->addAction(action->icon(), action->text());
-    item->setShortcut(action->shortcut());
+    // It shows the action's shortcut but does not own it: the main window's
+    // Edit menu takes these entries in, and a second owner of a key makes
+    // the key do nothing at all.
+    QAction *item = menu->addAction(action->icon(), MenuText(action->text(), action->shortcut()));
     connect(item, &QAction::triggered, action, &QAction::trigger);
     return item;
 }
@@ -254,7 +288,7 @@ void TPicaViewCommands::Localize()
     for (const auto &text : texts) {
         const QString caption = Text(text.Caption);
         text.Action->setText(caption);
-        text.Item->setText(caption);
+        text.Item->setText(MenuText(caption, text.Action->shortcut()));
         if (text.Hint) {
             text.Action->setToolTip(Text(text.Hint));
             text.Item->setToolTip(Text(text.Hint));

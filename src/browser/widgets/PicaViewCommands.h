@@ -140,6 +140,9 @@ signals:
     // The folder menu's paste command for the clicked group's folder.
     void PasteRequested(const QString &folderPath, korvane::TCustomPicaView *view);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // TViewCommandHost
     bool FileExists(const QString &file, int id) override;
@@ -150,7 +153,8 @@ private:
 
     void CreateActions();
     void CreateMenu();
-    QAction *AddAction(const QString &text, const QKeySequence &shortcut, void (TPicaViewCommands::*handler)());
+    QAction *AddAction(const char *name, const QString &text, const QKeySequence &shortcut,
+                       void (TPicaViewCommands::*handler)());
     QAction *AddMenuItem(QMenu *menu, QAction *action);
     int ViewKind() const;
     QString DiskPath(const TItemDataObj &item) const;

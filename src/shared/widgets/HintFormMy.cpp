@@ -11,7 +11,7 @@
 
 namespace korvane {
 
-TfmHintMy::TfmHintMy(QWidget *parent) : TfmHint(parent, ssMain)
+TfmHintMy::TfmHintMy(TInfoWindowActions &actions, QWidget *parent) : TfmHint(parent, ssMain), m_actions(actions)
 {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setMinimumWidth(298);
@@ -56,20 +56,17 @@ void TfmHintMy::ReleaseCatalogueLock()
 
 void TfmHintMy::GetReadableFile(QString &fileName)
 {
-    if (DecryptToTemporaryCopy)
-        DecryptToTemporaryCopy(fileName);
+    m_actions.GetReadableFile(fileName);
 }
 
 void TfmHintMy::EditIptc()
 {
     if (!Pinned() && isVisible())
         close();
-    if (!RunIptcEditor)
-        return;
     bool confirmed = false;
     {
         const TDBLocker lock;
-        confirmed = RunIptcEditor(GetFileName(), ItemId);
+        confirmed = m_actions.RunIptcEditor(GetFileName(), ItemId);
     }
     if (confirmed && isVisible())
         QCursor::setPos(mapToGlobal(rect().center()));
@@ -81,8 +78,7 @@ void TfmHintMy::ViewImage()
 {
     close();
     const QString file = GetFileName();
-    if (OpenInViewer)
-        OpenInViewer(file);
+    m_actions.OpenInViewer(file);
     if (IsTempFile(file))
         QFile::remove(file);
 }

@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -125,6 +126,25 @@ TEST_F(FramePanelTest, AFolderIsQueuedForTheScannerUnlessExcluded)
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(panel->List()->CurrentPath(), D("Photos/"));
     EXPECT_FALSE(host.Calls.join('\n').contains(QStringLiteral("ScanFolder")));
+}
+
+TEST_F(FramePanelTest, TheFolderUpButtonGoesToTheParentOrBackToTheFolderPage)
+{
+    panel->FrShellTree->SelectFolder(D("Photo/sub"), false, false);
+    ASSERT_EQ(panel->List()->CurrentPath(), D("Photo/sub/"));
+    EXPECT_EQ(Names(), QStringLiteral("b.jpg"));
+    host.Calls.clear();
+    panel->View()->tbtnPrevFolder->click();
+    EXPECT_EQ(panel->List()->CurrentPath(), D("Photo/"));
+    EXPECT_EQ(Names(), QStringLiteral("a.jpg b.jpg kept.jpg.enc"));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("PanelActivated 0")));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + D("Photo/")));
+
+    // From another navigator the button leads back to the folder page.
+    panel->ShowNavPage(TViewSource::Rating);
+    host.Calls.clear();
+    panel->View()->tbtnPrevFolder->click();
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshActiveTree 1")));
 }
 
 TEST_F(FramePanelTest, AnEmptySearchIsReportedOnce)

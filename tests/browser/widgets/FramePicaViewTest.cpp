@@ -325,6 +325,34 @@ TEST_F(FramePicaViewTest, LiveNoticesChangeTheListStatusAndCache)
     EXPECT_FALSE(m_view->btnFolderEmpty->isHidden());
 }
 
+TEST_F(FramePicaViewTest, TheEmptyHintNeverStaysOverPictures)
+{
+    Add(1, "/p/", "a.jpg", k_Jan5, 0);
+    Settle();
+    ASSERT_TRUE(m_view->btnFolderEmpty->isHidden());
+    // A new fill: the list is emptied, then its rows arrive before the next paint.
+    m_view->pvMain->Clear();
+    EXPECT_FALSE(m_view->btnFolderEmpty->isHidden());
+    Add(2, "/q/", "b.jpg", k_Jan5, 0);
+    Add(3, "/q/", "c.jpg", k_Jan5, 0);
+    Settle();
+    EXPECT_TRUE(m_view->btnFolderEmpty->isHidden());
+    // And it comes back when the last picture goes.
+    m_view->pvMain->DeleteItemById(2);
+    m_view->pvMain->DeleteItemById(3);
+    Settle();
+    EXPECT_FALSE(m_view->btnFolderEmpty->isHidden());
+}
+
+TEST_F(FramePicaViewTest, ALandscapeThumbnailTurnsAPortraitRow)
+{
+    // Orientations 5 to 8: the file stores 3000 x 4000, the picture shows 4000 x 3000.
+    TGridItem *item = Add(1, "/p/", "wide.jpg", k_Jan5, 0, false, 3000, 4000);
+    Settle();
+    EXPECT_EQ(TCustomPicaView::ItemData(item)->Width, 4000);
+    EXPECT_EQ(TCustomPicaView::ItemData(item)->Height, 3000);
+}
+
 TEST_F(FramePicaViewTest, CornerClickAsksForItsCommandWhateverTheFileType)
 {
     TGridItem *item = Add(1, "/p/", "flat.png", k_Jan5, 0);

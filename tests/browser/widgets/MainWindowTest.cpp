@@ -1,11 +1,15 @@
 #include "browser/BrowserMessages.h"
 #include "browser/ScanIndicator.h"
 #include "browser/ThumbViewTestSupport.h"
+#include "browser/ViewerLauncher.h"
 #include "browser/widgets/DockHandler.h"
 #include "browser/widgets/FmMain.h"
+#include "browser/widgets/FrRatings.h"
 #include "browser/widgets/FramePanel.h"
+#include "browser/widgets/FramePicaView.h"
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/HelpWindow.h"
+#include "browser/widgets/PicaViewCommands.h"
 #include "browser/widgets/ProgressForm.h"
 #include "browser/widgets/ScanFolderDlg.h"
 #include "database/DM.h"
@@ -22,11 +26,14 @@
 #include "shared/ItemDataObj.h"
 #include "shared/MultiLang.h"
 #include "shared/ZQFileUtils.h"
+#include "shared/widgets/EditIPTC.h"
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/PicaView.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "support/TestImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,16 +48,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QShortcutEvent>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <map>
 #include <thread>
 
 // Failures show paths as text.
@@ -59,8 +72,45 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << qPrintable(text) << '"';
 }
 
+// The key path of a real keyboard: the shortcut map sees the key before the
+// focused widget does.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString &text, bool autorep, ushort count);
+
 namespace korvane {
 namespace {
+
+// A key as the keyboard gives it, through the shortcut map. The map keeps the
+// key's modifiers as the application's until the next key, so the keyboard
+// is let go afterwards: a later click would otherwise count as a Ctrl-click.
+void PressKey(QObject *target, QKeyCombination key)
+{
+    qt_sendShortcutOverrideEvent(target, 0, key.key(), key.keyboardModifiers(), QString(), false, 1);
+    qt_sendShortcutOverrideEvent(target, 0, Qt::Key_Shift, Qt::NoModifier, QString(), false, 1);
+}
+
+// Swallows the shortcut events that reach actions and notes who got them,
+// so that no command runs while the keys are tried.
+class TShortcutRecorder : public QObject
+{
+public:
+    explicit TShortcutRecorder(QWidget &window)
+    {
+        for (QAction *action : window.findChildren<QAction *>())
+            action->installEventFilter(this);
+    }
+    QStringList Reached;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        const bool ambiguous = static_cast<QShortcutEvent *>(event)->isAmbiguous();
+        Reached << watched->objectName() + (ambiguous ? QStringLiteral(" (ambiguous)") : QString());
+        return true;
+    }
+};
 
 template <class TCondition> bool WaitUntil(TCondition condition, int ms = 10000)
 {
@@ -235,6 +285,240 @@ TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
         EXPECT_NE(list->FindItemByFileName(QStringLiteral("p%1.jpg").arg(i)), nullptr) << i;
     EXPECT_TRUE(window.IsExcludedFolder(QStringLiteral("/srv/archive/2020")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/srv/archives/")));
+}
+
+TEST_F(MainWindowTest, FirstStartShowsThePicturesFolderAndScansItFirst)
+{
+    // The catalogue is opened a second time, so it brings no default
+    // exclusions: they hold /tmp, where the test's home lies.
+    DM = nullptr;
+    m_dm.reset();
+    m_dm = std::make_unique<TDM>(m_common, SpecialFolders::ProgramFolder());
+    ASSERT_FALSE(m_dm->CatalogueCopied());
+    DM = m_dm.get();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QString folder = IncludeTrailingSlash(pictures);
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        AddRow(db, folder, QStringLiteral("beach.jpg"), 3);
+    }
+    TfmMain &window = Window();
+    TFrPanel *panel = window.LeftPanel();
+    ASSERT_NE(panel, nullptr);
+    // No folder stored yet: the tree's start folder is the view, and the
+    // scanner takes it before anything it had queued.
+    EXPECT_EQ(panel->List()->CurrentPath(), folder);
+    ASSERT_FALSE(window.Scanner()->QueueItems().isEmpty());
+    EXPECT_EQ(window.Scanner()->QueueItems().first(), ExcludeTrailingSlash(pictures));
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return panel->List()->FindItemByFileName(QStringLiteral("beach.jpg")) != nullptr; }));
+}
+
+TEST_F(MainWindowTest, EachShortcutReachesOneViewCommandWhicheverMenusWereOpened)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        for (int i = 0; i < 3; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow(); }));
+    TCustomPicaView *list = window.LeftPanel()->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p2.jpg")) != nullptr; }));
+    list->SelectAll();
+    list->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return list->hasFocus(); }));
+
+    const struct
+    {
+        QKeyCombination Key;
+        const char *Action;
+    } keys[] = {
+        {Qt::CTRL | Qt::Key_0, "actUnrated"},       {Qt::CTRL | Qt::Key_1, "actRating1"},
+        {Qt::CTRL | Qt::Key_3, "actRating3"},       {Qt::CTRL | Qt::Key_5, "actRating5"},
+        {Qt::CTRL | Qt::Key_I, "ActFileInfo"},      {Qt::Key_F2, "ActRenameFile"},
+        {Qt::CTRL | Qt::Key_A, "actSelectAll"},     {Qt::CTRL | Qt::Key_R, "actRotate90"},
+        {Qt::CTRL | Qt::Key_L, "actRotate90minus"}, {Qt::CTRL | Qt::Key_C, "ActCopyToClipboard"},
+        {Qt::Key_Delete, "actDeleteFiles"},         {Qt::ALT | Qt::Key_C, "ActSetCategory"},
+    };
+    TShortcutRecorder recorder(window);
+    const auto tryKeys = [&](const char *when) {
+        for (const auto &key : keys) {
+            recorder.Reached.clear();
+            PressKey(list, key.Key);
+            EXPECT_EQ(recorder.Reached, QStringList{QString::fromLatin1(key.Action)})
+                << when << ": " << qPrintable(QKeySequence(key.Key).toString());
+        }
+    };
+    tryKeys("at start");
+    // The Edit menu takes the view's entries in when it opens.
+    window.miEdit->popup(window.mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    window.miEdit->close();
+    ASSERT_FALSE(window.miEdit->actions().isEmpty());
+    tryKeys("after the Edit menu was opened");
+    // The entries still show their keys.
+    const auto rename = std::find_if(window.miEdit->actions().cbegin(), window.miEdit->actions().cend(),
+                                     [](const QAction *item) { return item->text().contains(QLatin1Char('\t')); });
+    EXPECT_NE(rename, window.miEdit->actions().cend());
+}
+
+TEST_F(MainWindowTest, TwoPicturesRatedByKeyAreExactlyWhatTheRatingNavigatorShows)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        for (int i = 0; i < 4; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow(); }));
+    TFrPanel *panel = window.LeftPanel();
+    TCustomPicaView *list = panel->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr; }));
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("p0.jpg")), true);
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("p2.jpg")), true);
+    list->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return list->hasFocus(); }));
+    PressKey(list, Qt::CTRL | Qt::Key_3);
+
+    // The rating page, and a click on its "3".
+    panel->ShowNavPage(TViewSource::Rating);
+    QTreeWidget *ratings = panel->Ratings()->VSTRating;
+    QTreeWidgetItem *three = ratings->topLevelItem(2);
+    // The rating command's gauge gives the window back at the next turn of the loop.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ratings->isVisible() && ratings->isEnabled() && !ratings->visualItemRect(three).isEmpty(); }));
+    const QPointF at = ratings->visualItemRect(three).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, ratings->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ratings->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, ratings->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ratings->viewport(), &release);
+    const auto shown = [list] {
+        QStringList names;
+        list->ForEachItem([&names](TGridItem *item) {
+            if (const TItemDataObj *data = TCustomPicaView::ItemData(item))
+                names << data->FileName;
+        });
+        names.sort();
+        return names;
+    };
+    EXPECT_TRUE(WaitUntil([&] {
+        return shown() == QStringList{QStringLiteral("p0.jpg"), QStringLiteral("p2.jpg")};
+    })) << qPrintable(shown().join(QLatin1Char(' ')));
+}
+
+TEST_F(MainWindowTest, ToolBarCommandsFollowTheSelectionAndReachTheActiveView)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        for (int i = 0; i < 2; ++i)
+            AddRow(db, folder, QStringLiteral("p%1.jpg").arg(i), i);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    TCustomPicaView *list = window.LeftPanel()->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p1.jpg")) != nullptr; }));
+    TPicaViewCommands *commands = window.LeftPanel()->View()->Commands();
+    const struct
+    {
+        QToolButton *Button;
+        QAction *Command;
+    } buttons[] = {{window.tbCategory, commands->ActSetCategory},
+                   {window.tbRotate90, commands->actRotate90},
+                   {window.tbRotate90minus, commands->actRotate90minus},
+                   {window.gbtnViewer, commands->ActFullScreen}};
+    // The commands' own work (dialogs, files) is not what is tried here.
+    std::map<QAction *, int> runs;
+    for (const auto &b : buttons) {
+        QObject::disconnect(b.Command, &QAction::triggered, commands, nullptr);
+        QObject::connect(b.Command, &QAction::triggered, [&runs, action = b.Command] { ++runs[action]; });
+    }
+
+    list->ClearSelection();
+    QApplication::processEvents();
+    for (const auto &b : buttons)
+        EXPECT_FALSE(b.Button->isEnabled()) << qPrintable(b.Button->objectName());
+    EXPECT_FALSE(window.gBtnFrostvale->isEnabled());
+    list->SelectAll();
+    QApplication::processEvents();
+    for (const auto &b : buttons) {
+        ASSERT_TRUE(b.Button->isEnabled()) << qPrintable(b.Button->objectName());
+        b.Button->click();
+        EXPECT_EQ(runs[b.Command], 1) << qPrintable(b.Button->objectName());
+    }
+    // Without the filter product its button stays off whatever is selected.
+    EXPECT_FALSE(window.gBtnFrostvale->isEnabled());
+}
+
+TEST_F(MainWindowTest, OnePicturesIptcIsEditedFromTheMenuAndTheInformationWindowWhichAlsoOpensTheViewer)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    const QString photo = folder + QStringLiteral("p0.jpg");
+    ASSERT_TRUE(test::WriteFile(photo, test::MakeJpeg(64, 48)));
+    // A viewer that notes how it was started.
+    const QString tools = test::MakeTempFolder(QStringLiteral("tools"));
+    const QString started = tools + QStringLiteral("/started");
+    const QString viewer = tools + QStringLiteral("/viewer");
+    ASSERT_TRUE(test::WriteFile(viewer, "#!/bin/sh\necho \"$@\" > '" + started.toUtf8() + "'\n"));
+    ASSERT_TRUE(QFile(viewer).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        AddRow(db, folder, QStringLiteral("p0.jpg"), 1);
+        TRegestrySettings().SetLeftPath(folder);
+        TRegistry registry(TRegistry::DefaultStoreFile());
+        ASSERT_TRUE(registry.OpenKey(TRegestrySettings::SettingsKey() + QStringLiteral("\\ViewerPath"), true));
+        registry.WriteString(QString(), viewer);
+        registry.CloseKey();
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    TCustomPicaView *list = window.LeftPanel()->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p0.jpg")) != nullptr; }));
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("p0.jpg")), true);
+
+    // Whatever editor comes up notes its files and is cancelled.
+    QStringList edited;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&edited] {
+        if (auto *editor = qobject_cast<TfmEditIPTC *>(QApplication::activeModalWidget())) {
+            edited << editor->FileList();
+            editor->reject();
+        }
+    });
+    closer.start();
+    window.LeftPanel()->View()->Commands()->ActEditIPTC->trigger();
+    EXPECT_EQ(edited, QStringList{photo});
+
+    TfmHintMy *hint = window.HintWindow();
+    hint->SetFileName(photo);
+    hint->EditIptc();
+    EXPECT_EQ(edited, (QStringList{photo, photo}));
+    closer.stop();
+
+    hint->ViewImage();
+    EXPECT_TRUE(WaitUntil([&] { return QFileInfo(started).size() > 0; }));
+    QFile note(started);
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_EQ(note.readAll().trimmed(), QByteArray(TViewerLauncher::k_ViewerArgument));
 }
 
 TEST_F(MainWindowTest, DamagedSettingsFallBackToDefaultsWithoutAMessage)

@@ -4,6 +4,7 @@
 #include "browser/widgets/FrSearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -40,6 +42,18 @@ TDateTime D(int year, int month, int day)
     return DateTime::Encode(year, month, day, 12);
 }
 
+// A left click on a tree node as the mouse makes it: press, then release.
+void Click(QTreeWidget *tree, QTreeWidgetItem *item, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget *viewport = tree->viewport();
+    const QPointF at = tree->visualItemRect(item).center();
+    const QPointF global = viewport->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, modifiers);
+    QApplication::sendEvent(viewport, &release);
+}
+
 } // namespace
 
 TEST(RatingFrameTest, StartsOnTheFirstNodeAndReportsTheSelection)
@@ -63,6 +77,33 @@ TEST(RatingFrameTest, StartsOnTheFirstNodeAndReportsTheSelection)
     // Everything deselected while the current node changes: an empty view.
     selection->setCurrentIndex(index(4), QItemSelectionModel::Clear);
     EXPECT_TRUE(requests->back().IsEmpty());
+}
+
+TEST(RatingFrameTest, ClicksShowExactlyTheSelectedRatings)
+{
+    TfrRatings frame;
+    frame.resize(200, 300);
+    frame.show();
+    auto *requests = Record(frame, &TfrRatings::RatingSelected);
+    QTreeWidget *tree = frame.VSTRating;
+    struct TStep
+    {
+        int Row;
+        Qt::KeyboardModifiers Modifiers;
+        const char *Shown;
+    } steps[] = {
+        {2, Qt::NoModifier, "3"},                                           // a click: that rating alone
+        {4, Qt::ControlModifier, "3,5"},                                    // Ctrl adds one
+        {5, Qt::ControlModifier, "3,5,0"}, {2, Qt::ControlModifier, "5,0"}, // and takes one away
+        {0, Qt::NoModifier, "1"},                                           // a plain click starts again
+        {4, Qt::NoModifier, "5"},
+    };
+    for (const TStep &step : steps) {
+        Click(tree, tree->topLevelItem(step.Row), step.Modifiers);
+        ASSERT_FALSE(requests->empty()) << step.Shown;
+        EXPECT_EQ(requests->back().Key, QString::fromLatin1(step.Shown)) << step.Shown;
+        EXPECT_EQ(requests->back().Key, TRatingTree::BuildRequest(frame.GetSelectedRatings()).Key) << step.Shown;
+    }
 }
 
 TEST(RatingFrameTest, ADragCarriesTheCurrentRatingAndNeverLandsOnItsOwnTree)
@@ -120,6 +161,36 @@ TEST(DateFrameTest, ReloadExpandAndSelect)
     ASSERT_EQ(frame.VST->topLevelItemCount(), 1);
     EXPECT_EQ(frame.VST->topLevelItem(0)->text(0), QStringLiteral("2010 (1)"));
     EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("c.jpg"));
+}
+
+TEST(DateFrameTest, AClickShowsExactlyTheClickedNode)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TCatalogueFixture db;
+    AddRow(db, {"a.jpg", D(2008, 3, 1)});
+    AddRow(db, {"b.jpg", D(2008, 11, 1)});
+    AddRow(db, {"c.jpg", D(2010, 7, 14)});
+    TfrDateTree frame(nullptr, &db.Connection());
+    frame.resize(200, 300);
+    frame.show();
+    auto *requests = Record(frame, &TfrDateTree::DateSelected);
+    frame.Reload();
+    QTreeWidgetItem *y2008 = frame.VST->topLevelItem(0);
+    QTreeWidgetItem *y2010 = frame.VST->topLevelItem(1);
+    y2008->setExpanded(true);
+    ASSERT_EQ(y2008->childCount(), 2);
+    EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("c.jpg"));
+
+    // The last year was selected at the start; a click on November replaces it.
+    Click(frame.VST, y2008->child(1));
+    EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("b.jpg"));
+    EXPECT_FALSE(y2010->isSelected());
+    Click(frame.VST, y2008->child(0));
+    EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("a.jpg"));
+    Click(frame.VST, y2010, Qt::ControlModifier);
+    EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("a.jpg c.jpg"));
+    Click(frame.VST, y2008);
+    EXPECT_EQ(FileNames(db, requests->back().Statement), QStringLiteral("a.jpg b.jpg"));
 }
 
 TEST(DateFrameTest, CollapsingAYearFreesItsMonths)

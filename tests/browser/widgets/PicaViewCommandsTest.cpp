@@ -12,6 +12,7 @@
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/CatalogueLockProbe.h"
+#include "support/FakeInfoWindowActions.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -142,7 +144,29 @@ TEST_F(PicaViewCommandsTest, ItemMenuFollowsViewKindSelectionAndClipboard)
     }
     // Hiding a menu entry leaves the action itself, which the tool bars show.
     EXPECT_TRUE(m_commands->ActCut->isVisible());
-    EXPECT_EQ(m_commands->miRenameFile->text(), QStringLiteral("Rename file"));
+    // An entry shows its action's key without owning it.
+    EXPECT_EQ(m_commands->miRenameFile->text(), QStringLiteral("Rename file\tF2"));
+    EXPECT_TRUE(m_commands->miRenameFile->shortcut().isEmpty());
+    EXPECT_EQ(m_commands->ActRenameFile->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+TEST_F(PicaViewCommandsTest, EnterInTheListOpensTheViewerForTheSelection)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    AddPhoto(QStringLiteral("b.jpg"));
+    QStringList opened;
+    QObject::connect(m_view.get(), &TFrPicaView::OnFullScreen,
+                     [&opened](const QString &file, int) { opened << QFileInfo(file).fileName(); });
+    Select({a});
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(m_view->pvMain, &press);
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("a.jpg")}));
+    // Enter with a modifier is not the viewer's.
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QApplication::sendEvent(m_view->pvMain, &shifted);
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(PicaViewCommandsTest, ActionsReachFilesCatalogueAndMainWindow)
@@ -253,7 +277,8 @@ TEST_F(PicaViewCommandsTest, InformationWindowShowsTheItemAndItsButtonsActOnIt)
 {
     TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
     TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
-    TfmHintMy hint;
+    test::TFakeInfoWindowActions actions;
+    TfmHintMy hint(actions);
     m_host.Hint = &hint;
     Select({b});
     m_commands->ShowInfoWindow(a, QPoint(40, 40), true);

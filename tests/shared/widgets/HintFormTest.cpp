@@ -2,6 +2,7 @@
 #include "shared/IniRegistry.h"
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/InfoFrame.h"
+#include "support/FakeInfoWindowActions.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
@@ -116,7 +117,8 @@ TEST_F(HintWindows, SectionButtonsScrollTheFrame)
 
 TEST_F(HintWindows, CatalogueLockHeldOnlyWhileShown)
 {
-    auto *hint = new TfmHintMy;
+    test::TFakeInfoWindowActions actions;
+    auto *hint = new TfmHintMy(actions);
     EXPECT_FALSE(LockedElsewhere(m_sync));
     hint->show();
     EXPECT_TRUE(hint->HoldsCatalogueLock());
@@ -138,11 +140,12 @@ TEST_F(HintWindows, EditorRunsUnderTheLockAndViewingDropsACopy)
     const QString dir = MakeTempFolder("hint");
     const QString copy = dir + "/qsvt_temp_0042.jpg";
     WriteTestFile(copy, MakeJpeg(32, 24));
-    TfmHintMy hint;
+    test::TFakeInfoWindowActions actions;
+    TfmHintMy hint(actions);
     hint.ItemId = 42;
     bool lockedDuringEdit = false, visibleDuringEdit = true;
     int editedId = 0;
-    hint.RunIptcEditor = [&](const QString &file, int id) {
+    actions.IptcEditor = [&](const QString &file, int id) {
         lockedDuringEdit = LockedElsewhere(m_sync);
         visibleDuringEdit = hint.isVisible();
         editedId = id;
@@ -157,7 +160,7 @@ TEST_F(HintWindows, EditorRunsUnderTheLockAndViewingDropsACopy)
     EXPECT_FALSE(LockedElsewhere(m_sync));
 
     QString viewed;
-    hint.OpenInViewer = [&](const QString &file) {
+    actions.Viewer = [&](const QString &file) {
         viewed = file;
         return true;
     };

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "support/FakeInfoWindowActions.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
@@ -181,9 +182,9 @@ TEST_P(Pictures, InformationWindow)
     test::AddRawIptc(path, "Iptc.Application2.ObjectName", "Market hall");
     test::AddRawIptc(path, "Iptc.Application2.Keywords", "market");
 
-    TfmHintMy hint;
-    hint.OpenInViewer = [](const QString &) { return true; };
-    hint.RunIptcEditor = [](const QString &, int) { return false; };
+    test::TFakeInfoWindowActions actions;
+    actions.Viewer = [](const QString &) { return true; };
+    TfmHintMy hint(actions);
     hint.SetFileName(path);
     hint.SetThumbnail(photo.scaled(300, 206));
     hint.show();
