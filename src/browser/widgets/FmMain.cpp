@@ -33,6 +33,7 @@
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
 #include "safes/WorkingCopyKeeper.h"
 #include "shared/CustUtils.h"
 #include "shared/IniRegistry.h"
