@@ -289,18 +289,14 @@ TEST_F(MainWindowTest, StartsWithAFilledCatalogueAndKeepsItsOwnExclusions)
 
 TEST_F(MainWindowTest, FirstStartShowsThePicturesFolderAndScansItFirst)
 {
-    // The catalogue is opened a second time, so it brings no default
-    // exclusions: they hold /tmp, where the test's home lies.
-    DM = nullptr;
-    m_dm.reset();
-    m_dm = std::make_unique<TDM>(m_common, SpecialFolders::ProgramFolder());
-    ASSERT_FALSE(m_dm->CatalogueCopied());
-    DM = m_dm.get();
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
     const QString folder = IncludeTrailingSlash(pictures);
     {
         TDataBaseHelper db(DM->ArchDatabase());
+        // The test's home lies below /tmp, which the default exclusions hold:
+        // taken back as the folder menu's "scan this folder" does.
+        db.DeleteNotScannedParents(folder);
         AddRow(db, folder, QStringLiteral("beach.jpg"), 3);
     }
     TfmMain &window = Window();

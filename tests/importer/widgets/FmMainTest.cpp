@@ -146,6 +146,9 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Pictures the decoder cannot read stay on the strip with a placeholder and
+// are copied like the others, so the status row and the import question count
+// them with the rest: they say what the strip shows once its loader is done.
 TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
 {
     const QString card = MakeCard(3);
@@ -161,38 +164,31 @@ TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
     });
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
-    EXPECT_EQ(window.Strip().ItemCount(), 3);
-    EXPECT_TRUE(asked.startsWith("3 pictures marked")) << asked.toStdString();
-    EXPECT_TRUE(window.lblStateStripView->text().startsWith("3 pictures marked"))
+    EXPECT_EQ(window.Strip().ItemCount(), 5);
+    EXPECT_TRUE(asked.startsWith("5 pictures marked")) << asked.toStdString();
+    EXPECT_TRUE(window.lblStateStripView->text().startsWith("5 pictures marked"))
         << window.lblStateStripView->text().toStdString();
 }
 
-// The strip drops every picture: either before the question (the loader runs
-// while the scan walks) or while it is open, when it closes itself. Never
-// does the user answer a question about pictures that are gone.
-TEST_F(FmMainStart, NoQuestionStaysOpenAboutPicturesTheStripDropped)
+// A card of nothing but pictures the decoder cannot read still offers them
+// all for import: copying needs no decoding.
+TEST_F(FmMainStart, PicturesWithoutThumbnailsAreStillOfferedForImport)
 {
     const QString card = test::MakeTempFolder("CARD");
     WriteBrokenPictures(card, 4);
     TfmMain window({card});
     window.SourceChooser = [] { return QString(); };
-    QStringList messages;
-    window.AnswerMessage = [&](const QString &key) {
-        messages << key;
-        return 1;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    TQuestionWatch watch([](TfrmMessageCopy &) { return false; });
+    QString asked;
+    TQuestionWatch watch([&](TfrmMessageCopy &question) {
+        if (!window.svThumb->LoaderIdle())
+            return false;
+        asked = question.lblText->text();
+        return true;
+    });
     window.show();
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !window.ScanInProgress() && window.Strip().ItemCount() == 0 && !QApplication::activeModalWidget();
-        },
-        15000));
-    EXPECT_LT(clock.elapsed(), 9000) << "no question waited for the watch to close it";
-    EXPECT_TRUE(messages.isEmpty()) << "no copy was started to say nothing is marked";
-    EXPECT_TRUE(window.lblStateStripView->text().isEmpty());
+    ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
+    EXPECT_EQ(window.Strip().ItemCount(), 4);
+    EXPECT_TRUE(asked.startsWith("4 pictures marked")) << asked.toStdString();
 }
 
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
