@@ -33,7 +33,7 @@ bool TInfoWindowRoutines::GetReadableFile(QString &fileName)
     return true;
 }
 
-bool TInfoWindowRoutines::RunIptcEditor(const QString &fileName, int itemId)
+bool TInfoWindowRoutines::RunIptcEditor(const QString &fileName, int itemId, QWidget *owner)
 {
     Q_UNUSED(itemId) // the safe file's trailer names its catalogue row
     QString edited = fileName;
@@ -43,7 +43,7 @@ bool TInfoWindowRoutines::RunIptcEditor(const QString &fileName, int itemId)
     // A safe file of a closed safe cannot be read: there is nothing to edit.
     if (fromSafe && !m_launcher.DecryptForViewer(edited, copy, &trailer))
         return false;
-    TfmEditIPTC editor(m_dialogParent);
+    TfmEditIPTC editor(owner ? owner : m_dialogParent);
     editor.SetHistoryKey(GetInfoRecsPath());
     editor.FileList().clear();
     editor.FileList().append(edited);

@@ -20,7 +20,7 @@ public:
     TInfoWindowRoutines(TViewerLauncher &launcher, QWidget *dialogParent);
 
     bool GetReadableFile(QString &fileName) override;
-    bool RunIptcEditor(const QString &fileName, int itemId) override;
+    bool RunIptcEditor(const QString &fileName, int itemId, QWidget *owner) override;
     bool OpenInViewer(const QString &fileName) override;
 
 private:

@@ -66,7 +66,8 @@ void TfmHintMy::EditIptc()
     bool confirmed = false;
     {
         const TDBLocker lock;
-        confirmed = m_actions.RunIptcEditor(GetFileName(), ItemId);
+        // A pinned window stays on top: the editor must stand in front of it.
+        confirmed = m_actions.RunIptcEditor(GetFileName(), ItemId, isVisible() ? this : nullptr);
     }
     if (confirmed && isVisible())
         QCursor::setPos(mapToGlobal(rect().center()));

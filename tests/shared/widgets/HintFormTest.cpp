@@ -156,8 +156,18 @@ TEST_F(HintWindows, EditorRunsUnderTheLockAndViewingDropsACopy)
     hint.EditIptc();
     EXPECT_TRUE(lockedDuringEdit);
     EXPECT_FALSE(visibleDuringEdit); // unpinned: closed before the editor
+    EXPECT_EQ(actions.IptcOwner, nullptr);
     EXPECT_EQ(editedId, 42);
     EXPECT_FALSE(LockedElsewhere(m_sync));
+
+    // A pinned window stays open on top of everything: the editor must be
+    // its own dialog, or the window would hide it.
+    hint.SetPinned(true);
+    hint.show();
+    hint.EditIptc();
+    EXPECT_TRUE(visibleDuringEdit);
+    EXPECT_EQ(actions.IptcOwner, &hint);
+    hint.SetPinned(false);
 
     QString viewed;
     actions.Viewer = [&](const QString &file) {
