@@ -176,8 +176,9 @@ int main(int argc, char **argv)
     const TBenchOptions options =
         ParseBenchOptions(argc, argv, QDir::tempPath() + QStringLiteral("/kv-bench-import-named"));
     const QString cache = QDir(options.Cache).absolutePath();
-    QString card = cache + QStringLiteral("/card");
     const int count = options.Quick ? 200 : 1000;
+    // The importer takes the whole card: each size has a card of its own.
+    QString card = cache + QStringLiteral("/card%1").arg(count);
     const int rounds = options.Quick ? 5 : 3;
     if (options.Photos.isEmpty()) {
         qint64 written = 0;
