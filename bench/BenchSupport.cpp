@@ -2,9 +2,11 @@
 
 #include "platform/image/JpegCodec.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <random>
@@ -15,6 +17,21 @@
 extern char **environ;
 
 namespace korvane::bench {
+
+namespace {
+
+// Camera files differ from each other: each gets a comment segment of its
+// own behind the start marker.
+QByteArray NumberedJpeg(const QByteArray &encoded, int index)
+{
+    const QByteArray text = QStringLiteral("frame %1").arg(index).toLatin1();
+    QByteArray comment("\xFF\xFE", 2);
+    comment += char((text.size() + 2) >> 8);
+    comment += char((text.size() + 2) & 0xFF);
+    return encoded.left(2) + comment + text + encoded.mid(2);
+}
+
+} // namespace
 
 QImage MakePhoto(int width, int height, unsigned seed)
 {
@@ -82,6 +99,38 @@ QStringList PreparePhotos(const QString &cache, int count)
             file.close();
             QFile::rename(path + QStringLiteral(".part"), path);
         }
+        files << path;
+    }
+    return files;
+}
+
+QStringList MakeCard(const QString &folder, int count, qint64 &bytes)
+{
+    QDir().mkpath(folder);
+    std::vector<QByteArray> photos;
+    QStringList files;
+    bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        if (!QFile::exists(path)) {
+            if (photos.empty()) {
+                for (unsigned seed = 1; seed <= 3; ++seed) {
+                    QByteArray encoded;
+                    QBuffer buffer(&encoded);
+                    buffer.open(QIODevice::WriteOnly);
+                    MakePhoto(4000, 3000, seed).save(&buffer, "JPEG", 92);
+                    photos.push_back(encoded);
+                }
+            }
+            QFile file(path + QStringLiteral(".new"));
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(NumberedJpeg(photos[size_t(i) % photos.size()], i)) < 0 || !file.flush())
+                return {};
+            file.close();
+            if (!QFile::rename(path + QStringLiteral(".new"), path))
+                return {};
+        }
+        bytes += QFileInfo(path).size();
         files << path;
     }
     return files;

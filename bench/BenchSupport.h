@@ -48,6 +48,12 @@ QImage MakePhoto(int width, int height, unsigned seed);
 // same cache); empty when one cannot be written.
 QStringList PreparePhotos(const QString &cache, int count);
 
+// A camera card's files "IMG_NNNN.JPG" in folder: generated 12-megapixel
+// JPEGs, each made different from the others by a comment segment of its
+// own. Files already there are kept (the card is cached between runs);
+// bytes is the card's size. Empty when a file cannot be written.
+QStringList MakeCard(const QString &folder, int count, qint64 &bytes);
+
 // Runs a program (no shell) and waits; true when it ended with exit code 0.
 // The time includes its start, as a user of the tool would pay it.
 bool RunProgram(const std::vector<std::string> &args);
