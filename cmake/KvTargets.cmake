@@ -33,6 +33,7 @@ function(kv_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  kv_library_headers(${name} FALSE)
 endfunction()
 
 # kv_widget_library(NAME DIR <folder> [LINK <targets...>])
@@ -46,6 +47,7 @@ function(kv_widget_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK} Qt6::Widgets)
+  kv_library_headers(${name} TRUE)
 endfunction()
 
 # kv_tests(FOLDER <name> [GUI] LINK <targets...>)
@@ -100,4 +102,19 @@ function(kv_test_headers target gui)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
   set_property(GLOBAL PROPERTY KV_TEST_HEADERS_${kind} ${target})
+endfunction()
+
+# kv_library_headers(TARGET WIDGETS)
+# The toolkit and standard headers most of a library's files parse, compiled
+# once per library. (clang-tidy reads the sources without them: see
+# scripts/check-style.sh.)
+function(kv_library_headers target widgets)
+  set(headers <QByteArray> <QDir> <QFile> <QFileInfo> <QImage> <QList> <QObject> <QString> <QStringList>
+              <algorithm> <functional> <memory> <optional> <vector>)
+  if(widgets)
+    list(APPEND headers <QApplication> <QWidget> <QLabel> <QPainter> <QPointer> <QVBoxLayout> <QHBoxLayout>
+         <QPushButton> <QKeyEvent> <QMouseEvent> <QTimer> <QToolButton> <QLineEdit> <QMenu> <QCheckBox>
+         <QTreeWidget> <QDialog>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

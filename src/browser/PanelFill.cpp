@@ -95,8 +95,11 @@ TDbStatement TPanelFill::FolderStatement(const QString &folder, bool wholeCatalo
 TDbStatement TPanelFill::CategoryStatement(const QString &categoryPath)
 {
     TDbStatement statement;
-    statement.Sql =
-        std::string(k_CategorySelect) + "WHERE c.FULLPATH = :PATH or " + PrefixCondition("c.FULLPATH", ":SUBTREE");
+    // Appended in steps: g++ 12 takes a temporary's growth here for a write
+    // out of bounds and warns, wrongly.
+    statement.Sql = k_CategorySelect;
+    statement.Sql += "WHERE c.FULLPATH = :PATH or ";
+    statement.Sql += PrefixCondition("c.FULLPATH", ":SUBTREE");
     statement.Params = {{":PATH", ExcludeTrailingSlash(categoryPath)}, {":SUBTREE", SubtreePrefix(categoryPath)}};
     return statement;
 }
