@@ -1212,7 +1212,10 @@ void TfmMain::WMDeviceChange(const TMountChange &change)
         // A disc put into a drive that was there, or a network share: nothing to watch.
         if (change.Entry.IsNetwork || change.Entry.IsDisc)
             return;
-        m_watcher->AddWatch(change.Entry.MountPoint);
+        // Another user's volume, or one mounted elsewhere by the system, is
+        // shown in the trees but neither watched nor catalogued.
+        if (TMountTable::IsReadyPlace(change.Entry.MountPoint, SpecialFolders::HomeFolder()))
+            m_watcher->AddWatch(change.Entry.MountPoint);
     } else {
         m_watcher->RemoveGoneWatches();
     }

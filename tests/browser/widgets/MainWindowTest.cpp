@@ -838,9 +838,13 @@ TEST_F(MainWindowTest, SecondStartFindsTheLockTakenAndHandsOver)
 TEST_F(MainWindowTest, VolumesArrivingAndLeavingChangeTheWatchedRoots)
 {
     TfmMain &window = Window();
-    const QString stick = test::MakeTempFolder(QStringLiteral("stick"));
-    const QString share = test::MakeTempFolder(QStringLiteral("share"));
-    const QString disc = test::MakeTempFolder(QStringLiteral("disc"));
+    // The home folder is a ready place; the temporary folders are not.
+    const QString stick = m_env->Home() + QStringLiteral("/stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString share = m_env->Home() + QStringLiteral("/share");
+    const QString disc = m_env->Home() + QStringLiteral("/disc");
+    ASSERT_TRUE(QDir().mkpath(share) && QDir().mkpath(disc));
+    const QString elsewhere = test::MakeTempFolder(QStringLiteral("otheruser"));
     auto watched = [&](const QString &root) {
         for (const QString &w : window.Watcher()->WatchedRoots())
             if (w == root || w == root + QLatin1Char('/'))
@@ -856,8 +860,11 @@ TEST_F(MainWindowTest, VolumesArrivingAndLeavingChangeTheWatchedRoots)
     EXPECT_FALSE(watched(share));
     EXPECT_FALSE(watched(disc));
 
-    WriteMounts({MountLine(52, stick, QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"))});
+    // Arriving together, only the volume at a ready place is watched.
+    WriteMounts({MountLine(53, elsewhere, QStringLiteral("vfat"), QStringLiteral("/dev/sdc1")),
+                 MountLine(52, stick, QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"))});
     EXPECT_TRUE(WaitUntil([&] { return watched(stick); }, 5000));
+    EXPECT_FALSE(watched(elsewhere));
 
     QDir(stick).removeRecursively();
     WriteMounts({});
