@@ -222,6 +222,7 @@ void TfmMain::CreateProgramObjects()
     m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
     m_keeper = std::make_unique<TWorkingCopyKeeper>();
     m_launcher = std::make_unique<TViewerLauncher>(*m_launcherCatalogue, *m_keeper);
+    m_launcher->SetColorScheme(CurrentColorScheme);
     m_infoRoutines = std::make_unique<TInfoWindowRoutines>(*m_launcher, this);
 }
 
@@ -406,6 +407,9 @@ void TfmMain::CreateToolBar()
     pbScanImages->setTextVisible(false);
     pbScanImages->setFixedSize(60, 12);
     pbScanImages->setMouseTracking(true);
+    // The scanner moves on while the indicator spins: the hint is made
+    // anew whenever the pointer moves over it.
+    pbScanImages->installEventFilter(this);
     m_scanAction = ToolBarButtons->addWidget(pbScanImages);
     m_scanIndicator = new TScanIndicator(this);
     connect(m_scanIndicator, &TScanIndicator::Changed, this, &TfmMain::SetScanIndicator);
@@ -937,6 +941,8 @@ void TfmMain::ApplyColorScheme()
         CurrentColorScheme >= csClassic && CurrentColorScheme <= csOlive ? CurrentColorScheme : csClassic;
     // Restyles every form and frame of the form list as well.
     SetColorScheme(CurrentColorScheme);
+    if (m_launcher)
+        m_launcher->SetColorScheme(CurrentColorScheme);
     setPalette(DesignPalette());
     setAutoFillBackground(true);
     const QColor base = DesignColors().Base;
@@ -1101,7 +1107,13 @@ void TfmMain::SetScanIndicator(bool on)
     pbScanImages->setEnabled(on);
     // A tool bar shows and hides its widgets through their actions.
     m_scanAction->setVisible(on);
-    if (on && m_scanner)
+    if (on)
+        UpdateScanHint();
+}
+
+void TfmMain::UpdateScanHint()
+{
+    if (m_scanner)
         pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
 }
 
@@ -1553,6 +1565,8 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && qobject_cast<TfmGouge *>(watched))
         QMetaObject::invokeMethod(this, &TfmMain::GougeEnded, Qt::QueuedConnection);
+    if (watched == pbScanImages && (event->type() == QEvent::MouseMove || event->type() == QEvent::ToolTip))
+        UpdateScanHint();
     return QMainWindow::eventFilter(watched, event);
 }
 

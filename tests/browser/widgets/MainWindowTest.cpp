@@ -16,6 +16,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
 #include "database/SafeMoveJournal.h"
+#include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
@@ -628,6 +629,50 @@ TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
     EXPECT_TRUE(window.ScanIndicatorShown());
     EXPECT_TRUE(window.ScanIndicator()->Spinning());
     EXPECT_TRUE(WaitUntil([&] { return !window.ScanIndicatorShown(); }, 5000));
+}
+
+TEST_F(MainWindowTest, TheIndicatorsHintNamesTheFolderBeingScannedNow)
+{
+    const QString first = test::MakeTempFolder(QStringLiteral("first")) + QLatin1Char('/');
+    const QString second = test::MakeTempFolder(QStringLiteral("second")) + QLatin1Char('/');
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.ScanIndicator()->SetDelay(60000);
+    window.show();
+    auto *indicator = window.findChild<QProgressBar *>(QStringLiteral("pbScanImages"));
+    ASSERT_NE(indicator, nullptr);
+    const QString caption = LangText(QStringLiteral("cap_scan_process"));
+
+    window.ScanFolder(first);
+    ASSERT_TRUE(window.Scanner()->WaitIdle(30000));
+    window.WMCatalogRefresh(0, rtProgress);
+    EXPECT_EQ(indicator->toolTip(), caption + QStringLiteral(": ") + first);
+
+    // The indicator keeps spinning while the scanner moves on; pointing at
+    // it tells where the scanner is now.
+    window.ScanFolder(second);
+    ASSERT_TRUE(window.Scanner()->WaitIdle(30000));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), indicator->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(indicator, &move);
+    EXPECT_EQ(indicator->toolTip(), caption + QStringLiteral(": ") + second);
+}
+
+TEST_F(MainWindowTest, TheViewerTakesOverTheSchemeShownNow)
+{
+    TfmMain &window = Window();
+    TViewerLauncher *launcher = window.Launcher();
+    ASSERT_NE(launcher, nullptr);
+    for (QAction *scheme : {window.actOlive, window.actClassic}) {
+        scheme->trigger();
+        ASSERT_TRUE(launcher->WriteViewerSession({}, test::MakeTempFolder(), QString()));
+        EXPECT_EQ(TIniFile(TViewerLauncher::SessionFileName())
+                      .ReadString(QStringLiteral("Owner"), QStringLiteral("ColorScheme"), QString()),
+                  QString::number(CurrentColorScheme))
+            << qPrintable(scheme->objectName());
+    }
 }
 
 TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
