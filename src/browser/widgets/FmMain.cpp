@@ -759,7 +759,9 @@ void TfmMain::PlacePanels()
         panel->SetActive(left);
     }
     if (TFrPanel *panel = m_panels[1]) {
-        panel->SetNavAlign(m_panelMode == pmBoth ? TFrPanel::k_NavRight : TFrPanel::k_NavLeft);
+        // Alone or beside the left panel, the right panel keeps its
+        // navigator at the window's right edge.
+        panel->SetNavAlign(TFrPanel::k_NavRight);
         panel->setVisible(right);
         panel->SetActive(!left && right);
     }

@@ -262,6 +262,14 @@ TEST_F(MainWindowTest, StoredLayoutDecidesWhichPanelsAreMade)
             EXPECT_TRUE(window.PanelActive(0));
             EXPECT_FALSE(window.PanelActive(1));
         }
+        // The navigators sit at the window's outer edges, the right panel's
+        // also when it is shown alone.
+        if (c.Left) {
+            EXPECT_EQ(window.LeftPanel()->NavAlign(), TFrPanel::k_NavLeft) << c.VisPanels;
+        }
+        if (c.Right) {
+            EXPECT_EQ(window.RightPanel()->NavAlign(), TFrPanel::k_NavRight) << c.VisPanels;
+        }
     }
 }
 
