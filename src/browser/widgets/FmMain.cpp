@@ -1270,8 +1270,10 @@ qint64 TfmMain::PortMessage(const TPortMessage &message)
         RescanRequestMessage();
         return 1;
     case BrowserMessages::k_RestoreMessage:
+        // Back to the state it had before it was minimised: maximised stays
+        // maximised.
         if (isMinimized())
-            showNormal();
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
         raise();
         activateWindow();

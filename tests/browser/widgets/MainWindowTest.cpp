@@ -683,6 +683,28 @@ TEST_F(MainWindowTest, TheViewerTakesOverTheSchemeShownNow)
     }
 }
 
+TEST_F(MainWindowTest, ASecondStartRestoresTheWindowAsItWasBeforeItWasMinimised)
+{
+    TfmMain &window = Window();
+    TPortMessage restore;
+    restore.Number = BrowserMessages::k_RestoreMessage;
+    for (const bool maximised : {true, false}) {
+        if (maximised)
+            window.showMaximized();
+        else
+            window.showNormal();
+        QApplication::processEvents();
+        window.showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.isMinimized());
+        EXPECT_EQ(window.PortMessage(restore), 1);
+        QApplication::processEvents();
+        EXPECT_FALSE(window.isMinimized()) << maximised;
+        EXPECT_EQ(window.isMaximized(), maximised);
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
 {
     const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
