@@ -113,9 +113,9 @@ bool TViewerLauncher::HasLineBreak(const QString &value)
 
 bool TViewerLauncher::WriteViewerSession(const QStringList &files, const QString &folder, const QString &file)
 {
-    if (!m_owner)
-        m_owner = TViewerSessionOwner::Current(2);
-    const TViewerSessionOwner &owner = *m_owner;
+    // Made anew for each hand-over: the scheme and the language may have
+    // changed since the last one.
+    const TViewerSessionOwner owner = m_owner ? *m_owner : TViewerSessionOwner::Current(m_colorScheme);
 
     const TKeyValues ownerValues = {{QStringLiteral("Application"), QStringLiteral("Safe")},
                                     {QStringLiteral("Version"), owner.Version},

@@ -43,8 +43,11 @@ public:
 
     TViewerLauncher(TLauncherCatalogue &catalogue, TWorkingCopyKeeper &keeper);
 
-    // The values written to the "Owner" section; TViewerSessionOwner::Current(2) unless set.
+    // The values written to the "Owner" section; unless set, the running
+    // program's values at the time of writing with the scheme below.
     void SetSessionOwner(const TViewerSessionOwner &owner) { m_owner = owner; }
+    // The colour scheme the program shows now, which the viewer takes over.
+    void SetColorScheme(int scheme) { m_colorScheme = scheme; }
     // The viewer program; the setting "ViewerPath" (default "KorvaneViewer"
     // beside the program) unless set.
     void SetViewerProgram(const QString &program) { m_viewerProgram = program; }
@@ -107,6 +110,7 @@ private:
     TLauncherCatalogue &m_catalogue;
     TWorkingCopyKeeper &m_keeper;
     std::optional<TViewerSessionOwner> m_owner;
+    int m_colorScheme = 2;
     QString m_viewerProgram;
 };
 

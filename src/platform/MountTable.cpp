@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -29,6 +30,23 @@ bool CanRead(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     return access(native.constData(), R_OK | X_OK) == 0;
+}
+
+bool IsUnderAny(const QString &path, const QStringList &roots)
+{
+    for (const QString &root : roots)
+        if (IsUnder(path, root))
+            return true;
+    return false;
+}
+
+QString CurrentUserName()
+{
+    // The account, not $USER: a program started through su or sudo keeps the
+    // caller's variable but runs as, and mounts for, the account.
+    if (const passwd *account = getpwuid(geteuid()); account && account->pw_name)
+        return QFile::decodeName(account->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 } // namespace
@@ -185,7 +203,25 @@ QList<TMountEntry> TMountTable::Drives() const
 
 QStringList TMountTable::DefaultVolumeRoots()
 {
-    return {QStringLiteral("/media"), QStringLiteral("/run/media"), QStringLiteral("/mnt")};
+    return VolumeRootsOf(CurrentUserName());
+}
+
+QStringList TMountTable::VolumeRootsOf(const QString &userName)
+{
+    // Without a name (or with one that would climb out of its folder) only
+    // /mnt is left: a volume we cannot tell is ours is not watched.
+    if (userName.isEmpty() || userName.contains(QLatin1Char('/')) || userName == QLatin1String(".") ||
+        userName == QLatin1String(".."))
+        return {QStringLiteral("/mnt")};
+    return {QStringLiteral("/media/") + userName, QStringLiteral("/run/media/") + userName, QStringLiteral("/mnt")};
+}
+
+bool TMountTable::IsReadyPlace(const QString &mountPoint, const QString &homeFolder, const QStringList &volumeRoots)
+{
+    const QString point = QDir::cleanPath(mountPoint);
+    if (!homeFolder.isEmpty() && IsUnder(point, QDir::cleanPath(homeFolder)))
+        return true;
+    return IsUnderAny(point, volumeRoots);
 }
 
 QStringList TMountTable::ReadyDrives(const QString &homeFolder, const QStringList &volumeRoots) const
@@ -196,10 +232,7 @@ QStringList TMountTable::ReadyDrives(const QString &homeFolder, const QStringLis
     for (const TMountEntry &drive : Drives()) {
         if (ready.contains(drive.MountPoint))
             continue;
-        bool underRoot = false;
-        for (const QString &root : volumeRoots)
-            underRoot = underRoot || IsUnder(drive.MountPoint, root);
-        if (underRoot && CanRead(drive.MountPoint))
+        if (IsUnderAny(drive.MountPoint, volumeRoots) && CanRead(drive.MountPoint))
             ready.append(drive.MountPoint);
     }
     return ready;

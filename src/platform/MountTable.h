@@ -56,9 +56,20 @@ public:
     // system holds user data, network volumes included, in table order.
     QList<TMountEntry> Drives() const;
     // "Every ready drive": the home folder, then every drive mounted under
-    // one of the volume roots (/media, /run/media, /mnt) that the user can read.
+    // one of the volume roots (the user's own folders under /media and
+    // /run/media, and /mnt) that the user can read.
     QStringList ReadyDrives(const QString &homeFolder, const QStringList &volumeRoots = DefaultVolumeRoots()) const;
+    // The volume roots of the user running this program.
     static QStringList DefaultVolumeRoots();
+    // The desktop mounts a user's volumes in a folder named after the user;
+    // /mnt belongs to no one in particular. Another user's volumes are theirs
+    // to catalogue, not ours.
+    static QStringList VolumeRootsOf(const QString &userName);
+    // Whether a volume mounted at the point lies where ready drives are: below
+    // the home folder or below one of the volume roots (the roots themselves
+    // are folders, not volumes).
+    static bool IsReadyPlace(const QString &mountPoint, const QString &homeFolder,
+                             const QStringList &volumeRoots = DefaultVolumeRoots());
 
     static bool IsDriveFileSystem(const QString &type);
     static bool IsNetworkFileSystem(const QString &type);

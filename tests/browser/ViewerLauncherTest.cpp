@@ -197,6 +197,21 @@ TEST_F(ViewerLauncherTest, ViewerStartsFromAFolderWithBlanksWithItsOneArgument)
     EXPECT_EQ(Args(), QStringLiteral("Safe.mutex\n"));
 }
 
+TEST_F(ViewerLauncherTest, SessionCarriesTheSchemeShownAtTheTimeOfEachHandOver)
+{
+    TViewerLauncher launcher(m_catalogue, m_keeper);
+    auto written = [&] {
+        return TIniFile(TViewerLauncher::SessionFileName())
+            .ReadString(QStringLiteral("Owner"), QStringLiteral("ColorScheme"), QStringLiteral("<none>"));
+    };
+    launcher.SetColorScheme(3);
+    ASSERT_TRUE(launcher.WriteViewerSession({}, QStringLiteral("/photos"), QString()));
+    EXPECT_EQ(written(), QStringLiteral("3"));
+    launcher.SetColorScheme(0);
+    ASSERT_TRUE(launcher.WriteViewerSession({}, QStringLiteral("/photos"), QString()));
+    EXPECT_EQ(written(), QStringLiteral("0"));
+}
+
 TEST_F(ViewerLauncherTest, ViewerPathComesFromTheSetting)
 {
     TViewerLauncher launcher(m_catalogue, m_keeper);

@@ -128,6 +128,45 @@ TEST(MountTable, ReadyDrivesAreHomeAndReadableVolumesUnderTheRoots)
               QStringList({"/home/ann", media + "/ann/CARD", mnt + "/usb stick"}));
 }
 
+TEST(MountTable, VolumeRootsAreTheUsersOwnFolders)
+{
+    EXPECT_EQ(TMountTable::VolumeRootsOf("ann"), QStringList({"/media/ann", "/run/media/ann", "/mnt"}));
+    // A name that is no folder name leaves only the shared folder.
+    for (const char *name : {"", ".", "..", "a/b"})
+        EXPECT_EQ(TMountTable::VolumeRootsOf(name), QStringList({"/mnt"})) << name;
+}
+
+TEST(MountTable, OnlyVolumesAtReadyPlacesAreReady)
+{
+    const QStringList roots = TMountTable::VolumeRootsOf("ann");
+    const struct
+    {
+        const char *point;
+        bool ready;
+    } k_Cases[] = {
+        {"/media/ann/CARD", true},
+        {"/run/media/ann/CARD", true},
+        {"/mnt/usb", true},
+        {"/mnt/usb/inner", true},
+        {"/home/ann/stick", true},
+        {"/home/ann/stick/", true},
+        {"/media/bob/CARD", false},     // another user's card
+        {"/run/media/bob/CARD", false}, // likewise
+        {"/media/anna/CARD", false},    // a name that only begins like ours
+        {"/media/ann", false},          // the roots themselves hold no volume
+        {"/mnt", false},
+        {"/home/ann", false},
+        {"/home/annex/stick", false},
+        {"/media/CARD", false}, // nobody's folder: not the user's own
+        {"/media/ann/../bob/CARD", false},
+        {"/srv/photos", false},
+        {"/", false},
+    };
+    for (const auto &c : k_Cases)
+        EXPECT_EQ(TMountTable::IsReadyPlace(c.point, "/home/ann/", roots), c.ready) << c.point;
+    EXPECT_FALSE(TMountTable::IsReadyPlace("/home/ann/stick", "", {})) << "no home, no roots";
+}
+
 TEST(MountTable, LoadsTheSystemTable)
 {
     TMountTable table;

@@ -1,13 +1,16 @@
 #include "browser/widgets/DockHandler.h"
 
 #include "browser/DockLayout.h"
+#include "browser/WindowPlacement.h"
 #include "browser/widgets/DockPanel.h"
 #include "browser/widgets/DockableForm.h"
 #include "browser/widgets/PageControlHost.h"
 #include "platform/RegistryStore.h"
 #include "shared/CommaText.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -18,6 +21,18 @@ namespace korvane {
 namespace {
 
 const char k_DockDataValue[] = "dockData";
+
+// The screens' areas free of panels, the primary screen first.
+QList<QRect> AvailableScreenAreas()
+{
+    QList<QRect> areas;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        areas.append(primary->availableGeometry());
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas.append(screen->availableGeometry());
+    return areas;
+}
 
 template <class T> QList<T *> Live(const QList<QPointer<T>> &list)
 {
@@ -212,9 +227,13 @@ void TDockHandler::FloatAt(QDockWidget *widget, const QRect &screenRect, bool vi
     if (m_owner->dockWidgetArea(widget) == Qt::NoDockWidgetArea)
         m_owner->addDockWidget(Qt::RightDockWidgetArea, widget);
     widget->setFloating(true);
-    widget->setGeometry(screenRect);
+    auto *form = qobject_cast<TDockableForm *>(widget);
+    if (form && form->StaysOnTop())
+        widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A stored rectangle may lie on a screen that is gone.
+    widget->setGeometry(WindowPlacement::OnScreen(screenRect, AvailableScreenAreas()));
     widget->setVisible(visible);
-    if (auto *form = qobject_cast<TDockableForm *>(widget))
+    if (form)
         form->UpdateCaptionBar();
 }
 

@@ -30,6 +30,8 @@ public:
     bool InHost() const;
     // The form's rectangle on the screen, wherever it stands.
     QRect ScreenRect() const;
+    // Whether the form, floating, stays above the other windows.
+    virtual bool StaysOnTop() const { return false; }
     TDockDragger *Dragger() const { return m_dragger; }
 
 protected:

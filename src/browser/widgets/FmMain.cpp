@@ -222,6 +222,7 @@ void TfmMain::CreateProgramObjects()
     m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
     m_keeper = std::make_unique<TWorkingCopyKeeper>();
     m_launcher = std::make_unique<TViewerLauncher>(*m_launcherCatalogue, *m_keeper);
+    m_launcher->SetColorScheme(CurrentColorScheme);
     m_infoRoutines = std::make_unique<TInfoWindowRoutines>(*m_launcher, this);
 }
 
@@ -406,6 +407,9 @@ void TfmMain::CreateToolBar()
     pbScanImages->setTextVisible(false);
     pbScanImages->setFixedSize(60, 12);
     pbScanImages->setMouseTracking(true);
+    // The scanner moves on while the indicator spins: the hint is made
+    // anew whenever the pointer moves over it.
+    pbScanImages->installEventFilter(this);
     m_scanAction = ToolBarButtons->addWidget(pbScanImages);
     m_scanIndicator = new TScanIndicator(this);
     connect(m_scanIndicator, &TScanIndicator::Changed, this, &TfmMain::SetScanIndicator);
@@ -755,7 +759,9 @@ void TfmMain::PlacePanels()
         panel->SetActive(left);
     }
     if (TFrPanel *panel = m_panels[1]) {
-        panel->SetNavAlign(m_panelMode == pmBoth ? TFrPanel::k_NavRight : TFrPanel::k_NavLeft);
+        // Alone or beside the left panel, the right panel keeps its
+        // navigator at the window's right edge.
+        panel->SetNavAlign(TFrPanel::k_NavRight);
         panel->setVisible(right);
         panel->SetActive(!left && right);
     }
@@ -937,6 +943,8 @@ void TfmMain::ApplyColorScheme()
         CurrentColorScheme >= csClassic && CurrentColorScheme <= csOlive ? CurrentColorScheme : csClassic;
     // Restyles every form and frame of the form list as well.
     SetColorScheme(CurrentColorScheme);
+    if (m_launcher)
+        m_launcher->SetColorScheme(CurrentColorScheme);
     setPalette(DesignPalette());
     setAutoFillBackground(true);
     const QColor base = DesignColors().Base;
@@ -1101,7 +1109,13 @@ void TfmMain::SetScanIndicator(bool on)
     pbScanImages->setEnabled(on);
     // A tool bar shows and hides its widgets through their actions.
     m_scanAction->setVisible(on);
-    if (on && m_scanner)
+    if (on)
+        UpdateScanHint();
+}
+
+void TfmMain::UpdateScanHint()
+{
+    if (m_scanner)
         pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
 }
 
@@ -1212,7 +1226,10 @@ void TfmMain::WMDeviceChange(const TMountChange &change)
         // A disc put into a drive that was there, or a network share: nothing to watch.
         if (change.Entry.IsNetwork || change.Entry.IsDisc)
             return;
-        m_watcher->AddWatch(change.Entry.MountPoint);
+        // Another user's volume, or one mounted elsewhere by the system, is
+        // shown in the trees but neither watched nor catalogued.
+        if (TMountTable::IsReadyPlace(change.Entry.MountPoint, SpecialFolders::HomeFolder()))
+            m_watcher->AddWatch(change.Entry.MountPoint);
     } else {
         m_watcher->RemoveGoneWatches();
     }
@@ -1253,8 +1270,10 @@ qint64 TfmMain::PortMessage(const TPortMessage &message)
         RescanRequestMessage();
         return 1;
     case BrowserMessages::k_RestoreMessage:
+        // Back to the state it had before it was minimised: maximised stays
+        // maximised.
         if (isMinimized())
-            showNormal();
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
         raise();
         activateWindow();
@@ -1550,6 +1569,8 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && qobject_cast<TfmGouge *>(watched))
         QMetaObject::invokeMethod(this, &TfmMain::GougeEnded, Qt::QueuedConnection);
+    if (watched == pbScanImages && (event->type() == QEvent::MouseMove || event->type() == QEvent::ToolTip))
+        UpdateScanHint();
     return QMainWindow::eventFilter(watched, event);
 }
 

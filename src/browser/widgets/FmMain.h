@@ -183,6 +183,7 @@ public:
 
     // --- scanner and notices --------------------------------------------------------
     TImgThread *Scanner() const { return m_scanner.get(); }
+    TViewerLauncher *Launcher() const { return m_launcher.get(); }
     TFileSystemWatcher *Watcher() const { return m_watcher.get(); }
     TMountWatcher *MountWatcher() const { return m_mountWatcher.get(); }
     TMessagePort *Port() const { return m_port.get(); }
@@ -274,6 +275,7 @@ private:
     void Shutdown();
     void SaveWindowSettings();
     void SetScanIndicator(bool on);
+    void UpdateScanHint();
     // A gauge closed or went: the window is usable again when none is left.
     void GougeEnded();
     TFrPanel *EnsurePanel(int index);

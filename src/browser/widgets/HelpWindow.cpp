@@ -39,8 +39,12 @@ bool TfmHelp::HelpFolderExists()
 
 void TfmHelp::ShowHelpWindow()
 {
-    if (isVisible())
+    if (isVisible()) {
+        // A floating window hidden behind others comes to the front.
+        raise();
+        activateWindow();
         return;
+    }
     QMainWindow *owner = qobject_cast<QMainWindow *>(parentWidget());
     if (owner && !isFloating()) {
         // Docked: the panel takes the form's size.

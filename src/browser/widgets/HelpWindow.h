@@ -21,6 +21,8 @@ public:
     // Whether the program ships help pages at all.
     static bool HelpFolderExists();
     void ShowHelpWindow();
+    // Floating, the help stays in sight beside the window it explains.
+    bool StaysOnTop() const override { return true; }
     void ReloadPage();
 
     QString CurrentURL() const { return m_currentUrl; }

@@ -16,6 +16,7 @@
 #include "database/DataBaseHelper.h"
 #include "database/FileSystemWatcher.h"
 #include "database/SafeMoveJournal.h"
+#include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/MountWatcher.h"
 #include "platform/RegistryStore.h"
@@ -260,6 +261,14 @@ TEST_F(MainWindowTest, StoredLayoutDecidesWhichPanelsAreMade)
         if (c.Mode == 3) {
             EXPECT_TRUE(window.PanelActive(0));
             EXPECT_FALSE(window.PanelActive(1));
+        }
+        // The navigators sit at the window's outer edges, the right panel's
+        // also when it is shown alone.
+        if (c.Left) {
+            EXPECT_EQ(window.LeftPanel()->NavAlign(), TFrPanel::k_NavLeft) << c.VisPanels;
+        }
+        if (c.Right) {
+            EXPECT_EQ(window.RightPanel()->NavAlign(), TFrPanel::k_NavRight) << c.VisPanels;
         }
     }
 }
@@ -630,6 +639,72 @@ TEST_F(MainWindowTest, CatalogueNoticesSpinTheIndicatorUntilShortlyAfterTheLast)
     EXPECT_TRUE(WaitUntil([&] { return !window.ScanIndicatorShown(); }, 5000));
 }
 
+TEST_F(MainWindowTest, TheIndicatorsHintNamesTheFolderBeingScannedNow)
+{
+    const QString first = test::MakeTempFolder(QStringLiteral("first")) + QLatin1Char('/');
+    const QString second = test::MakeTempFolder(QStringLiteral("second")) + QLatin1Char('/');
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.ScanIndicator()->SetDelay(60000);
+    window.show();
+    auto *indicator = window.findChild<QProgressBar *>(QStringLiteral("pbScanImages"));
+    ASSERT_NE(indicator, nullptr);
+    const QString caption = LangText(QStringLiteral("cap_scan_process"));
+
+    window.ScanFolder(first);
+    ASSERT_TRUE(window.Scanner()->WaitIdle(30000));
+    window.WMCatalogRefresh(0, rtProgress);
+    EXPECT_EQ(indicator->toolTip(), caption + QStringLiteral(": ") + first);
+
+    // The indicator keeps spinning while the scanner moves on; pointing at
+    // it tells where the scanner is now.
+    window.ScanFolder(second);
+    ASSERT_TRUE(window.Scanner()->WaitIdle(30000));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), indicator->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(indicator, &move);
+    EXPECT_EQ(indicator->toolTip(), caption + QStringLiteral(": ") + second);
+}
+
+TEST_F(MainWindowTest, TheViewerTakesOverTheSchemeShownNow)
+{
+    TfmMain &window = Window();
+    TViewerLauncher *launcher = window.Launcher();
+    ASSERT_NE(launcher, nullptr);
+    for (QAction *scheme : {window.actOlive, window.actClassic}) {
+        scheme->trigger();
+        ASSERT_TRUE(launcher->WriteViewerSession({}, test::MakeTempFolder(), QString()));
+        EXPECT_EQ(TIniFile(TViewerLauncher::SessionFileName())
+                      .ReadString(QStringLiteral("Owner"), QStringLiteral("ColorScheme"), QString()),
+                  QString::number(CurrentColorScheme))
+            << qPrintable(scheme->objectName());
+    }
+}
+
+TEST_F(MainWindowTest, ASecondStartRestoresTheWindowAsItWasBeforeItWasMinimised)
+{
+    TfmMain &window = Window();
+    TPortMessage restore;
+    restore.Number = BrowserMessages::k_RestoreMessage;
+    for (const bool maximised : {true, false}) {
+        if (maximised)
+            window.showMaximized();
+        else
+            window.showNormal();
+        QApplication::processEvents();
+        window.showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.isMinimized());
+        EXPECT_EQ(window.PortMessage(restore), 1);
+        QApplication::processEvents();
+        EXPECT_FALSE(window.isMinimized()) << maximised;
+        EXPECT_EQ(window.isMaximized(), maximised);
+        EXPECT_TRUE(window.isVisible());
+    }
+}
+
 TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
 {
     const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
@@ -838,9 +913,13 @@ TEST_F(MainWindowTest, SecondStartFindsTheLockTakenAndHandsOver)
 TEST_F(MainWindowTest, VolumesArrivingAndLeavingChangeTheWatchedRoots)
 {
     TfmMain &window = Window();
-    const QString stick = test::MakeTempFolder(QStringLiteral("stick"));
-    const QString share = test::MakeTempFolder(QStringLiteral("share"));
-    const QString disc = test::MakeTempFolder(QStringLiteral("disc"));
+    // The home folder is a ready place; the temporary folders are not.
+    const QString stick = m_env->Home() + QStringLiteral("/stick");
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString share = m_env->Home() + QStringLiteral("/share");
+    const QString disc = m_env->Home() + QStringLiteral("/disc");
+    ASSERT_TRUE(QDir().mkpath(share) && QDir().mkpath(disc));
+    const QString elsewhere = test::MakeTempFolder(QStringLiteral("otheruser"));
     auto watched = [&](const QString &root) {
         for (const QString &w : window.Watcher()->WatchedRoots())
             if (w == root || w == root + QLatin1Char('/'))
@@ -856,8 +935,11 @@ TEST_F(MainWindowTest, VolumesArrivingAndLeavingChangeTheWatchedRoots)
     EXPECT_FALSE(watched(share));
     EXPECT_FALSE(watched(disc));
 
-    WriteMounts({MountLine(52, stick, QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"))});
+    // Arriving together, only the volume at a ready place is watched.
+    WriteMounts({MountLine(53, elsewhere, QStringLiteral("vfat"), QStringLiteral("/dev/sdc1")),
+                 MountLine(52, stick, QStringLiteral("vfat"), QStringLiteral("/dev/sdb1"))});
     EXPECT_TRUE(WaitUntil([&] { return watched(stick); }, 5000));
+    EXPECT_FALSE(watched(elsewhere));
 
     QDir(stick).removeRecursively();
     WriteMounts({});

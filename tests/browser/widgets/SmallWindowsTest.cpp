@@ -3,6 +3,7 @@
 // against the settings store, the scan-progress window's fade and placement
 // (as its own window and as an overlay inside the main window), the help
 // window's pages and the about box.
+#include "browser/DockLayout.h"
 #include "browser/FakeBrowserHost.h"
 #include "browser/widgets/AboutBox.h"
 #include "browser/widgets/DockHandler.h"
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTextBrowser>
 #include <QTimer>
@@ -438,6 +441,49 @@ TEST_F(Help, ShowHelpWindowShowsItOnce)
     EXPECT_FALSE(m_help->isFloating());
     m_help->ShowHelpWindow();
     EXPECT_TRUE(m_help->isVisible());
+}
+
+TEST_F(Help, AFloatingHelpIsRestoredWithinReachAndOnTop)
+{
+    TDockFormState state;
+    // Stored on a monitor that is no longer there.
+    state.Left = -4000;
+    state.Top = 300;
+    state.Width = 427;
+    state.Height = 284;
+    m_help->SetDockState(state.ToText());
+    QApplication::processEvents();
+    ASSERT_TRUE(m_help->isFloating());
+    EXPECT_TRUE(m_help->isVisible());
+    EXPECT_TRUE(m_help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(m_help->geometry())) << m_help->geometry().x() << "," << m_help->geometry().y();
+    EXPECT_EQ(m_help->size(), QSize(427, 284));
+
+    // Docked again it is part of the main window, no window of its own.
+    m_help->setFloating(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(m_help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(Help, TheHelpButtonBringsAFloatingHelpToTheFront)
+{
+    TDockFormState state;
+    state.Left = 100;
+    state.Top = 100;
+    m_help->SetDockState(state.ToText());
+    ASSERT_TRUE(m_help->isFloating());
+    ASSERT_TRUE(m_help->isVisible());
+    auto becomesActive = [](QWidget *window) {
+        QDeadlineTimer deadline(5000);
+        while (QApplication::activeWindow() != window && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QApplication::activeWindow() == window;
+    };
+    m_main.activateWindow();
+    ASSERT_TRUE(becomesActive(&m_main));
+    m_help->ShowHelpWindow();
+    EXPECT_TRUE(becomesActive(m_help));
 }
 
 // ---------------------------------------------------------------------------
