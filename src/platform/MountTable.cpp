@@ -40,6 +40,20 @@ bool IsUnderAny(const QString &path, const QStringList &roots)
     return false;
 }
 
+// A volume is the user's when it lies below one of the user's own volume
+// roots, or when it is mounted for the whole system straight into /media
+// (/media/usb0, as fstab or a mount helper does). Another user's desktop
+// mounts its volumes one level deeper, below that user's folder.
+bool IsVolumePlace(const QString &point, const QStringList &volumeRoots)
+{
+    if (volumeRoots.contains(point))
+        return false;
+    if (IsUnderAny(point, volumeRoots))
+        return true;
+    const QLatin1String media("/media");
+    return IsUnder(point, media) && point.indexOf(QLatin1Char('/'), media.size() + 1) < 0;
+}
+
 QString CurrentUserName()
 {
     // The account, not $USER: a program started through su or sudo keeps the
@@ -221,7 +235,7 @@ bool TMountTable::IsReadyPlace(const QString &mountPoint, const QString &homeFol
     const QString point = QDir::cleanPath(mountPoint);
     if (!homeFolder.isEmpty() && IsUnder(point, QDir::cleanPath(homeFolder)))
         return true;
-    return IsUnderAny(point, volumeRoots);
+    return IsVolumePlace(point, volumeRoots);
 }
 
 QStringList TMountTable::ReadyDrives(const QString &homeFolder, const QStringList &volumeRoots) const
@@ -232,7 +246,7 @@ QStringList TMountTable::ReadyDrives(const QString &homeFolder, const QStringLis
     for (const TMountEntry &drive : Drives()) {
         if (ready.contains(drive.MountPoint))
             continue;
-        if (IsUnderAny(drive.MountPoint, volumeRoots) && CanRead(drive.MountPoint))
+        if (IsVolumePlace(drive.MountPoint, volumeRoots) && CanRead(drive.MountPoint))
             ready.append(drive.MountPoint);
     }
     return ready;

@@ -153,11 +153,12 @@ TEST(MountTable, OnlyVolumesAtReadyPlacesAreReady)
         {"/media/bob/CARD", false},     // another user's card
         {"/run/media/bob/CARD", false}, // likewise
         {"/media/anna/CARD", false},    // a name that only begins like ours
-        {"/media/ann", false},          // the roots themselves hold no volume
+        {"/media/ann", false},          // the user's own root is no volume
         {"/mnt", false},
         {"/home/ann", false},
         {"/home/annex/stick", false},
-        {"/media/CARD", false}, // nobody's folder: not the user's own
+        {"/media/CARD", true},        // mounted for the whole system
+        {"/media/CARD/inner", false}, // below it: a folder of some user's
         {"/media/ann/../bob/CARD", false},
         {"/srv/photos", false},
         {"/", false},
