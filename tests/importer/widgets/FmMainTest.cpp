@@ -146,6 +146,23 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The import question's text, read once the strip's loader has gone through
+// the card; empty when no question came.
+QString QuestionOnceLoaded(TfmMain &window)
+{
+    QString asked;
+    TQuestionWatch watch([&](TfrmMessageCopy &question) {
+        if (!window.svThumb->LoaderIdle())
+            return false;
+        asked = question.lblText->text();
+        return true;
+    });
+    window.SourceChooser = [] { return QString(); };
+    window.show();
+    PumpUntil([&] { return !asked.isEmpty(); }, 15000);
+    return asked;
+}
+
 // Pictures the decoder cannot read stay on the strip with a placeholder and
 // are copied like the others, so the status row and the import question count
 // them with the rest: they say what the strip shows once its loader is done.
@@ -154,16 +171,7 @@ TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
     const QString card = MakeCard(3);
     WriteBrokenPictures(card, 2);
     TfmMain window({card});
-    window.SourceChooser = [] { return QString(); };
-    QString asked;
-    TQuestionWatch watch([&](TfrmMessageCopy &question) {
-        if (!window.svThumb->LoaderIdle())
-            return false;
-        asked = question.lblText->text();
-        return true;
-    });
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
+    const QString asked = QuestionOnceLoaded(window);
     EXPECT_EQ(window.Strip().ItemCount(), 5);
     EXPECT_TRUE(asked.startsWith("5 pictures marked")) << asked.toStdString();
     EXPECT_TRUE(window.lblStateStripView->text().startsWith("5 pictures marked"))
@@ -177,16 +185,7 @@ TEST_F(FmMainStart, PicturesWithoutThumbnailsAreStillOfferedForImport)
     const QString card = test::MakeTempFolder("CARD");
     WriteBrokenPictures(card, 4);
     TfmMain window({card});
-    window.SourceChooser = [] { return QString(); };
-    QString asked;
-    TQuestionWatch watch([&](TfrmMessageCopy &question) {
-        if (!window.svThumb->LoaderIdle())
-            return false;
-        asked = question.lblText->text();
-        return true;
-    });
-    window.show();
-    ASSERT_TRUE(PumpUntil([&] { return !asked.isEmpty(); }, 15000));
+    const QString asked = QuestionOnceLoaded(window);
     EXPECT_EQ(window.Strip().ItemCount(), 4);
     EXPECT_TRUE(asked.startsWith("4 pictures marked")) << asked.toStdString();
 }
