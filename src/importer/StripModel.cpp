@@ -105,6 +105,8 @@ bool TStripModel::RemoveItemByFile(const QString &path)
         const auto it =
             std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data->Path == path; });
         if (it != node->Items.end()) {
+            if (m_removalListener)
+                m_removalListener(it->Data.get());
             node->Items.erase(it);
             return true;
         }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -49,6 +50,14 @@ public:
     void ClearItems();
     // Removes the item with exactly this path; false when there is none.
     bool RemoveItemByFile(const QString &path);
+    // Told of each item that RemoveItemByFile is about to free, so that the
+    // view showing the model drops its references first: the copy run removes
+    // deleted sources straight from the model while the window still handles
+    // events (progress, folder watch, painting).
+    void SetRemovalListener(std::function<void(TStripItemDataObj *)> listener)
+    {
+        m_removalListener = std::move(listener);
+    }
     // Removes a group with its items.
     void RemoveGroup(TStripGroupDataObj *group);
     void RemoveEmptyGroups();
@@ -92,6 +101,7 @@ private:
     // after the first, none ends before the second.
     TDateTime m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
     TDateTime m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
+    std::function<void(TStripItemDataObj *)> m_removalListener;
 };
 
 } // namespace korvane

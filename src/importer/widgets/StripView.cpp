@@ -125,6 +125,7 @@ TStripView::TStripView(QWidget *parent) : TThumbGrid(parent), m_placeholder(Make
 {
     SetCheckBoxes(true);
     SetPlaceholder(m_placeholder);
+    m_model.SetRemovalListener([this](TStripItemDataObj *item) { ForgetItem(item); });
     connect(this, &TThumbGrid::ItemChecked, this, [this](TGridItem *item) {
         if (TStripItemDataObj *data = GetItemData(item))
             m_model.SetChecked(data, item->Checked());

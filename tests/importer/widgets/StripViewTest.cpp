@@ -133,8 +133,11 @@ TEST_F(StripViewTest, GridFollowsTheModelsOrder)
     m_view.RefreshGroup(late);
     EXPECT_EQ(Dump(m_view), QStringList({"early: +0.jpg", "2024-01-01: +2024-01-01 001.jpg,+2.jpg,+3.jpg"}));
 
-    // The model rearranged directly (as the regrouping does) shows after ModelChanged.
+    // The model rearranged directly (as the regrouping and the copy run's
+    // deletion of sources do) shows after ModelChanged; the view forgets a
+    // removed item at once, so nothing reaches it in between.
     m_view.Model().RemoveItemByFile("/c/2.jpg");
+    EXPECT_EQ(m_view.FindItem("/c/2.jpg"), nullptr);
     m_view.Model().SetChecked(m_view.FindItem("/c/3.jpg"), false);
     m_view.ModelChanged();
     EXPECT_EQ(Dump(m_view), QStringList({"early: +0.jpg", "2024-01-01: +2024-01-01 001.jpg,3.jpg"}));
