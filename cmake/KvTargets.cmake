@@ -71,9 +71,22 @@ function(kv_tests)
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
   add_dependencies(${exe} kv_resources)
   kv_test_headers(${exe} ${ARG_GUI})
-  # The tests are listed when CTest runs, not after each link: a build then
-  # runs no test program, which a sanitizer build pays for at every start.
-  gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+  kv_test_suites(${exe})
+endfunction()
+
+# kv_test_suites(TARGET)
+# One CTest test per test suite, listed when CTest starts. A build then runs
+# no test program, and a run starts one process per suite rather than per
+# test: a sanitizer build pays about a second for every start.
+function(kv_test_suites exe)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(KV_SUITE_PROGRAM [==[$<TARGET_FILE:${exe}>]==])
+set(KV_SUITE_LISTING [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
+set(KV_SUITE_FOLDER [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/KvTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kv_test_headers(TARGET GUI)

@@ -56,16 +56,55 @@ bool PeerIsSameUser(int fd, qint64 *pid = nullptr)
     return cred.uid == geteuid();
 }
 
-bool MakeAddress(const QString &path, sockaddr_un &addr)
+// A socket address names at most 107 bytes. A port in a deeper runtime folder
+// is reached through a handle on its folder, "/proc/self/fd/N/name", which the
+// kernel resolves as it would the long path.
+class TSocketAddress
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || static_cast<size_t>(native.size()) >= sizeof(addr.sun_path))
-        return false;
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    return true;
-}
+public:
+    explicit TSocketAddress(const QString &path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        if (native.isEmpty())
+            return;
+        if (Fill(native))
+            return;
+        const int slash = native.lastIndexOf('/');
+        if (slash < 0)
+            return;
+        const QByteArray folder = slash == 0 ? QByteArray("/") : native.left(slash);
+        m_folderFd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folderFd >= 0)
+            Fill("/proc/self/fd/" + QByteArray::number(m_folderFd) + native.mid(slash));
+    }
+    ~TSocketAddress()
+    {
+        if (m_folderFd >= 0)
+            close(m_folderFd);
+    }
+    TSocketAddress(const TSocketAddress &) = delete;
+    TSocketAddress &operator=(const TSocketAddress &) = delete;
+
+    bool IsValid() const { return m_valid; }
+    const sockaddr *Get() const { return reinterpret_cast<const sockaddr *>(&m_addr); }
+    socklen_t Size() const { return sizeof(m_addr); }
+
+private:
+    bool Fill(const QByteArray &native)
+    {
+        if (static_cast<size_t>(native.size()) >= sizeof(m_addr.sun_path))
+            return false;
+        std::memset(&m_addr, 0, sizeof(m_addr));
+        m_addr.sun_family = AF_UNIX;
+        std::memcpy(m_addr.sun_path, native.constData(), static_cast<size_t>(native.size()));
+        m_valid = true;
+        return true;
+    }
+
+    sockaddr_un m_addr{};
+    int m_folderFd = -1;
+    bool m_valid = false;
+};
 
 int RemainingMs(TClock::time_point deadline)
 {
@@ -150,8 +189,8 @@ public:
     // cost every later search a connect.
     bool Connect(const QString &address, TClock::time_point deadline, bool removeStale)
     {
-        sockaddr_un addr{};
-        if (!MakeAddress(address, addr))
+        const TSocketAddress addr(address);
+        if (!addr.IsValid())
             return false;
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_fd < 0)
@@ -162,7 +201,7 @@ public:
         setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof(tv));
         int r;
         do {
-            r = connect(m_fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr));
+            r = connect(m_fd, addr.Get(), addr.Size());
         } while (r != 0 && errno == EINTR);
         if (r != 0) {
             if (errno == ECONNREFUSED && removeStale)
@@ -291,9 +330,9 @@ bool TMessagePort::Listen()
         folder + QLatin1Char('/') + QString::number(getpid()) + QLatin1Char('-') + QString::number(++s_sequence);
     const QString address = stem + k_Suffix;
     const QString temporary = stem + QStringLiteral(".new");
-    sockaddr_un addr{};
-    if (!MakeAddress(address, addr) || !MakeAddress(temporary, addr)) {
-        qCWarning(lcPort, "message port: path too long for a socket: %s", qPrintable(address));
+    const TSocketAddress addr(temporary);
+    if (!addr.IsValid()) {
+        qCWarning(lcPort, "message port: no socket address for %s", qPrintable(address));
         return false;
     }
     const QByteArray nativeTemporary = QFile::encodeName(temporary);
@@ -304,7 +343,7 @@ bool TMessagePort::Listen()
         return false;
     // The socket is bound and listening under a temporary name and only then
     // renamed, so that a port file that refuses a connection is always stale.
-    bool ok = bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof(addr)) == 0;
+    bool ok = bind(fd, addr.Get(), addr.Size()) == 0;
     ok = ok && chmod(nativeTemporary.constData(), 0600) == 0;
     ok = ok && listen(fd, 64) == 0;
     ok = ok && rename(nativeTemporary.constData(), nativeAddress.constData()) == 0;

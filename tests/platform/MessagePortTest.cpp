@@ -259,6 +259,27 @@ TEST(MessagePort, PostAndSendReachAnotherProcess)
     EXPECT_FALSE(TMessagePort::Send(server.Address(), k_Sum).has_value());
 }
 
+// A socket address holds 107 bytes; a runtime folder deeper than that (a
+// home in a deep checkout, a long user name) must still carry messages.
+TEST(MessagePort, APortInARuntimeFolderDeeperThanASocketAddressWorks)
+{
+    test::ScopedEnvironment env;
+    const QString deep = env.RuntimeDir() + "/" + QString(60, QLatin1Char('d')) + "/" + QString(60, QLatin1Char('e'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    ServerChild server("TfmMain", "Korvane Gathermere", env.Root());
+    ASSERT_FALSE(server.Address().isEmpty()) << "the port did not open";
+    ASSERT_GT(QFile::encodeName(server.Address()).size(), 108);
+
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Sum, 40, 2, "abc"), std::optional<qint64>(45));
+    const QList<TPortInfo> found = TMessagePort::FindByClass("TfmMain");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().Address, server.Address());
+    EXPECT_EQ(TMessagePort::Send(server.Address(), k_Quit), std::optional<qint64>(7));
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_FALSE(QFile::exists(server.Address())) << "a closed port leaves no socket behind";
+}
+
 TEST(MessagePort, FindsPortsByClassAndByTitlePrefix)
 {
     test::ScopedEnvironment env;
