@@ -5,13 +5,15 @@
 // folder of its own under the names the file pattern gives, counted from
 // its oldest shot; the copies are byte for byte the card's pictures, the
 // card's originals are gone (the shipped settings delete them), the import
-// history knows them, the catalogue holds their rows and the main program
-// is told where the last import went. Screenshots of the window go to
-// <build>/pictures.
+// history knows them, the catalogue holds their rows, and the main program,
+// started as the shipped settings ask, is told where the last import went.
+// Screenshots of the window go to <build>/pictures.
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "e2e/X11Session.h"
 #include "importer/ImporterDBHelper.h"
+#include "importer/MainProgramStart.h"
+#include "platform/MessagePort.h"
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
 #include "support/TestEnvironment.h"
@@ -29,6 +31,9 @@
 
 #include <map>
 #include <vector>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace korvane;
 
@@ -100,6 +105,33 @@ int CatalogueRows(const QString &catalogue)
     return query.AsInteger("N");
 }
 
+// The main program the importer started on leaving, found by its window's
+// message port; 0 when none appeared.
+qint64 StartedMainProgram()
+{
+    qint64 pid = 0;
+    test::WaitUntil(
+        [&] {
+            const QList<TPortInfo> ports = TMessagePort::FindByTitlePrefix(
+                QString::fromUtf8(MainProgramStart::k_MainProgramTitle), Qt::CaseInsensitive);
+            pid = ports.isEmpty() ? 0 : ports.first().Pid;
+            return pid > 0;
+        },
+        120000);
+    return pid;
+}
+
+// Ends a program this test did not start itself, as logging out would.
+bool EndProgram(qint64 pid)
+{
+    if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0)
+        return errno == ESRCH;
+    if (test::WaitUntil([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0; }, 120000))
+        return true;
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return false;
+}
+
 } // namespace
 
 TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
@@ -146,6 +178,12 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     ASSERT_TRUE(importer.waitForFinished(180000)) << "the importer did not close after Exit";
     EXPECT_EQ(importer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(importer.exitCode(), 0);
+
+    const qint64 mainProgram = StartedMainProgram();
+    EXPECT_GT(mainProgram, 0) << "the main program did not start after Exit";
+    if (mainProgram > 0) {
+        EXPECT_TRUE(EndProgram(mainProgram)) << "the main program did not end on SIGTERM";
+    }
 
     // <target>/<today's sub-folder>/<one folder per series>/<pattern name>
     const QStringList copied = FilesBelow(target);
