@@ -165,7 +165,7 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
 
     // The scan ends with the question whether to copy the new pictures.
     const QString question = test::FindWindow(QStringLiteral("Import"));
-    ASSERT_FALSE(question.isEmpty()) << "the import question did not appear";
+    ASSERT_FALSE(question.isEmpty()) << "the import question did not appear; " << test::ShownWindows();
     QThread::msleep(1500); // thumbnails arrive for the screenshot
     test::Screenshot(QStringLiteral("gathermere_e2e_scanned.png"));
     ASSERT_TRUE(test::ClickAway(QStringLiteral("Import"), question, 307, 123)) << "Copy was not taken"; // Copy

@@ -176,7 +176,7 @@ TEST(QuillsteadEndToEnd, AFirstStartCataloguesThePicturesFolderWithNoInput)
 
     QProcess program;
     const QString window = StartProgram(program);
-    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear; " << test::ShownWindows();
     std::map<QString, TDateTime> rows;
     const bool catalogued = test::WaitUntil([&] {
         rows = CataloguedIn(pictures);
@@ -216,7 +216,7 @@ TEST(QuillsteadEndToEnd, CataloguesAndShowsAFolderAndClosesCleanly)
     ASSERT_TRUE(program.waitForStarted(10000));
 
     const QString window = test::FindWindow(k_Title);
-    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear; " << test::ShownWindows();
 
     // A user widens the window as soon as it is there, keeping it on the
     // 1280 by 1024 screen and clear of the scan-progress window, which sits
@@ -285,7 +285,7 @@ TEST(QuillsteadEndToEnd, AnEndingSignalClosesItAsFileExitDoes)
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QCoreApplication::applicationDirPath() + "/Quillstead", {});
     ASSERT_TRUE(program.waitForStarted(10000));
-    ASSERT_FALSE(test::FindWindow(k_Title).isEmpty()) << "the main window did not appear";
+    ASSERT_FALSE(test::FindWindow(k_Title).isEmpty()) << "the main window did not appear; " << test::ShownWindows();
     QList<TPortInfo> ports;
     ASSERT_TRUE(test::WaitUntil(
         [&] {

@@ -71,6 +71,16 @@ QString FindWindow(const QString &title, int timeoutMs)
     return id;
 }
 
+std::string ShownWindows()
+{
+    QStringList names;
+    const QStringList ids =
+        Xdo({"search", "--onlyvisible", "--name", "."}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &id : ids.mid(0, 20))
+        names << QLatin1Char('"') + Xdo({"getwindowname", id}) + QLatin1Char('"');
+    return names.isEmpty() ? std::string("no named window is shown") : "shown: " + names.join(", ").toStdString();
+}
+
 bool IsShown(const QString &title)
 {
     return !Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).isEmpty();

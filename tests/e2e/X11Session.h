@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 // Driving a real program under a virtual X server the way a user and a
 // window manager would: finding its windows by title, clicking, asking a
@@ -25,6 +26,8 @@ QString Xdo(const QStringList &args);
 // waited for; empty when none appeared within the timeout.
 QString FindWindow(const QString &title, int timeoutMs = 180000);
 bool IsShown(const QString &title);
+// The names of the shown windows, for a failure message.
+std::string ShownWindows();
 
 // A click at a point of a window, as a user's mouse gives it, repeated while
 // the window stays: a loaded machine may map the window after the first try.
