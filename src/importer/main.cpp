@@ -1,6 +1,7 @@
 #include "database/DM.h"
 #include "importer/ImporterInstance.h"
 #include "importer/widgets/FmMain.h"
+#include "importer/widgets/ImportDialogPrompts.h"
 #include "shared/CustUtils.h"
 #include "shared/widgets/TerminationCloser.h"
 
@@ -35,7 +36,8 @@ int main(int argc, char **argv)
 
     int code = 0;
     {
-        korvane::TfmMain window(QApplication::arguments().mid(1));
+        korvane::TImportDialogPrompts prompts;
+        korvane::TfmMain window(QApplication::arguments().mid(1), prompts);
         korvane::TTerminationCloser closer(&window);
         window.show();
         window.raise();
