@@ -55,6 +55,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -1079,10 +1080,10 @@ void TfmMain::UpdateSortButton(bool regroup)
 
 void TfmMain::acSelectAlgoExecute()
 {
-    if (!m_selectAlgo) {
+    // The selector sets its own tool-window flags; as a dialog of this
+    // window it comes up centred over it.
+    if (!m_selectAlgo)
         m_selectAlgo = std::make_unique<TfmSelectAlgo>(this);
-        m_selectAlgo->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    }
     // Showing the selector at its first position groups nothing yet.
     m_selectAlgo->SetOnChange(nullptr);
     m_selectAlgo->Reset();
@@ -1202,6 +1203,11 @@ void TfmMain::CreatePopupMenu()
     AdvPopupMenu1->addActions({acMirror, acRotateCntr, acRotateClock});
     // The series selector has no button; its entry here is the way to it.
     AdvPopupMenu1->addAction(acSelectAlgo);
+    // The delete entry's Del answers while the strip has the focus, so that
+    // the key keeps its meaning in the sub-folder box.
+    auto *deleteKey =
+        new QShortcut(QKeySequence(Qt::Key_Delete), svThumb, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, acDeleteImageFile, &QAction::trigger);
     connect(svThumb, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
 }
