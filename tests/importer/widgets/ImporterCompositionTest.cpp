@@ -316,6 +316,23 @@ TEST_F(ImporterComposition, EveryCommandReachesItsHandler)
          [&] { w.acCopyFiles->trigger(); },
          [&] { EXPECT_EQ(m_prompts->Asked.last(), "IMP_MES_NOT_MARK_FILE_TO_IMPORT"); }},
         {"gbtnOpen", {}, {}, [&] { w.gbtnOpen->click(); }, [&] { EXPECT_EQ(m_prompts->Asked.last(), "source"); }},
+        // Renaming and moving have no handler: their entries change nothing.
+        {"acRenameFile",
+         {0},
+         {0},
+         [&] { w.acRenameFile->trigger(); },
+         [&] {
+             EXPECT_TRUE(m_prompts->Asked.isEmpty());
+             EXPECT_TRUE(QFileInfo::exists(Item(0)->Path));
+         }},
+        {"acMoveFiles",
+         {0},
+         {0},
+         [&] { w.acMoveFiles->trigger(); },
+         [&] {
+             EXPECT_TRUE(m_prompts->Asked.isEmpty());
+             EXPECT_TRUE(QFileInfo::exists(Item(0)->Path));
+         }},
     };
     // Answers that leave the card as it is: No to deleting, Cancel to the
     // options and the IPTC editor, no source chosen.
@@ -431,4 +448,25 @@ TEST_F(ImporterComposition, PopUpMenuHoldsTheCommandsInOrder)
                                     "acRotateClock", "acSelectAlgo"}));
     EXPECT_EQ(w.AdvPopupMenu1->defaultAction(), w.acFileView);
     EXPECT_FALSE(w.acMirror->isVisible());
+}
+
+// Every command the user can see carries a caption from the language file,
+// never an empty entry or a bare key.
+TEST_F(ImporterComposition, EveryCommandHasATranslatedCaption)
+{
+    TfmMain &w = Window();
+    for (QAction *action : w.actions()) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        const QString text = action->text();
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QLatin1Char('_')) && text == text.toUpper()) << text.toStdString();
+        EXPECT_FALSE(text.startsWith(QStringLiteral("menu_")) || text.startsWith(QStringLiteral("IMP_")));
+    }
+    for (QAbstractButton *button :
+         {static_cast<QAbstractButton *>(w.gbtnOpen), static_cast<QAbstractButton *>(w.gbtnSort),
+          static_cast<QAbstractButton *>(w.btnCopy)}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_FALSE(button->toolTip().startsWith(QStringLiteral("IMP_")));
+    }
 }
