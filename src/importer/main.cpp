@@ -1,8 +1,7 @@
 #include "database/DM.h"
 #include "importer/ImporterInstance.h"
-#include "importer/widgets/FmMain.h"
+#include "importer/widgets/ImporterComposition.h"
 #include "shared/CustUtils.h"
-#include "shared/widgets/TerminationCloser.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -35,11 +34,8 @@ int main(int argc, char **argv)
 
     int code = 0;
     {
-        korvane::TfmMain window(QApplication::arguments().mid(1));
-        korvane::TTerminationCloser closer(&window);
-        window.show();
-        window.raise();
-        window.activateWindow();
+        korvane::TImporterComposition importer(QApplication::arguments().mid(1));
+        importer.Show();
         code = QApplication::exec();
     }
     korvane::DM = nullptr;

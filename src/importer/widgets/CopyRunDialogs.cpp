@@ -5,8 +5,8 @@
 #include "importer/Log.h"
 #include "importer/widgets/FormCopyProgress.h"
 #include "importer/widgets/FormRewrite.h"
+#include "importer/widgets/ImportPrompts.h"
 #include "importer/widgets/PaintBox.h"
-#include "importer/widgets/ufRename.h"
 #include "shared/widgets/vqz_messages.h"
 
 #include <QApplication>
@@ -30,9 +30,11 @@ void ShowShortened(QLabel *label, const QString &path)
 
 } // namespace
 
-TCopyRunDialogs::TCopyRunDialogs(TfmCopyProgress &progress, QWidget *owner,
-                                 std::function<QImage(const TStripItemDataObj &)> previewOf)
-    : m_progress(progress), m_owner(owner), m_previewOf(std::move(previewOf))
+TCopyRunDialogs::TCopyRunDialogs(TfmCopyProgress &progress, QWidget *owner, TImportPrompts &prompts,
+                                 std::function<QImage(const TStripItemDataObj &)> previewOf,
+                                 std::function<bool()> externalStop)
+    : m_progress(progress), m_owner(owner), m_prompts(prompts), m_previewOf(std::move(previewOf)),
+      m_externalStop(std::move(externalStop))
 {
 }
 
@@ -40,9 +42,14 @@ TCopyRunDialogs::~TCopyRunDialogs() = default;
 
 int TCopyRunDialogs::Message(const QString &key, const QString &captionKey, int kind, int defaultButton, int buttonSet)
 {
-    if (AnswerMessage)
-        return AnswerMessage(key);
-    return ShowMessageDlg(LangText(key), LangText(captionKey), kind, nullptr, 0, defaultButton, buttonSet, m_owner);
+    TPromptMessage message;
+    message.Key = key;
+    message.Text = LangText(key);
+    message.Caption = LangText(captionKey);
+    message.Kind = kind;
+    message.DefaultButton = defaultButton;
+    message.ButtonSet = buttonSet;
+    return m_prompts.Message(message, m_owner);
 }
 
 bool TCopyRunDialogs::ConfirmLowSpace(qint64 needed, qint64 available)
@@ -77,7 +84,7 @@ bool TCopyRunDialogs::StopRequested()
 {
     QCoreApplication::processEvents();
     // The window closed by its title bar stops the run as well.
-    return m_progress.Stopped || (!m_deleting && !m_progress.isVisible()) || (ExternalStop && ExternalStop());
+    return m_progress.Stopped || (!m_deleting && !m_progress.isVisible()) || (m_externalStop && m_externalStop());
 }
 
 TFileExistsReply TCopyRunDialogs::AskFileExists(const TStripItemDataObj &item, const QString &existing)
@@ -90,13 +97,13 @@ TFileExistsReply TCopyRunDialogs::AskFileExists(const TStripItemDataObj &item, c
     question.SourceSize = QSize(item.Width, item.Height);
     question.SourcePreview = m_previewOf ? m_previewOf(item) : QImage();
     question.Placeholder = m_progress.Placeholder;
-    const int result = ExecRewrite ? ExecRewrite(question) : question.exec();
+    const int result = m_prompts.AskFileExists(question);
     const TFileExistsAnswer answer = FileExistsAnswerFromResult(result);
     if (answer != TFileExistsAnswer::Rename)
         return {answer, {}};
     const QString name =
-        InputNewName(LangText(QString::fromLatin1(ImportCopyText::k_RenameCaption)),
-                     LangText(QString::fromLatin1(ImportCopyText::k_RenamePrompt)), item.DestName, m_owner);
+        m_prompts.AskNewName(LangText(QString::fromLatin1(ImportCopyText::k_RenameCaption)),
+                             LangText(QString::fromLatin1(ImportCopyText::k_RenamePrompt)), item.DestName, m_owner);
     return {answer, name};
 }
 
@@ -118,12 +125,12 @@ void TCopyRunDialogs::ReportSkipped(const std::vector<TSkippedCopy> &skipped)
 {
     for (const TSkippedCopy &file : skipped)
         qCInfo(lcImporter, "not copied: %s (%s)", qPrintable(file.Path), qPrintable(file.ReasonKey));
-    if (AnswerMessage) {
-        AnswerMessage(QString::fromLatin1(ImportCopyText::k_Skipped));
-        return;
-    }
-    ShowMessageDlg(TImportCopier::SkippedText(skipped), LangText(QString::fromLatin1(ImportCopyText::k_SkippedCaption)),
-                   1, nullptr, 0, 1, 1, m_owner);
+    TPromptMessage message;
+    message.Key = QString::fromLatin1(ImportCopyText::k_Skipped);
+    message.Text = TImportCopier::SkippedText(skipped);
+    message.Caption = LangText(QString::fromLatin1(ImportCopyText::k_SkippedCaption));
+    message.Kind = 1;
+    m_prompts.Message(message, m_owner);
 }
 
 bool TCopyRunDialogs::DeleteSourcesWanted(bool preset)

@@ -13,6 +13,7 @@ namespace korvane {
 
 class TfmCopyProgress;
 class TfmRewrite;
+class TImportPrompts;
 
 // The copy run's questions and progress as the importer shows them: the
 // copy-progress window, the file-exists question, the rename input and the
@@ -20,9 +21,11 @@ class TfmRewrite;
 class TCopyRunDialogs final : public TImportCopyUi
 {
 public:
-    // previewOf: the strip's cached preview of an item, null when none.
-    TCopyRunDialogs(TfmCopyProgress &progress, QWidget *owner,
-                    std::function<QImage(const TStripItemDataObj &)> previewOf);
+    // previewOf: the strip's cached preview of an item, null when none;
+    // externalStop: a stop asked from outside the window (the importer
+    // closing, its card removed).
+    TCopyRunDialogs(TfmCopyProgress &progress, QWidget *owner, TImportPrompts &prompts,
+                    std::function<QImage(const TStripItemDataObj &)> previewOf, std::function<bool()> externalStop);
     ~TCopyRunDialogs() override;
 
     bool ConfirmLowSpace(qint64 needed, qint64 available) override;
@@ -39,20 +42,15 @@ public:
 
     // The file-exists question, made on its first use; tests answer it.
     TfmRewrite *Rewrite() const { return m_rewrite.get(); }
-    // Answers the question instead of showing it (tests of the main window).
-    std::function<int(TfmRewrite &)> ExecRewrite;
-    // A stop asked from outside the window (the importer closing, its card
-    // removed).
-    std::function<bool()> ExternalStop;
-    // Answers every message box instead of showing it: the modal result.
-    std::function<int(const QString &key)> AnswerMessage;
 
 private:
     int Message(const QString &key, const QString &captionKey, int kind, int defaultButton, int buttonSet);
 
     TfmCopyProgress &m_progress;
     QWidget *m_owner;
+    TImportPrompts &m_prompts;
     std::function<QImage(const TStripItemDataObj &)> m_previewOf;
+    std::function<bool()> m_externalStop;
     std::unique_ptr<TfmRewrite> m_rewrite;
     bool m_deleting = false;
 };

@@ -18,7 +18,6 @@
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufCloseImport.h"
 #include "importer/widgets/ufMessageCopy.h"
-#include "importer/widgets/ufSelectDrive.h"
 #include "platform/DateTime.h"
 #include "platform/FileOperations.h"
 #include "platform/IniFile.h"
@@ -46,7 +45,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,6 +55,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -199,8 +198,8 @@ constexpr TStripViewOptions k_WatchOptions = opSpyUpdate | opSpyDelete | opSpyAd
 
 } // namespace
 
-TfmMain::TfmMain(const QStringList &args, TStartProbe probe, QWidget *parent)
-    : QWidget(parent), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe))
+TfmMain::TfmMain(const QStringList &args, TImportPrompts &prompts, TStartProbe probe, QWidget *parent)
+    : QWidget(parent), m_prompts(prompts), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe))
 {
     if (!SyncObj)
         SyncObj = m_sync.get();
@@ -628,18 +627,7 @@ void TfmMain::acReloadExecute(bool bySender)
 
 QString TfmMain::ChooseSourceFolder()
 {
-    if (SourceChooser)
-        return SourceChooser();
-    // A card or disc is imported from its root; the home folder asks which
-    // folder below it.
-    TfrmSelectDrive chooser(this);
-    QString root;
-    bool pickFolder = false;
-    if (!chooser.Execute(root, pickFolder))
-        return {};
-    if (!pickFolder)
-        return root;
-    return QFileDialog::getExistingDirectory(this, Text(QStringLiteral("ALS_SELECT_FOLDER")), root);
+    return m_prompts.ChooseSource(this);
 }
 
 void TfmMain::gbtnOpenClick()
@@ -835,9 +823,18 @@ QString TfmMain::SubFolderText() const
 
 int TfmMain::Message(const QString &key, const QString &captionKey, int kind, int buttonSet)
 {
-    if (AnswerMessage)
-        return AnswerMessage(key);
-    return ShowMessageDlg(Text(key), Text(captionKey), kind, nullptr, 0, 1, buttonSet, this);
+    TPromptMessage message;
+    message.Key = key;
+    message.Text = Text(key);
+    message.Caption = Text(captionKey);
+    message.Kind = kind;
+    message.ButtonSet = buttonSet;
+    return Message(message);
+}
+
+int TfmMain::Message(const TPromptMessage &message)
+{
+    return m_prompts.Message(message, this);
 }
 
 void TfmMain::acCopyFilesExecute()
@@ -920,14 +917,14 @@ TImportCopyResult TfmMain::ImportMarkedFiles(bool deleteSources)
     SetRunning(true);
     svThumb->SetWorkEnabled(false);
 
-    TCopyRunDialogs dialogs(progress, this, [this](const TStripItemDataObj &item) {
-        const std::optional<QByteArray> jpeg = svThumb->GetCachedPreview(&item);
-        return jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
-    });
-    dialogs.ExternalStop = [this] { return m_scheduler.StopRequested(); };
-    dialogs.AnswerMessage = AnswerMessage;
-    if (OnCopyRun)
-        OnCopyRun(dialogs);
+    TCopyRunDialogs dialogs(
+        progress, this, m_prompts,
+        [this](const TStripItemDataObj &item) {
+            const std::optional<QByteArray> jpeg = svThumb->GetCachedPreview(&item);
+            return jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
+        },
+        [this] { return m_scheduler.StopRequested(); });
+    m_prompts.CopyRunStarted(progress);
     TImportCopyOptions options;
     options.TargetFolder = TargetFolder();
     options.SubFolder = SubFolderText();
@@ -969,13 +966,10 @@ void TfmMain::FinishCopyRun(const TImportCopyResult &result)
         return;
     bool runMain = m_options.RunSafe;
     bool stay = false;
-    if (CloseImportQuestion) {
-        stay = CloseImportQuestion(static_cast<int>(result.Targets.size()), result.TargetBase, runMain);
-    } else {
-        if (!m_closeImport)
-            m_closeImport = std::make_unique<TfrmCloseImport>(this);
-        stay = m_closeImport->Execute(static_cast<int>(result.Targets.size()), result.TargetBase, runMain);
-    }
+    if (!m_closeImport)
+        m_closeImport = std::make_unique<TfrmCloseImport>(this);
+    stay =
+        m_prompts.AskCloseImport(*m_closeImport, static_cast<int>(result.Targets.size()), result.TargetBase, runMain);
     m_options.RunSafe = runMain;
     if (stay) {
         if (svThumb->Model().ItemCount() == 0)
@@ -1023,7 +1017,7 @@ void TfmMain::AskToCopy()
     question.lblText->setText(StatusSentence());
     question.CheckBox->setChecked(!m_options.AutoCopyMess);
     btnCopy->setEnabled(false);
-    const int result = ImportQuestion ? ImportQuestion(question) : question.exec();
+    const int result = m_prompts.AskImport(question);
     btnCopy->setEnabled(true);
     m_options.AutoCopyMess = !question.CheckBox->isChecked();
     if (result == 1)
@@ -1043,7 +1037,7 @@ void TfmMain::acOptionsExecute()
     if (m_infoWindow)
         m_infoWindow->close();
     dialog.LoadSettings(false);
-    const int result = OptionsQuestion ? OptionsQuestion(dialog) : dialog.exec();
+    const int result = m_prompts.AskOptions(dialog);
     if (result != 1) {
         LoadSettings();
         UpdateStatus();
@@ -1086,10 +1080,10 @@ void TfmMain::UpdateSortButton(bool regroup)
 
 void TfmMain::acSelectAlgoExecute()
 {
-    if (!m_selectAlgo) {
+    // The selector sets its own tool-window flags; as a dialog of this
+    // window it comes up centred over it.
+    if (!m_selectAlgo)
         m_selectAlgo = std::make_unique<TfmSelectAlgo>(this);
-        m_selectAlgo->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
-    }
     // Showing the selector at its first position groups nothing yet.
     m_selectAlgo->SetOnChange(nullptr);
     m_selectAlgo->Reset();
@@ -1209,6 +1203,11 @@ void TfmMain::CreatePopupMenu()
     AdvPopupMenu1->addActions({acMirror, acRotateCntr, acRotateClock});
     // The series selector has no button; its entry here is the way to it.
     AdvPopupMenu1->addAction(acSelectAlgo);
+    // The delete entry's Del answers while the strip has the focus, so that
+    // the key keeps its meaning in the sub-folder box.
+    auto *deleteKey =
+        new QShortcut(QKeySequence(Qt::Key_Delete), svThumb, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, acDeleteImageFile, &QAction::trigger);
     connect(svThumb, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { AdvPopupMenu1->popup(svThumb->viewport()->mapToGlobal(pos)); });
 }
@@ -1442,7 +1441,7 @@ void TfmMain::svThumbItemClick(int hitFlags)
 {
     if (hitFlags != TStripView::k_HitPicture)
         return;
-    const bool showing = FileInfoShowing ? FileInfoShowing() : m_infoWindow && m_infoWindow->isVisible();
+    const bool showing = m_infoWindow && m_infoWindow->isVisible();
     if (showing) {
         acFileInfo->trigger();
         return;
@@ -1502,10 +1501,7 @@ void TfmMain::acFileInfoExecute()
     request.Preview = jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
     request.Width = item->Width;
     request.Height = item->Height;
-    if (ShowFileInfo)
-        ShowFileInfo(request);
-    else
-        ShowInfoWindow(request);
+    ShowInfoWindow(request);
     SaveSettings();
 }
 
@@ -1536,11 +1532,6 @@ void TfmMain::ShowInfoWindow(const TFileInfoRequest &request)
     }
 }
 
-int TfmMain::AskIptc(TfmEditIPTC &dialog)
-{
-    return IptcQuestion ? IptcQuestion(dialog) : dialog.exec();
-}
-
 void TfmMain::EditShownFileIPTC(const QString &path)
 {
     TfmEditIPTC dialog(this);
@@ -1548,7 +1539,7 @@ void TfmMain::EditShownFileIPTC(const QString &path)
     dialog.SetHistoryKey(TImporterOptions::CommonIniPath());
     dialog.FileList() << path;
     dialog.LoadFromFirstFile();
-    if (AskIptc(dialog) != mrOk)
+    if (m_prompts.AskIptc(dialog) != mrOk)
         return;
     dialog.WriteIPTCToFiles(path, nullptr);
     dialog.ReportWriteFailures();
@@ -1570,7 +1561,7 @@ void TfmMain::acEditIPTCExecute()
     dialog.FileList() << selected.front()->Path;
     dialog.SetHistoryKey(TImporterOptions::CommonIniPath());
     dialog.LoadFromFirstFile();
-    const bool ok = AskIptc(dialog) == mrOk;
+    const bool ok = m_prompts.AskIptc(dialog) == mrOk;
     {
         TProgressScope progress(Progress(), Text(QStringLiteral("IMP_IPTC_PROGRESS")),
                                 static_cast<int>(selected.size()));
@@ -1624,8 +1615,15 @@ void TfmMain::DeleteSelectedFiles()
     const QString question = paths.size() == 1 ? FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM"), {paths.last()})
                                                : FormatLangText(QStringLiteral("IMP_FILE_DEL_CONFIRM_ALL"),
                                                                 {static_cast<int>(paths.size())});
-    const int answer = DeleteQuestion ? DeleteQuestion(question)
-                                      : ShowMessageDlg(question, acDeleteImageFile->text(), 0, nullptr, 0, 2, 3, this);
+    TPromptMessage message;
+    message.Key =
+        paths.size() == 1 ? QStringLiteral("IMP_FILE_DEL_CONFIRM") : QStringLiteral("IMP_FILE_DEL_CONFIRM_ALL");
+    message.Text = question;
+    message.Caption = acDeleteImageFile->text();
+    message.Kind = 0;
+    message.DefaultButton = 2;
+    message.ButtonSet = 3;
+    const int answer = Message(message);
     if (answer != mrYes)
         return;
     {

@@ -6,6 +6,7 @@
 #include "importer/ImporterScheduler.h"
 #include "importer/MainProgramStart.h"
 #include "importer/StripModel.h"
+#include "importer/widgets/ImportPrompts.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -68,8 +69,11 @@ class TfmMain : public QWidget
     Q_OBJECT
 
 public:
-    // args: the program's arguments without its own name.
-    explicit TfmMain(const QStringList &args, TStartProbe probe = TStartProbe::System(), QWidget *parent = nullptr);
+    // args: the program's arguments without its own name; prompts: every
+    // question the window puts to the user, kept by the caller for the
+    // window's lifetime.
+    TfmMain(const QStringList &args, TImportPrompts &prompts, TStartProbe probe = TStartProbe::System(),
+            QWidget *parent = nullptr);
     ~TfmMain() override;
 
     TStripView *svThumb = nullptr;
@@ -122,26 +126,6 @@ public:
     QAction *acSelectAlgo = nullptr;
     // The pop-up menu's separator before the turning commands.
     QAction *N1 = nullptr;
-
-    // The drive chooser and folder browser: answers the chosen source, or
-    // nothing when the user cancelled.
-    std::function<QString()> SourceChooser;
-    // Seams for tests of the copy run: the run's questions (set them on the
-    // dialogs handed over), the closing dialog (true returns to the
-    // importer), the question after a scan (its modal result) and the
-    // window's own message boxes (their modal result).
-    std::function<void(TCopyRunDialogs &)> OnCopyRun;
-    std::function<bool(int count, const QString &folder, bool &runMain)> CloseImportQuestion;
-    std::function<int(TfrmMessageCopy &)> ImportQuestion;
-    std::function<int(const QString &key)> AnswerMessage;
-    std::function<int(TfrmOptions &)> OptionsQuestion;
-    // The delete question (its text) and the IPTC editor: their modal results.
-    std::function<int(const QString &question)> DeleteQuestion;
-    std::function<int(TfmEditIPTC &)> IptcQuestion;
-    // The file-information window: shows the picture asked for, and answers
-    // whether it is on screen now.
-    std::function<void(const TFileInfoRequest &)> ShowFileInfo;
-    std::function<bool()> FileInfoShowing;
 
     // "importer.ini": read at the first activation, written before a scan
     // and at the close.
@@ -277,6 +261,7 @@ private:
     qint64 PortMessage(const TPortMessage &message);
     QString ChooseSourceFolder();
     int Message(const QString &key, const QString &captionKey, int kind, int buttonSet);
+    int Message(const TPromptMessage &message);
     void FillSubFolders();
     void RememberSubFolder();
     void SaveSubFolders();
@@ -299,10 +284,10 @@ private:
     template <typename Change> void ChangeMarks(Change change);
     TfmProgress &Progress();
     void SetWatching(bool on);
-    int AskIptc(TfmEditIPTC &dialog);
     void ViewerFinished();
     void DeleteSelectedFiles();
 
+    TImportPrompts &m_prompts;
     // Made before every component and freed after them.
     std::unique_ptr<TSyncObj> m_sync;
     std::unique_ptr<TMultiLangObj> m_lang;

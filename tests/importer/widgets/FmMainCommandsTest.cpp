@@ -3,6 +3,8 @@
 // IPTC, the viewer hand-over, the status size, the slider and the balloon.
 #include "importer/widgets/FmMain.h"
 
+#include "RecordingPrompts.h"
+
 #include "importer/widgets/AdvHintForm.h"
 
 #include "importer/widgets/CopyBalloon.h"
@@ -96,8 +98,8 @@ protected:
         m_card = test::MakeTempFolder("CARD");
         for (int i = 0; i < count; ++i)
             WritePicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i));
-        m_window = std::make_unique<TfmMain>(QStringList{m_card});
-        m_window->ImportQuestion = [](TfrmMessageCopy &) { return 2; };
+        m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
+        m_prompts.ImportQuestion = [](TfrmMessageCopy &) { return 2; };
         m_window->resize(1000, 700);
         m_window->show();
         EXPECT_TRUE(PumpUntil([&] { return Strip().ItemCount() == count && !m_window->ScanInProgress(); }));
@@ -155,6 +157,7 @@ protected:
     }
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
+    test::TRecordingPrompts m_prompts;
     std::unique_ptr<TfmMain> m_window;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
     QString m_card;
@@ -240,27 +243,27 @@ TEST_F(FmMainCommands, ClickOpensTheInformationLaterADoubleClickTheViewerInstead
 {
     TfmMain &window = Open(2);
     const QString calls = InstallViewer(200);
-    QStringList shown;
-    window.ShowFileInfo = [&](const TFileInfoRequest &request) {
-        shown << request.Path;
-        EXPECT_FALSE(request.Preview.isNull());
-        EXPECT_EQ(request.Width, 64);
+    // The file the information window shows, empty while it is not up.
+    const auto shown = [&window] {
+        const TAdvHintForm *info = window.InfoWindow();
+        return info && info->isVisible() ? info->GetFileName() : QString();
     };
     QWidget *viewport = window.svThumb->viewport();
 
     Click(viewport, PicturePoint(1), Qt::NoModifier);
-    EXPECT_TRUE(shown.isEmpty()) << "the information waits 300 ms for a second click";
-    ASSERT_TRUE(PumpUntil([&] { return !shown.isEmpty(); }, 3000));
-    EXPECT_EQ(shown, QStringList{Item(1)->Path});
+    EXPECT_TRUE(shown().isEmpty()) << "the information waits 300 ms for a second click";
+    ASSERT_TRUE(PumpUntil([&] { return !shown().isEmpty(); }, 3000));
+    EXPECT_EQ(shown(), Item(1)->Path);
     EXPECT_EQ(window.ClickedItem(), 1);
 
     // A double click within the 300 ms: the viewer and no information.
-    shown.clear();
+    window.InfoWindow()->close();
+    ASSERT_TRUE(PumpUntil([&] { return shown().isEmpty(); }));
     window.svThumbItemClick(TStripView::k_HitPicture);
     window.svThumbItemDblClick(TStripView::k_HitPicture);
     EXPECT_TRUE(window.ViewerRunning());
     Pump(500);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     ASSERT_TRUE(PumpUntil([&] { return !window.ViewerRunning(); }, 5000));
     EXPECT_FALSE(window.isMinimized());
 
@@ -268,7 +271,7 @@ TEST_F(FmMainCommands, ClickOpensTheInformationLaterADoubleClickTheViewerInstead
     window.svThumbItemClick(TStripView::k_HitCheckBox);
     window.svThumbItemDblClick(TStripView::k_HitCheckBox);
     Pump(400);
-    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(shown().isEmpty());
     EXPECT_FALSE(window.ViewerRunning());
     QFile log(calls);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -327,8 +330,8 @@ TEST_F(FmMainCommands, DeleteAsksWithThePathOrTheCountAndNoKeepsEverything)
         }();
         const QString expected = *c.asked ? QString::fromLatin1(c.asked) : "Delete the file " + paths.first() + "?";
         QString question;
-        window.DeleteQuestion = [&](const QString &text) {
-            question = text;
+        m_prompts.AnswerMessage = [&](const TPromptMessage &message) {
+            question = message.Text;
             return c.answer;
         };
         window.acDeleteImageFile->trigger();
@@ -350,7 +353,7 @@ TEST_F(FmMainCommands, APictureWhoseFileCouldNotBeDeletedStaysInTheStrip)
     if (QProcess::execute("chattr", {"+i", kept}) != 0)
         GTEST_SKIP() << "chattr +i is not available here";
     Select({0, 1, 2});
-    window.DeleteQuestion = [](const QString &) { return int(mrYes); };
+    m_prompts.AnswerMessage = [](const TPromptMessage &) { return int(mrYes); };
     window.acDeleteImageFile->trigger();
     QProcess::execute("chattr", {"-i", kept});
     ASSERT_TRUE(QFileInfo::exists(kept));
@@ -415,7 +418,7 @@ TEST_F(FmMainCommands, IptcOfTheSelectionIsWrittenOnOkWithTheWatchOff)
     Select({0, 2});
     int asked = 0;
     QString first = Item(0)->Path;
-    window.IptcQuestion = [&](TfmEditIPTC &dialog) {
+    m_prompts.IptcQuestion = [&](TfmEditIPTC &dialog) {
         ++asked;
         EXPECT_EQ(dialog.FileList(), QStringList{first}) << "the first selected picture's fields are shown";
         EXPECT_FALSE(dialog.WriteOnOk());
@@ -539,8 +542,8 @@ TEST_F(FmMainCommands, DoubleClickWithoutAnyViewerShowsAMessage)
     registry.WriteString(QString(), test::MakeTempFolder("noviewer") + "/KorvaneViewer");
     ProcessStart::SetDocumentOpenerProgram(QStringLiteral("/nonexistent/opener"));
     QStringList messages;
-    window.AnswerMessage = [&](const QString &key) {
-        messages << key;
+    m_prompts.AnswerMessage = [&](const TPromptMessage &message) {
+        messages << message.Key;
         return 1;
     };
     Select({0});

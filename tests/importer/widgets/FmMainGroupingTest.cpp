@@ -4,7 +4,8 @@
 // box decides about the card's originals when the copies are done.
 #include "importer/widgets/FmMain.h"
 
-#include "importer/widgets/CopyRunDialogs.h"
+#include "RecordingPrompts.h"
+
 #include "importer/widgets/FormCopyProgress.h"
 #include "importer/widgets/FormSelectAlgo.h"
 #include "importer/widgets/FrmOptions.h"
@@ -101,8 +102,8 @@ protected:
                                    "[IMPORT_FOLDERS]\nCOUNT=1\nVALUE0=" +
                                        QFile::encodeName(m_target) + "\n");
         m_card = TwoBurstCard();
-        m_window = std::make_unique<TfmMain>(QStringList{m_card});
-        m_window->ImportQuestion = MarkOnly;
+        m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
+        m_prompts.ImportQuestion = MarkOnly;
         m_window->show();
         ASSERT_TRUE(PumpUntil([&] { return m_window->Strip().ItemCount() == 12 && !m_window->ScanInProgress(); }));
     }
@@ -128,6 +129,7 @@ protected:
     std::unique_ptr<test::TFakeMountTable> m_mounts;
     QString m_target;
     QString m_card;
+    test::TRecordingPrompts m_prompts;
     std::unique_ptr<TfmMain> m_window;
 };
 
@@ -180,12 +182,12 @@ TEST_F(FmMainGrouping, OptionsOkRegroupsOnlyForWhatTheStripDependsOn)
     const QStringList checked = UncheckSome();
     const TStripItemDataObj *first = Strip().Items().front();
     int questions = 0;
-    m_window->ImportQuestion = [&](TfrmMessageCopy &) {
+    m_prompts.ImportQuestion = [&](TfrmMessageCopy &) {
         ++questions;
         return 2;
     };
     const auto ok = [&](const std::function<void(TfrmOptions &)> &change) {
-        m_window->OptionsQuestion = [change](TfrmOptions &dialog) {
+        m_prompts.OptionsQuestion = [change](TfrmOptions &dialog) {
             change(dialog);
             dialog.SaveSettings();
             return 1;
@@ -208,8 +210,8 @@ TEST_F(FmMainGrouping, OptionsOkRegroupsOnlyForWhatTheStripDependsOn)
 
 TEST_F(FmMainGrouping, UntickingTheDeleteBoxDuringTheCopyKeepsTheOriginals)
 {
-    m_window->OnCopyRun = [&](TCopyRunDialogs &) { m_window->CopyProgressWindow()->cbDelete->setChecked(false); };
-    m_window->CloseImportQuestion = [](int, const QString &, bool &runMain) {
+    m_prompts.OnCopyRun = [](TfmCopyProgress &progress) { progress.cbDelete->setChecked(false); };
+    m_prompts.CloseImportQuestion = [](int, const QString &, bool &runMain) {
         runMain = false;
         return true;
     };

@@ -3,6 +3,8 @@
 // after a newest-first scan, and the progress window for naming a large group.
 #include "importer/widgets/FmMain.h"
 
+#include "RecordingPrompts.h"
+
 #include "importer/widgets/FormGlobalProgress.h"
 #include "importer/widgets/FormSelectAlgo.h"
 #include "importer/widgets/StripView.h"
@@ -77,8 +79,8 @@ protected:
     }
     TfmMain &Open(const QString &card, const QSize &size = QSize(1000, 700))
     {
-        m_window = std::make_unique<TfmMain>(QStringList{card});
-        m_window->ImportQuestion = MarkOnly;
+        m_window = std::make_unique<TfmMain>(QStringList{card}, m_prompts);
+        m_prompts.ImportQuestion = MarkOnly;
         m_window->resize(size);
         return *m_window;
     }
@@ -86,6 +88,7 @@ protected:
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    test::TRecordingPrompts m_prompts;
     std::unique_ptr<TfmMain> m_window;
 };
 

@@ -3,8 +3,9 @@
 // source volume, and pictures of the window in two colour schemes.
 #include "importer/widgets/FmMain.h"
 
+#include "RecordingPrompts.h"
+
 #include "importer/ImporterInstance.h"
-#include "importer/widgets/CopyRunDialogs.h"
 #include "importer/widgets/StripView.h"
 #include "importer/widgets/ufMessageCopy.h"
 #include "platform/IniFile.h"
@@ -90,10 +91,11 @@ protected:
 TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
 {
     const QString card = MakeCard(3);
-    TfmMain window({card});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     int chooserCalls = 0;
-    window.SourceChooser = [&] {
+    prompts.SourceChooser = [&] {
         ++chooserCalls;
         return QString();
     };
@@ -148,7 +150,7 @@ private:
 
 // The import question's text, read once the strip's loader has gone through
 // the card; empty when no question came.
-QString QuestionOnceLoaded(TfmMain &window)
+QString QuestionOnceLoaded(TfmMain &window, test::TRecordingPrompts &prompts)
 {
     QString asked;
     TQuestionWatch watch([&](TfrmMessageCopy &question) {
@@ -157,7 +159,7 @@ QString QuestionOnceLoaded(TfmMain &window)
         asked = question.lblText->text();
         return true;
     });
-    window.SourceChooser = [] { return QString(); };
+    prompts.SourceChooser = [] { return QString(); };
     window.show();
     PumpUntil([&] { return !asked.isEmpty(); }, 15000);
     return asked;
@@ -170,8 +172,9 @@ TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
 {
     const QString card = MakeCard(3);
     WriteBrokenPictures(card, 2);
-    TfmMain window({card});
-    const QString asked = QuestionOnceLoaded(window);
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    const QString asked = QuestionOnceLoaded(window, prompts);
     EXPECT_EQ(window.Strip().ItemCount(), 5);
     EXPECT_TRUE(asked.startsWith("5 pictures marked")) << asked.toStdString();
     EXPECT_TRUE(window.lblStateStripView->text().startsWith("5 pictures marked"))
@@ -184,17 +187,19 @@ TEST_F(FmMainStart, PicturesWithoutThumbnailsAreStillOfferedForImport)
 {
     const QString card = test::MakeTempFolder("CARD");
     WriteBrokenPictures(card, 4);
-    TfmMain window({card});
-    const QString asked = QuestionOnceLoaded(window);
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    const QString asked = QuestionOnceLoaded(window, prompts);
     EXPECT_EQ(window.Strip().ItemCount(), 4);
     EXPECT_TRUE(asked.startsWith("4 pictures marked")) << asked.toStdString();
 }
 
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 {
-    TfmMain window({test::MakeTempFolder("x") + "/missing", "DEBUG"});
-    window.ImportQuestion = MarkOnly;
-    window.SourceChooser = [] { return QString(); };
+    test::TRecordingPrompts prompts;
+    TfmMain window({test::MakeTempFolder("x") + "/missing", "DEBUG"}, prompts);
+    prompts.ImportQuestion = MarkOnly;
+    prompts.SourceChooser = [] { return QString(); };
     window.show();
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(window.Strip().ItemCount(), 0);
@@ -202,10 +207,11 @@ TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 
 TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 {
-    TfmMain window({});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     int chooserCalls = 0;
-    window.SourceChooser = [&] {
+    prompts.SourceChooser = [&] {
         ++chooserCalls;
         return QString();
     };
@@ -218,7 +224,7 @@ TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 
     // The chooser's answer is scanned on the next tick.
     const QString card = MakeCard(2);
-    window.SourceChooser = [&] { return card; };
+    prompts.SourceChooser = [&] { return card; };
     window.gbtnOpen->click();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 2 && !window.ScanInProgress(); }));
     EXPECT_EQ(chooserCalls, 1);
@@ -226,9 +232,10 @@ TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 
 TEST_F(FmMainStart, SecondStartsRestoreMessageIsAnsweredOne)
 {
-    TfmMain window({});
-    window.ImportQuestion = MarkOnly;
-    window.SourceChooser = [] { return QString(); };
+    test::TRecordingPrompts prompts;
+    TfmMain window({}, prompts);
+    prompts.ImportQuestion = MarkOnly;
+    prompts.SourceChooser = [] { return QString(); };
     window.show();
     window.showMinimized();
     QApplication::processEvents();
@@ -251,9 +258,11 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
     const QByteArray stickLine = "31 1 8:49 / " + QFile::encodeName(stick) + " rw - vfat /dev/sdd1 rw\n";
     m_mounts->Write(base + cardLine + stickLine);
 
-    TfmMain window({card});
+    test::TRecordingPrompts prompts;
 
-    window.ImportQuestion = MarkOnly;
+    TfmMain window({card}, prompts);
+
+    prompts.ImportQuestion = MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
 
@@ -273,8 +282,9 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
     const QString card = MakeCard(1);
     const QByteArray base = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     m_mounts->Write(base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
-    TfmMain window({card + "/DCIM"});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card + "/DCIM"}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
     m_mounts->Write(base);
@@ -286,9 +296,10 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
 
 TEST_F(FmMainStart, RunningDisablesEveryStripCommandButStop)
 {
-    TfmMain window({});
-    window.ImportQuestion = MarkOnly;
-    window.SourceChooser = [] { return QString(); };
+    test::TRecordingPrompts prompts;
+    TfmMain window({}, prompts);
+    prompts.ImportQuestion = MarkOnly;
+    prompts.SourceChooser = [] { return QString(); };
     window.show();
     QApplication::processEvents();
     window.SetRunning(true);
@@ -312,8 +323,9 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
 {
     TImporterRegestrySettings().SetColorScheme(GetParam());
     const QString card = MakeCard(6);
-    TfmMain window({card});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     window.resize(980, 560);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 6 && !window.ScanInProgress(); }));
@@ -340,8 +352,9 @@ TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
     for (const bool keepFolders : {true, false}) {
         test::WriteTestFile(m_env->DataHome() + "/Korvane/Common/importer.ini",
                             keepFolders ? "[MAIN]\nCHECKBOX1=1\n" : "[MAIN]\nCHECKBOX1=0\n");
-        TfmMain window({card});
-        window.ImportQuestion = MarkOnly;
+        test::TRecordingPrompts prompts;
+        TfmMain window({card}, prompts);
+        prompts.ImportQuestion = MarkOnly;
         window.show();
         ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 4 && !window.ScanInProgress(); }));
         EXPECT_EQ(window.Options().KeepFolders, keepFolders);
@@ -391,16 +404,17 @@ protected:
 TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
 {
     const QString card = MakeCard(3);
-    TfmMain window({card});
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
     int asked = 0;
-    window.ImportQuestion = [&](TfrmMessageCopy &question) {
+    prompts.ImportQuestion = [&](TfrmMessageCopy &question) {
         ++asked;
         EXPECT_TRUE(question.lblText->text().contains(m_target)) << question.lblText->text().toStdString();
         window.cmbSubFolders->setEditText(QStringLiteral("  Holiday  "));
         return 1;
     };
     int closing = 0;
-    window.CloseImportQuestion = [&](int count, const QString &folder, bool &runMain) {
+    prompts.CloseImportQuestion = [&](int count, const QString &folder, bool &runMain) {
         ++closing;
         EXPECT_EQ(count, 3);
         EXPECT_EQ(folder, m_target + "/Holiday/");
@@ -421,8 +435,9 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     EXPECT_EQ(ini.ReadString("IMPORT_SUBFOLDERS", "VALUE0"), "Holiday");
 
     // A second start on the same card finds nothing new to copy.
-    TfmMain again({card});
-    again.ImportQuestion = [&](TfrmMessageCopy &) {
+    test::TRecordingPrompts againPrompts;
+    TfmMain again({card}, againPrompts);
+    againPrompts.ImportQuestion = [&](TfrmMessageCopy &) {
         ADD_FAILURE() << "nothing is new";
         return 2;
     };
@@ -436,8 +451,9 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
 TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
 {
     const QString card = MakeCard(2);
-    TfmMain window({card});
-    window.ImportQuestion = [&](TfrmMessageCopy &) {
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = [&](TfrmMessageCopy &) {
         QLineEdit *edit = window.cmbSubFolders->lineEdit();
         edit->clear();
         for (const QChar c : QStringLiteral("Trip/Day:1*?")) {
@@ -448,7 +464,7 @@ TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
         return 1;
     };
     QString landed;
-    window.CloseImportQuestion = [&](int, const QString &folder, bool &runMain) {
+    prompts.CloseImportQuestion = [&](int, const QString &folder, bool &runMain) {
         landed = folder;
         runMain = false;
         return true;
@@ -462,14 +478,15 @@ TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
 TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
 {
     const QString card = MakeCard(2);
-    TfmMain window({card});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     QStringList messages;
-    window.AnswerMessage = [&](const QString &key) {
-        messages << key;
+    prompts.AnswerMessage = [&](const TPromptMessage &message) {
+        messages << message.Key;
         return 1;
     };
-    window.OnCopyRun = [](TCopyRunDialogs &) { ADD_FAILURE() << "no run without a mark"; };
+    prompts.OnCopyRun = [](TfmCopyProgress &) { ADD_FAILURE() << "no run without a mark"; };
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 2 && !window.ScanInProgress(); }));
     window.svThumb->CheckAll(false);
@@ -486,19 +503,20 @@ TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
     test::WriteTestFile(blocked, "not a folder");
     WriteSettings(blocked);
     const QString card = MakeCard(2);
-    TfmMain window({card});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     QStringList messages;
-    window.AnswerMessage = [&](const QString &key) {
-        messages << key;
+    prompts.AnswerMessage = [&](const TPromptMessage &message) {
+        messages << message.Key;
         return 7; // No: keep whatever was made
     };
     int chooser = 0;
-    window.SourceChooser = [&] {
+    prompts.SourceChooser = [&] {
         ++chooser;
         return QString();
     };
-    window.CloseImportQuestion = [](int, const QString &, bool &) {
+    prompts.CloseImportQuestion = [](int, const QString &, bool &) {
         ADD_FAILURE() << "no closing dialog after a failure";
         return true;
     };
@@ -520,16 +538,17 @@ TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
     const QString card = MakeCard(2);
     const QString damaged = card + "/DCIM/100TEST/IMG_2000.jpg";
     test::WriteTestFile(damaged, QByteArray("\xFF\xD8\xFF\xE0 the rest of this picture is lost"));
-    TfmMain window({card});
-    window.ImportQuestion = MarkOnly;
+    test::TRecordingPrompts prompts;
+    TfmMain window({card}, prompts);
+    prompts.ImportQuestion = MarkOnly;
     QStringList messages;
-    window.AnswerMessage = [&](const QString &key) {
-        messages << key;
+    prompts.AnswerMessage = [&](const TPromptMessage &message) {
+        messages << message.Key;
         return 1;
     };
     int closing = 0;
     std::vector<int> copied;
-    window.CloseImportQuestion = [&](int count, const QString &, bool &runMain) {
+    prompts.CloseImportQuestion = [&](int count, const QString &, bool &runMain) {
         ++closing;
         copied.push_back(count);
         runMain = false;
@@ -555,9 +574,7 @@ TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
     // Copied again: the same pictures stand there, Skip is the answer, and
     // the run ends with the list.
     window.svThumb->CheckAll(true);
-    window.OnCopyRun = [](TCopyRunDialogs &dialogs) {
-        dialogs.ExecRewrite = [](TfmRewrite &) { return 8; }; // Skip all
-    };
+    prompts.RewriteQuestion = [](TfmRewrite &) { return 8; }; // Skip all
     window.btnCopy->click();
     ASSERT_TRUE(PumpUntil([&] { return closing == 2; }));
     EXPECT_TRUE(messages.contains("IMP_SKIPPED_FILES"));
