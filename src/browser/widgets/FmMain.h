@@ -49,9 +49,9 @@ struct TPortMessage;
 
 // The main program's window: the menus and tool bar, the one or two browser
 // panels, the scanner with its indicator and progress window, the folder and
-// volume watching, and the hub through which the panels keep each other in
-// step. It owns the program-wide objects (the lock, the language, the
-// picture store) for its whole life.
+// volume watching, and the catalogue notifier through which the panels keep
+// each other in step. It owns the program-wide objects (the lock, the
+// language, the picture store) for its whole life.
 class TfmMain : public QMainWindow, public TBrowserHost
 {
     Q_OBJECT

@@ -62,12 +62,6 @@ void TRefreshClass::RequestRefill()
     Restart();
 }
 
-void TRefreshClass::RequestRefillUnless(const TCustomPicaView *list)
-{
-    if (list != m_owner->List())
-        RequestRefill();
-}
-
 void TRefreshClass::QueueAddedItem(const TItemStruct &row)
 {
     // Every row waits its turn: notices that come together (a drop's rows,

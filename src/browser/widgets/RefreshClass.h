@@ -40,7 +40,6 @@ public:
     // A fill at the next turn that keeps the list's scroll position; a fill
     // running meanwhile stops before its next row.
     void RequestRefill();
-    void RequestRefillUnless(const TCustomPicaView *list);
     // A fill that starts at the top, run by the next Refresh.
     void RequestFill() { m_fillRequested = true; }
     bool FillRequested() const { return m_fillRequested; }

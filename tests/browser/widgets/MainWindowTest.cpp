@@ -51,6 +51,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcutEvent>
 #include <QStandardPaths>

@@ -320,6 +320,15 @@ TEST_F(PicaViewDragDropTest, NavigatorNodesForwardedToTheViewAskFirstThenMoveOrC
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("b.jpg")));
     EXPECT_EQ(to->pvMain->CurrentPath(), dst + QStringLiteral("src/"));
     EXPECT_TRUE(host.Calls.contains(QStringLiteral("FoldersChanged 1")));
+    // A moved folder is announced, so that views showing it follow it.
+    const QString moving = root + QStringLiteral("/moving/");
+    QDir().mkpath(moving);
+    QMimeData moved;
+    moved.setUrls({QUrl::fromLocalFile(moving)});
+    host.Drag.DragSource = &folderTree;
+    EXPECT_TRUE(to->DragDrop()->DropFromTree(&folderTree, dst, &moved, Qt::MoveAction));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("FolderMoved %1 %2").arg(moving, dst + QStringLiteral("moving/"))))
+        << host.Calls.join(QLatin1Char('\n')).toStdString();
 
     // A category onto a folder becomes a folder of its members.
     host.Drag.DragSource = &categoryTree;
