@@ -10,13 +10,17 @@
 namespace korvane::test {
 
 // A main window stand-in for the browser windows' tests: it records each call
-// as one line of text ("RefillPanels", "ScanFolder /p/") in Calls, answers
-// the existence checks from the file system, and keeps a real drag state and
-// excluded-folder list.
+// and each change published on its notifier as one line of text
+// ("RefillPanels", "ScanFolder /p/", "FoldersChanged 1") in Calls, answers
+// the existence checks from the file system, and keeps a real notifier, drag
+// state and excluded-folder list.
 class TFakeBrowserHost : public TBrowserHost
 {
 public:
+    TFakeBrowserHost() { RecordNotices(); }
+
     QStringList Calls;
+    TCatalogNotifier Notifier;
     QStringList Excluded;
     QStringList Favorites;
     TDragDropState Drag;
@@ -30,14 +34,7 @@ public:
     void ShowSafeInPanel(int safeId) override { Calls << QStringLiteral("ShowSafeInPanel %1").arg(safeId); }
 
     QWidget *HostWindow() override { return Window; }
-    void HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category) override
-    {
-        Calls << QStringLiteral("HandleCatalogRefresh %1 %2 %3 %4")
-                     .arg(id)
-                     .arg(static_cast<int>(change))
-                     .arg(int(deferred))
-                     .arg(int(category));
-    }
+    TCatalogNotifier &CatalogNotifier() override { return Notifier; }
     void OpenFolder(const QString &folder, const QString &file, bool onlyActive) override
     {
         Calls << QStringLiteral("OpenFolder %1 %2 %3").arg(folder, file).arg(int(onlyActive));
@@ -47,15 +44,10 @@ public:
     bool IsExcludedFolder(const QString &folder) const override { return Excluded.contains(folder); }
     const QStringList *ExcludedFolders() const override { return &Excluded; }
 
-    void RefreshShellTrees(bool reselect) override
-    {
-        Calls << QStringLiteral("RefreshShellTrees %1").arg(int(reselect));
-    }
     void RefreshActiveTree(bool onlyActive) override
     {
         Calls << QStringLiteral("RefreshActiveTree %1").arg(int(onlyActive));
     }
-    void RefreshCategoryTrees(const QString &path) override { Calls << QStringLiteral("RefreshCategoryTrees ") + path; }
     void RefreshFavorites() override { Calls << QStringLiteral("RefreshFavorites"); }
     void AddFavorite(const QString &folder) override
     {
@@ -69,17 +61,6 @@ public:
     }
     bool IsFavorite(const QString &folder) const override { return Favorites.contains(folder); }
     void RestartTreeRepaint() override { Calls << QStringLiteral("RestartTreeRepaint"); }
-
-    void RefillOtherPanels(const TCustomPicaView *) override { Calls << QStringLiteral("RefillOtherPanels"); }
-    void RefreshOtherPanel(const TCustomPicaView *, int id) override
-    {
-        Calls << QStringLiteral("RefreshOtherPanel %1").arg(id);
-    }
-    void RemoveItemFromPanels(int id) override { Calls << QStringLiteral("RemoveItemFromPanels %1").arg(id); }
-    void RemoveFolderGroup(int groupIndex, int folderId) override
-    {
-        Calls << QStringLiteral("RemoveFolderGroup %1 %2").arg(groupIndex).arg(folderId);
-    }
 
     bool CheckFileGone(const QString &file, int) override { return QFileInfo::exists(file); }
     bool CheckFolderGone(const QString &folder) override { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
@@ -105,6 +86,30 @@ public:
     void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
     void ScanFolderTree(const QString &folder) override { Calls << QStringLiteral("ScanFolderTree ") + folder; }
     void LoadExcludedFolders() override { Calls << QStringLiteral("LoadExcludedFolders"); }
+
+private:
+    void RecordNotices()
+    {
+        QObject::connect(&Notifier, &TCatalogNotifier::ItemAdded, [this](int id, bool deferred, bool category) {
+            Calls << QStringLiteral("ItemAdded %1 %2 %3").arg(id).arg(int(deferred)).arg(int(category));
+        });
+        QObject::connect(&Notifier, &TCatalogNotifier::ItemUpdated,
+                         [this](int id, const QObject *) { Calls << QStringLiteral("ItemUpdated %1").arg(id); });
+        QObject::connect(&Notifier, &TCatalogNotifier::ItemRemoved, [this](int id, bool categoryOnly) {
+            Calls << QStringLiteral("ItemRemoved %1 %2").arg(id).arg(int(categoryOnly));
+        });
+        QObject::connect(&Notifier, &TCatalogNotifier::ViewsStale,
+                         [this](const QObject *) { Calls << QStringLiteral("ViewsStale"); });
+        QObject::connect(&Notifier, &TCatalogNotifier::FolderGroupRemoved,
+                         [this](int folderId) { Calls << QStringLiteral("FolderGroupRemoved %1").arg(folderId); });
+        QObject::connect(&Notifier, &TCatalogNotifier::FoldersChanged,
+                         [this](bool reselect) { Calls << QStringLiteral("FoldersChanged %1").arg(int(reselect)); });
+        QObject::connect(&Notifier, &TCatalogNotifier::FolderMoved, [this](const QString &from, const QString &to) {
+            Calls << QStringLiteral("FolderMoved %1 %2").arg(from, to);
+        });
+        QObject::connect(&Notifier, &TCatalogNotifier::CategoriesChanged,
+                         [this](const QString &path) { Calls << QStringLiteral("CategoriesChanged ") + path; });
+    }
 };
 
 } // namespace korvane::test

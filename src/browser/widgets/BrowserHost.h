@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/CatalogNotifier.h"
 #include "browser/DragDropState.h"
 #include "browser/widgets/FrameSafes.h"
 
@@ -15,25 +16,21 @@ class TfmGouge;
 class TfmHintMy;
 class TfmSetCategory;
 
-// How a single catalogue row change reaches the panels.
-enum class TCatalogChange : uint8_t { Add = 0, Remove = 1, Update = 2 };
-
 // What the thumbnail views, the navigator trees, the folder menu and the
-// browser panels ask of the main window: keeping both panels in step after
-// one of them changed files or rows, checking that files still exist, the
-// shared drag state, the long-operation gauge and the windows the main window
-// owns. The main window implements it and hands itself to every panel; tests
-// hand a recording fake.
+// browser panels ask of the main window: the notifier through which they tell
+// each other what changed in the catalogue, checking that files still exist,
+// the shared drag state, the long-operation gauge and the windows the main
+// window owns. The main window implements it and hands itself to every panel;
+// tests hand a recording fake.
 class TBrowserHost : public TSafesHost
 {
 public:
     // The window dialogs and gauges are centred on.
     virtual QWidget *HostWindow() = 0;
 
-    // Applies one row change to both panels; with deferred the panels refill
-    // at the next turn of the event loop, with category only category views
-    // take a removal.
-    virtual void HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category) = 0;
+    // Where changes of the catalogue are published and heard; the main
+    // window owns it.
+    virtual TCatalogNotifier &CatalogNotifier() = 0;
     // Opens the folder (and selects the file when given) in both panels, or
     // only in the active one.
     virtual void OpenFolder(const QString &folder, const QString &file, bool onlyActive) = 0;
@@ -46,22 +43,12 @@ public:
     // folder trees; the main window owns the list.
     virtual const QStringList *ExcludedFolders() const = 0;
 
-    virtual void RefreshShellTrees(bool reselect) = 0;
     virtual void RefreshActiveTree(bool onlyActive) = 0;
-    virtual void RefreshCategoryTrees(const QString &path) = 0;
     virtual void RefreshFavorites() = 0;
     virtual void AddFavorite(const QString &folder) = 0;
     virtual void RemoveFavorite(const QString &folder) = 0;
     virtual bool IsFavorite(const QString &folder) const = 0;
     virtual void RestartTreeRepaint() = 0;
-
-    // Every panel but the one showing this list refills.
-    virtual void RefillOtherPanels(const TCustomPicaView *list) = 0;
-    // The other panel than the one showing this list re-reads the row.
-    virtual void RefreshOtherPanel(const TCustomPicaView *list, int id) = 0;
-    virtual void RemoveItemFromPanels(int id) = 0;
-    // By folder id, or by group index when the folder id is -1.
-    virtual void RemoveFolderGroup(int groupIndex, int folderId) = 0;
 
     // True when the file exists; otherwise its row leaves the catalogue and
     // the panels and its folder is scanned again.

@@ -1174,42 +1174,6 @@ void TfmMain::ShowScannedFile()
     OpenFolder(info.path(), info.fileName(), true);
 }
 
-void TfmMain::HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category)
-{
-    if (m_shutDown || (!m_panels[0] && !m_panels[1]))
-        return;
-    if (change == TCatalogChange::Remove) {
-        for (TFrPanel *panel : m_panels)
-            if (panel && (!category || panel->ViewSource() == TViewSource::Category))
-                panel->Fill().RemoveItem(id);
-        return;
-    }
-    if (change == TCatalogChange::Update) {
-        for (TFrPanel *panel : m_panels)
-            if (panel)
-                panel->Fill().UpdateItem(id);
-        return;
-    }
-    if (!m_db)
-        return;
-    TItemStruct row;
-    {
-        TDBLocker lock;
-        row = category ? m_db->GetVirtualItem(id) : m_db->GetItem(QString(), id, -1);
-    }
-    if (row.Id < 0)
-        return;
-    for (TFrPanel *panel : m_panels) {
-        if (!panel)
-            continue;
-        panel->Fill().QueueAddedItem(row);
-        if (deferred)
-            panel->Fill().Restart();
-        else
-            panel->Fill().Refresh();
-    }
-}
-
 void TfmMain::FileChanged(const QString &path)
 {
     if (m_shutDown || !m_watcher || !m_scanner)
@@ -1233,7 +1197,7 @@ void TfmMain::WMDeviceChange(const TMountChange &change)
     } else {
         m_watcher->RemoveGoneWatches();
     }
-    RefreshShellTrees(false);
+    emit m_notifier.FoldersChanged(false);
 }
 
 void TfmMain::paintEvent(QPaintEvent *event)
@@ -1315,9 +1279,7 @@ void TfmMain::RescanRequestMessage()
 
 void TfmMain::RefillPanels()
 {
-    for (TFrPanel *panel : m_panels)
-        if (panel)
-            panel->Fill().RequestRefill();
+    emit m_notifier.ViewsStale(nullptr);
 }
 
 void TfmMain::RefreshSafesLists()
@@ -1389,13 +1351,6 @@ bool TfmMain::IsExcludedFolder(const QString &folder) const
     return m_excluded.IsExcludedFolder(folder);
 }
 
-void TfmMain::RefreshShellTrees(bool reselect)
-{
-    for (TFrPanel *panel : m_panels)
-        if (panel)
-            panel->RefreshFolderTree(reselect);
-}
-
 void TfmMain::RefreshActiveTree(bool onlyActive)
 {
     for (TFrPanel *panel : m_panels) {
@@ -1404,13 +1359,6 @@ void TfmMain::RefreshActiveTree(bool onlyActive)
         panel->ShowNavPage(TViewSource::Folder);
         panel->FrShellTree->SelectFolder(panel->FrShellTree->GetCurrentFolder(), true, true);
     }
-}
-
-void TfmMain::RefreshCategoryTrees(const QString &path)
-{
-    for (TFrPanel *panel : m_panels)
-        if (panel)
-            panel->ReloadCategoriesIfShown(path);
 }
 
 void TfmMain::RefreshFavorites()
@@ -1452,45 +1400,6 @@ void TfmMain::RestartTreeRepaint()
             panel->FrShellTree->RestartRepaint();
 }
 
-void TfmMain::RefillOtherPanels(const TCustomPicaView *list)
-{
-    for (TFrPanel *panel : m_panels)
-        if (panel)
-            panel->Fill().RequestRefillUnless(list);
-}
-
-void TfmMain::RefreshOtherPanel(const TCustomPicaView *list, int id)
-{
-    TFrPanel *other = m_panels[0] && m_panels[0]->List() != list ? m_panels[0].data() : m_panels[1].data();
-    if (m_panels[0] && m_panels[1] && m_panels[0]->List() != list && m_panels[1]->List() != list)
-        other = m_panels[1];
-    if (other && other->List() != list)
-        other->Fill().UpdateItem(id);
-}
-
-void TfmMain::RemoveItemFromPanels(int id)
-{
-    for (TFrPanel *panel : m_panels) {
-        if (!panel)
-            continue;
-        panel->List()->DeleteItemById(id);
-        panel->View()->UpdateStatusText();
-    }
-}
-
-void TfmMain::RemoveFolderGroup(int groupIndex, int folderId)
-{
-    for (TFrPanel *panel : m_panels) {
-        if (!panel)
-            continue;
-        TCustomPicaView *list = panel->List();
-        if (folderId != -1)
-            list->DeleteGroup(QString(), folderId);
-        else if (groupIndex >= 0 && groupIndex < list->GroupCount())
-            list->DeleteGroup(list->Group(groupIndex));
-    }
-}
-
 bool TfmMain::CheckFileGone(const QString &file, int id)
 {
     if (QFileInfo::exists(file))
@@ -1502,7 +1411,7 @@ bool TfmMain::CheckFileGone(const QString &file, int id)
         TDBLocker lock;
         m_db->ApplyItemChange(item, 3, true);
     }
-    RemoveItemFromPanels(id);
+    emit m_notifier.ItemRemoved(id, false);
     ScanFolder(QFileInfo(file).path());
     return false;
 }
@@ -1520,7 +1429,7 @@ bool TfmMain::CheckFolderGone(const QString &folder)
     m_db->MarkFolderTreeDeleted(top);
     std::unique_ptr<TDbQuery> rows = m_db->OpenFoldersLike(top);
     for (; rows && !rows->Eof(); rows->Next())
-        RemoveFolderGroup(-1, rows->AsInteger("ID"));
+        emit m_notifier.FolderGroupRemoved(rows->AsInteger("ID"));
     return false;
 }
 
@@ -1529,7 +1438,7 @@ bool TfmMain::CheckItemExists(const QString &file, int id)
     const QString folder = QFileInfo(file).path();
     if (!QFileInfo(folder).isDir()) {
         CheckFolderGone(folder);
-        RefreshShellTrees(true);
+        emit m_notifier.FoldersChanged(true);
         return false;
     }
     return CheckFileGone(file, id);
@@ -1539,8 +1448,12 @@ bool TfmMain::RenameFolder(const QString &oldPath, const QString &newPath)
 {
     const bool renamed = ShellRenameFile(oldPath, newPath);
     CheckFolderGone(oldPath);
-    if (renamed)
+    if (renamed) {
+        // Every panel showing the folder, or one below it, follows it; the
+        // active one opens it even when it showed something else.
+        emit m_notifier.FolderMoved(IncludeTrailingSlash(oldPath), IncludeTrailingSlash(newPath));
         OpenFolder(newPath, QString(), true);
+    }
     return renamed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/CatalogNotifier.h"
 #include "browser/ExcludedFolders.h"
 #include "browser/widgets/BrowserHost.h"
 #include "database/ImgThreads.h"
@@ -48,9 +49,9 @@ struct TPortMessage;
 
 // The main program's window: the menus and tool bar, the one or two browser
 // panels, the scanner with its indicator and progress window, the folder and
-// volume watching, and the hub through which the panels keep each other in
-// step. It owns the program-wide objects (the lock, the language, the
-// picture store) for its whole life.
+// volume watching, and the catalogue notifier through which the panels keep
+// each other in step. It owns the program-wide objects (the lock, the
+// language, the picture store) for its whole life.
 class TfmMain : public QMainWindow, public TBrowserHost
 {
     Q_OBJECT
@@ -124,24 +125,18 @@ public:
     void RefillPanels() override;
     void RefreshSafesLists() override;
     void ShowSafeInPanel(int safeId) override;
-    void HandleCatalogRefresh(int id, TCatalogChange change, bool deferred, bool category) override;
+    TCatalogNotifier &CatalogNotifier() override { return m_notifier; }
     void OpenFolder(const QString &folder, const QString &file, bool onlyActive) override;
     void FolderChanged(const TCustomPicaView *list) override;
     void ScanFolder(const QString &folder) override;
     bool IsExcludedFolder(const QString &folder) const override;
     const QStringList *ExcludedFolders() const override { return m_excluded.List(); }
-    void RefreshShellTrees(bool reselect) override;
     void RefreshActiveTree(bool onlyActive) override;
-    void RefreshCategoryTrees(const QString &path) override;
     void RefreshFavorites() override;
     void AddFavorite(const QString &folder) override;
     void RemoveFavorite(const QString &folder) override;
     bool IsFavorite(const QString &folder) const override;
     void RestartTreeRepaint() override;
-    void RefillOtherPanels(const TCustomPicaView *list) override;
-    void RefreshOtherPanel(const TCustomPicaView *list, int id) override;
-    void RemoveItemFromPanels(int id) override;
-    void RemoveFolderGroup(int groupIndex, int folderId) override;
     bool CheckFileGone(const QString &file, int id) override;
     bool CheckFolderGone(const QString &folder) override;
     bool CheckItemExists(const QString &file, int id) override;
@@ -192,9 +187,9 @@ public:
     TExcludedFolders &Excluded() { return m_excluded; }
     // The scanner's notice, on the main thread.
     void WMCatalogRefresh(int id, TRefreshType kind);
-    void CatalogItemAdded(int id) { HandleCatalogRefresh(id, TCatalogChange::Add, false, false); }
-    void CatalogItemChanged(int id) { HandleCatalogRefresh(id, TCatalogChange::Update, true, false); }
-    void CatalogItemDeleted(int id) { HandleCatalogRefresh(id, TCatalogChange::Remove, true, false); }
+    void CatalogItemAdded(int id) { emit m_notifier.ItemAdded(id, false, false); }
+    void CatalogItemChanged(int id) { emit m_notifier.ItemUpdated(id, nullptr); }
+    void CatalogItemDeleted(int id) { emit m_notifier.ItemRemoved(id, false); }
     void ShowScanProgress();
     // The scanner met a file of a safe that is not open: its password is asked for.
     void SafeFound(const QString &safeFile);
@@ -299,6 +294,8 @@ private:
     std::unique_ptr<TViewerLauncher> m_launcher;
     std::unique_ptr<TInfoWindowRoutines> m_infoRoutines;
 
+    // Outlives the panels, which are freed by the destructor's body.
+    TCatalogNotifier m_notifier;
     TExcludedFolders m_excluded;
     TDragDropState m_drag;
     std::unique_ptr<TMainThreadReceiver> m_receiver;

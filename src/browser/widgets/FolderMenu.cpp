@@ -266,7 +266,7 @@ void TForderPopupMenu::ToggleScanExclusion()
         if (QWidget *window = m_host->HostWindow())
             window->activateWindow();
     }
-    m_host->RefreshShellTrees(true);
+    emit m_host->CatalogNotifier().FoldersChanged(true);
     m_host->RestartTreeRepaint();
 }
 
@@ -330,7 +330,7 @@ void TForderPopupMenu::CreateFolder()
         return;
     }
     if (m_host) {
-        m_host->RefreshShellTrees(false);
+        emit m_host->CatalogNotifier().FoldersChanged(false);
         m_host->OpenFolder(created, QString(), true);
     }
 }
@@ -358,7 +358,7 @@ void TForderPopupMenu::DeleteFolder()
         return;
     }
     if (m_host) {
-        m_host->RefreshShellTrees(true);
+        emit m_host->CatalogNotifier().FoldersChanged(true);
         m_host->OpenFolder(parent, QString(), true);
     }
 }
@@ -379,7 +379,7 @@ void TForderPopupMenu::RenameFolder()
     }
     if (!m_host->RenameFolder(oldPath, newPath) || QFileInfo::exists(oldPath))
         return;
-    m_host->RefreshShellTrees(false);
+    emit m_host->CatalogNotifier().FoldersChanged(false);
     m_host->OpenFolder(newPath, QString(), true);
 }
 
@@ -388,7 +388,7 @@ void TForderPopupMenu::RefreshFolder()
     if (!m_host)
         return;
     if (Tag == 1)
-        m_host->RefreshShellTrees(false);
+        emit m_host->CatalogNotifier().FoldersChanged(false);
     else if (!FolderPath.isEmpty())
         m_host->ScanFolder(FolderPath);
 }

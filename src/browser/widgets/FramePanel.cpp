@@ -1,5 +1,6 @@
 #include "browser/widgets/FramePanel.h"
 
+#include "browser/CatalogNotifier.h"
 #include "browser/ViewerLauncher.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/CategoryTreeWidget.h"
@@ -147,6 +148,7 @@ TFrPanel::TFrPanel(TBrowserHost *host, QWidget *parent, const TPanelSetup &setup
     m_fill = std::make_unique<TRefreshClass>(this, *m_connection);
     ConnectNavigators();
     ConnectView();
+    ConnectCatalogNotifier();
     connect(splLeft, &QSplitter::splitterMoved, this, &TFrPanel::splLeftMoved);
     SetNavMode(TViewSource::Folder);
     m_active = false;
@@ -167,6 +169,8 @@ TFrPanel::~TFrPanel()
                                                             m_search, m_dateTree, FrPicaView, FrPicaView->pvMain})
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
+    if (m_host)
+        disconnect(&m_host->CatalogNotifier(), nullptr, this, nullptr);
     if (m_safes)
         m_safes->OnSafeChange = nullptr;
     if (m_virtualFolders)
@@ -278,7 +282,7 @@ void TFrPanel::BuildVirtualFolders()
     connect(m_virtualFolders, &TFrVirtualFolders::OnCategoryChange, this, [this] { CategorySelected(); });
     if (m_host)
         connect(m_virtualFolders, &TFrVirtualFolders::CategoriesChanged, this,
-                [this] { m_host->RefreshCategoryTrees(m_virtualFolders->CurrentPath()); });
+                [this] { emit m_host->CatalogNotifier().CategoriesChanged(m_virtualFolders->CurrentPath()); });
     m_virtualFolders->SetDropHandler(
         [this](QDropEvent *event, TCategoryNode *node) { CategoryTreeDragDrop(event, node); });
     PlaceFrame(pgCategories, m_virtualFolders);
@@ -571,6 +575,13 @@ void TFrPanel::SelectFolderQuietly(const QString &path)
     m_quietTree = false;
 }
 
+void TFrPanel::SetWatcher(TFileSystemWatcher *watcher)
+{
+    m_watcher = watcher;
+    if (m_source == TViewSource::Folder && !m_viewKey.isEmpty())
+        WatchShownFolder(m_viewKey);
+}
+
 void TFrPanel::WatchShownFolder(const QString &folder)
 {
     if (!m_watcher || IsComputerRoot(folder) || !QDir(folder).exists())
@@ -711,6 +722,22 @@ void TFrPanel::ViewFolderChanged(const QString &path)
         SelectFolderQuietly(path);
 }
 
+void TFrPanel::FolderMoved(const QString &oldPath, const QString &newPath)
+{
+    if (m_source != TViewSource::Folder)
+        return;
+    const QString followed = TCatalogNotifier::FollowedFolder(m_viewKey, oldPath, newPath);
+    if (followed.isEmpty())
+        return;
+    // The tree drops the old node and finds the new one without its reports
+    // filling the view with a folder that is gone.
+    m_quietTree = true;
+    FrShellTree->RefreshTree();
+    m_quietTree = false;
+    ViewFolderChanged(followed);
+    FolderSelected(followed);
+}
+
 void TFrPanel::GoToItemFolder(const QString &path)
 {
     if (m_source != TViewSource::Folder && m_source != TViewSource::Date)
@@ -807,6 +834,32 @@ void TFrPanel::ConnectFolderMenu()
         ViewFolderMenu->View = view;
         ViewFolderMenu->PasteIntoFolder();
     });
+}
+
+void TFrPanel::ConnectCatalogNotifier()
+{
+    if (!m_host)
+        return;
+    const TCatalogNotifier *notifier = &m_host->CatalogNotifier();
+    connect(notifier, &TCatalogNotifier::ItemAdded, this,
+            [this](int id, bool deferred, bool category) { m_fill->ItemAdded(id, deferred, category); });
+    connect(notifier, &TCatalogNotifier::ItemUpdated, this, [this](int id, const QObject *except) {
+        if (except != List())
+            m_fill->UpdateItem(id);
+    });
+    connect(notifier, &TCatalogNotifier::ItemRemoved, this, [this](int id, bool categoryOnly) {
+        if (!categoryOnly || m_source == TViewSource::Category)
+            m_fill->RemoveItem(id);
+    });
+    connect(notifier, &TCatalogNotifier::ViewsStale, this, [this](const QObject *except) {
+        if (except != List())
+            m_fill->RequestRefill();
+    });
+    connect(notifier, &TCatalogNotifier::FolderGroupRemoved, this,
+            [this](int folderId) { List()->DeleteGroup(QString(), folderId); });
+    connect(notifier, &TCatalogNotifier::FoldersChanged, this, &TFrPanel::RefreshFolderTree);
+    connect(notifier, &TCatalogNotifier::FolderMoved, this, &TFrPanel::FolderMoved);
+    connect(notifier, &TCatalogNotifier::CategoriesChanged, this, &TFrPanel::ReloadCategoriesIfShown);
 }
 
 void TFrPanel::PopupFolderMenu(const QString &folder, TCustomPicaView *view, const QPoint &globalPos)

@@ -79,7 +79,9 @@ public:
     // --- what the main window sets --------------------------------------------
     void SetPanelIndex(int index) { m_panelIndex = index; }
     int PanelIndex() const { return m_panelIndex; }
-    void SetWatcher(TFileSystemWatcher *watcher) { m_watcher = watcher; }
+    // The folder shown already is watched from now on: the panels show their
+    // first folder before the main window has made its watcher.
+    void SetWatcher(TFileSystemWatcher *watcher);
     void SetViewerLauncher(TViewerLauncher *launcher);
 
     // --- view source ------------------------------------------------------------
@@ -123,6 +125,9 @@ public:
     bool HoldsScrollLock() const { return m_scrollLock != nullptr; }
     void ViewImages(const QString &file, int kind);
     void ViewFolderChanged(const QString &path);
+    // A folder was renamed or moved: a folder view showing it, or a folder
+    // below it, follows it to the new place.
+    void FolderMoved(const QString &oldPath, const QString &newPath);
     void GoToItemFolder(const QString &path);
     void PrevFolderClick();
     void RefillRequested();
@@ -186,6 +191,7 @@ private:
     void ConnectNavigators();
     void ConnectView();
     void ConnectFolderMenu();
+    void ConnectCatalogNotifier();
     void PopupFolderMenu(const QString &folder, TCustomPicaView *view, const QPoint &globalPos);
     // Selects the folder in the tree without the tree's report filling the view.
     void SelectFolderQuietly(const QString &path);

@@ -374,13 +374,13 @@ void TPicaViewCommands::ScanFolder(const QString &folder)
 
 void TPicaViewCommands::RowRated(int id)
 {
-    m_host->RefreshOtherPanel(m_view->pvMain, id);
+    emit m_host->CatalogNotifier().ItemUpdated(id, m_view->pvMain);
 }
 
 void TPicaViewCommands::MembershipRemoved(int id)
 {
     // Only the category views lose the picture; the file and its row stay.
-    m_host->HandleCatalogRefresh(id, TCatalogChange::Remove, false, true);
+    emit m_host->CatalogNotifier().ItemRemoved(id, true);
 }
 
 std::unique_ptr<TCommandProgress> TPicaViewCommands::StartProgress(const QString &caption, int count)
@@ -459,7 +459,7 @@ void TPicaViewCommands::RotateSelected(int direction)
             m_view->DropThumbnail(item->ImageId);
     }
     m_view->InvalidateView();
-    m_host->RefillOtherPanels(m_view->pvMain);
+    emit m_host->CatalogNotifier().ViewsStale(m_view->pvMain);
 }
 
 void TPicaViewCommands::DeleteSelected()
@@ -526,7 +526,7 @@ void TPicaViewCommands::Paste()
     if (!data)
         return;
     emit PasteRequested(data->Key, m_view->pvMain);
-    m_host->RefreshShellTrees(false);
+    emit m_host->CatalogNotifier().FoldersChanged(false);
 }
 
 void TPicaViewCommands::CopyImage()
@@ -734,7 +734,7 @@ void TPicaViewCommands::OnOverlayButton(TGridItem *item, TOverlayButton button)
             m_view->DropThumbnail(values->ImageId);
         }
         m_view->InvalidateView();
-        m_host->RefillOtherPanels(m_view->pvMain);
+        emit m_host->CatalogNotifier().ViewsStale(m_view->pvMain);
         break;
     }
     case TOverlayButton::FileInfo: {

@@ -683,7 +683,7 @@ void TPicaViewDragDrop::RatingsOntoImages(const TDropEntries &entries, const QPo
         list->ItemChanged(item);
     }
     if (m_host)
-        m_host->RefillOtherPanels(list);
+        emit m_host->CatalogNotifier().ViewsStale(list);
 }
 
 void TPicaViewDragDrop::ImagesOntoRating(const TDropEntries &entries, TDragOrigin origin)
@@ -726,7 +726,7 @@ void TPicaViewDragDrop::ImagesOntoFolder(const TDropEntries &entries, const QStr
             m_host->ScanFolder(folder);
     }
     m_host->FolderChanged(m_view.pvMain);
-    m_host->RefillOtherPanels(m_view.pvMain);
+    emit m_host->CatalogNotifier().ViewsStale(m_view.pvMain);
 }
 
 void TPicaViewDragDrop::ImagesOntoCategory(const TDropEntries &entries, const QString &target, bool move)
@@ -742,9 +742,9 @@ void TPicaViewDragDrop::ImagesOntoCategory(const TDropEntries &entries, const QS
     if (!m_host)
         return;
     for (int id : result.RemovedItems)
-        m_host->HandleCatalogRefresh(id, TCatalogChange::Update, true, true);
+        emit m_host->CatalogNotifier().ItemUpdated(id, nullptr);
     for (int id : result.AddedItems)
-        m_host->HandleCatalogRefresh(id, TCatalogChange::Add, true, true);
+        emit m_host->CatalogNotifier().ItemAdded(id, true, true);
 }
 
 void TPicaViewDragDrop::FolderOntoFolder(const TDropEntries &entries, const QString &target, bool move)
@@ -754,10 +754,12 @@ void TPicaViewDragDrop::FolderOntoFolder(const TDropEntries &entries, const QStr
     const QString created = TDropOperation::FolderOntoFolder(folder, target, move);
     if (created.isEmpty() || !m_host)
         return;
-    m_host->RefreshShellTrees(true);
+    emit m_host->CatalogNotifier().FoldersChanged(true);
     // The moved folder's rows go; the scanner revives them in the new place.
-    if (move)
+    if (move) {
         m_host->CheckFolderGone(IncludeTrailingSlash(folder));
+        emit m_host->CatalogNotifier().FolderMoved(IncludeTrailingSlash(folder), IncludeTrailingSlash(created));
+    }
     m_view.pvMain->SetCurrentPath(IncludeTrailingSlash(created));
     m_host->ScanFolder(IncludeTrailingSlash(created));
     m_host->FolderChanged(m_view.pvMain);
@@ -798,7 +800,7 @@ void TPicaViewDragDrop::CategoryOntoFolder(const TDropEntries &entries, const QS
     m_view.pvMain->SetCurrentPath(IncludeTrailingSlash(top));
     if (!m_host)
         return;
-    m_host->RefreshShellTrees(true);
+    emit m_host->CatalogNotifier().FoldersChanged(true);
     m_host->ScanFolder(IncludeTrailingSlash(top));
     m_host->FolderChanged(m_view.pvMain);
 }
@@ -814,7 +816,7 @@ void TPicaViewDragDrop::CategoryOntoCategory(const TDropEntries &entries, const 
     const QString path = target + TDataBaseHelper::k_CategorySeparator + name;
     m_view.pvMain->SetCurrentPath(path);
     if (m_host)
-        m_host->RefreshCategoryTrees(path);
+        emit m_host->CatalogNotifier().CategoriesChanged(path);
 }
 
 } // namespace korvane

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <optional>
+#include <utility>
 
 namespace korvane {
 
@@ -61,16 +62,28 @@ void TRefreshClass::RequestRefill()
     Restart();
 }
 
-void TRefreshClass::RequestRefillUnless(const TCustomPicaView *list)
-{
-    if (list != m_owner->List())
-        RequestRefill();
-}
-
 void TRefreshClass::QueueAddedItem(const TItemStruct &row)
 {
-    m_pending = row;
-    m_itemPending = true;
+    // Every row waits its turn: notices that come together (a drop's rows,
+    // the scanner's while a fill runs) are all added.
+    m_pending.append(row);
+}
+
+void TRefreshClass::ItemAdded(int id, bool deferred, bool category)
+{
+    TItemStruct row;
+    {
+        const TDBLocker lock;
+        const TDataBaseHelper helper(m_active);
+        row = category ? helper.GetVirtualItem(id) : helper.GetItem(QString(), id, -1);
+    }
+    if (row.Id < 0)
+        return;
+    QueueAddedItem(row);
+    if (deferred)
+        Restart();
+    else
+        Refresh();
 }
 
 void TRefreshClass::Refresh()
@@ -93,8 +106,7 @@ void TRefreshClass::Refresh()
         list->verticalScrollBar()->setValue(position);
         WriteTimeLog(QStringLiteral("Fill one browser"), m_lastFill.Shown, 0, QStringLiteral("Safe"), 0, 0);
     }
-    if (m_itemPending) {
-        m_itemPending = false;
+    if (!m_pending.isEmpty()) {
         const TDBLocker lock;
         AddPendingItem();
     }
@@ -102,7 +114,7 @@ void TRefreshClass::Refresh()
     m_owner->View()->UpdateStatusText();
     m_owner->View()->UpdateEmptyHint();
     m_running = false;
-    if (m_fillRequested || m_itemPending)
+    if (m_fillRequested || !m_pending.isEmpty())
         Restart();
 }
 
@@ -158,8 +170,14 @@ void TRefreshClass::RunFill(TCustomPicaView *list)
 
 void TRefreshClass::AddPendingItem()
 {
+    const QList<TItemStruct> rows = std::exchange(m_pending, {});
+    for (const TItemStruct &row : rows)
+        AddRow(row);
+}
+
+void TRefreshClass::AddRow(const TItemStruct &row)
+{
     TCustomPicaView *list = m_owner->List();
-    const TItemStruct &row = m_pending;
     if (!TPanelFill::AcceptsAddedRow(m_owner->View()->NavKind(), m_owner->ViewKey(), list->CurrentPath(), row))
         return;
     TGridGroup *group = list->FindOrAddGroup(row, true);
@@ -172,11 +190,27 @@ void TRefreshClass::AddPendingItem()
     list->EndUpdate();
 }
 
+bool TRefreshClass::BelongsInFolderView(const TItemStruct &row)
+{
+    if (m_owner->IsClosedSafeRow(row.SafeId))
+        return false;
+    const QString key = m_owner->ViewKey();
+    if (!m_owner->IsComputerRoot(key) &&
+        !TPanelFill::AcceptsAddedRow(TNavKind::Folder, key, m_owner->List()->CurrentPath(), row))
+        return false;
+    const TDBLocker lock;
+    return !TDataBaseHelper(m_active).FindFolderItem(row.FolderId, row.FileName).Deleted;
+}
+
 void TRefreshClass::UpdateItem(int id)
 {
     TCustomPicaView *list = m_owner->List();
     TGridItem *item = list->FindItemById(id);
-    if (!item)
+    // Only a folder view can tell from the row whether it shows it: a file
+    // moved by a drop, a rename or another program comes back from the
+    // scanner as a changed row in its new folder.
+    const bool folderView = m_owner->ViewSource() == TViewSource::Folder;
+    if (!item && !folderView)
         return;
     TItemStruct row;
     {
@@ -185,6 +219,16 @@ void TRefreshClass::UpdateItem(int id)
     }
     if (row.Id == -1)
         return;
+    if (folderView && !BelongsInFolderView(row)) {
+        if (item)
+            RemoveItem(id);
+        return;
+    }
+    if (!item) {
+        QueueAddedItem(row);
+        Refresh();
+        return;
+    }
     TItemStruct values = list->ItemStructOf(item);
     const int oldImage = values.ImageId;
     values.ImageId = row.ImageId;

@@ -4,6 +4,7 @@
 #include "database/DbValue.h"
 #include "shared/ItemStruct.h"
 
+#include <QList>
 #include <QObject>
 #include <QTimer>
 
@@ -39,14 +40,19 @@ public:
     // A fill at the next turn that keeps the list's scroll position; a fill
     // running meanwhile stops before its next row.
     void RequestRefill();
-    void RequestRefillUnless(const TCustomPicaView *list);
     // A fill that starts at the top, run by the next Refresh.
     void RequestFill() { m_fillRequested = true; }
     bool FillRequested() const { return m_fillRequested; }
 
     void QueueAddedItem(const TItemStruct &row);
+    // A catalogue row came: read on this fill's connection (as a category
+    // membership with category) and added when it belongs in the view, now
+    // or, deferred, at the next turn of the event loop.
+    void ItemAdded(int id, bool deferred, bool category);
     void Refresh();
     void AddPendingItem();
+    // A folder view also takes in a row that moved into its folder and lets
+    // go of one that moved out.
     void UpdateItem(int id);
     void RemoveItem(int id);
 
@@ -57,6 +63,9 @@ public:
 
 private:
     void RunFill(TCustomPicaView *list);
+    void AddRow(const TItemStruct &row);
+    // Whether a folder view's row, as it is now, belongs in the view.
+    bool BelongsInFolderView(const TItemStruct &row);
     TDbStatement StatementOf(TViewSource source) const;
 
     std::unique_ptr<TDbConnection> m_connection;
@@ -65,8 +74,7 @@ private:
     QTimer m_timer;
     TDbStatement m_statement;
     bool m_fillRequested = false;
-    bool m_itemPending = false;
-    TItemStruct m_pending;
+    QList<TItemStruct> m_pending;
     bool m_keepScrollPosition = false;
     bool m_running = false;
     TPanelFill::TResult m_lastFill;

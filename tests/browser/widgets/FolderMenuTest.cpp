@@ -211,7 +211,7 @@ TEST_F(FolderMenu, ExcludingAndTakingBackThroughTheMenu)
     EXPECT_FALSE(RowExists(below));
     EXPECT_TRUE(RowExists(neighbour));
     EXPECT_EQ(ExcludedRows(), before + QStringList{P("My_Photos/")});
-    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("RefreshShellTrees 1"),
+    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("FoldersChanged 1"),
                                        QStringLiteral("RestartTreeRepaint")}));
 
     host.Calls.clear();
@@ -223,7 +223,7 @@ TEST_F(FolderMenu, ExcludingAndTakingBackThroughTheMenu)
         if (!P("My_Photos/").startsWith(entry))
             kept << entry;
     EXPECT_EQ(ExcludedRows(), kept);
-    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("RefreshShellTrees 1"),
+    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("LoadExcludedFolders"), QStringLiteral("FoldersChanged 1"),
                                        QStringLiteral("RestartTreeRepaint")}));
 }
 
@@ -251,7 +251,7 @@ TEST_F(FolderMenu, CreatesOnlyAValidNewName)
     menu->miCreate->trigger();
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(QFileInfo(P("My_Photos/50%_off")).isDir());
-    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("RefreshShellTrees 0"),
+    EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("FoldersChanged 0"),
                                        QStringLiteral("OpenFolder %1  1").arg(P("My_Photos/50%_off"))}));
 }
 
@@ -305,7 +305,7 @@ TEST_F(FolderMenu, DeleteAsksThenTrashesAndDropsTheRows)
     EXPECT_FALSE(RowExists(inside));
     EXPECT_TRUE(RowExists(neighbour));
     EXPECT_EQ(host.Calls,
-              (QStringList{QStringLiteral("RefreshShellTrees 1"), QStringLiteral("OpenFolder %1  1").arg(root)}));
+              (QStringList{QStringLiteral("FoldersChanged 1"), QStringLiteral("OpenFolder %1  1").arg(root)}));
 }
 
 TEST_F(FolderMenu, SafeItemsRunOnTheFittingFilesOrSayThereAreNone)
@@ -345,7 +345,7 @@ TEST_F(FolderMenu, SimpleItemsCallTheMainWindow)
     const QString f = P("My_Photos");
     EXPECT_EQ(host.Calls, (QStringList{QStringLiteral("ScanFolderTree ") + f, QStringLiteral("AddFavorite ") + f,
                                        QStringLiteral("RemoveFavorite ") + f, QStringLiteral("RefreshFavorites"),
-                                       QStringLiteral("RefreshShellTrees 0"), QStringLiteral("ScanFolder ") + f}));
+                                       QStringLiteral("FoldersChanged 0"), QStringLiteral("ScanFolder ") + f}));
     std::vector<bool> expand;
     QObject::connect(menu.get(), &TForderPopupMenu::OnExpandGroups, [&expand](bool e) { expand.push_back(e); });
     menu->miExpand->trigger();

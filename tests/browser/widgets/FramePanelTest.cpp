@@ -197,6 +197,86 @@ TEST_F(FramePanelTest, ScannerNoticesChangeOnlyTheViewTheyConcern)
     EXPECT_EQ(Names(), QStringLiteral("kept.jpg.enc new.jpg renamed.jpg"));
 }
 
+// A picture moved from the folder one panel shows to the folder the other
+// shows comes back from the scanner as its own row in the new folder: removed
+// and then changed when the old folder is scanned first, only changed when
+// the new one is. Either way it leaves the one view and shows in the other.
+TEST_F(FramePanelTest, APictureMovedBetweenShownFoldersFollowsTheNoticesIntoTheOtherPanel)
+{
+    TFrPanel right(&host, nullptr, Setup());
+    right.FolderSelected(D("Photos"));
+    TDataBaseHelper h;
+    const int photos = h.GetOrAddFolder(D("Photos/"));
+    const struct
+    {
+        const char *File;
+        bool SourceFirst;
+    } cases[] = {{"source-first.jpg", true}, {"target-first.jpg", false}};
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.File);
+        const int id = AddPhoto("Photo/", c.File, 2);
+        ShowFolder("Photo");
+        right.FolderSelected(D("Photos"));
+        ASSERT_TRUE(Shown().contains(name)) << c.File;
+        if (c.SourceFirst) {
+            h.WriteSql("UPDATE ARCHIV SET DELETED = 1 WHERE ID = :ID", {{":ID", id}});
+            emit host.Notifier.ItemRemoved(id, false);
+        }
+        h.WriteSql("UPDATE ARCHIV SET DELETED = 0, FOLDER_ID = :FID, FOLDERNAME = :F, FOLDERHASH = :H WHERE ID = :ID",
+                   {{":FID", photos}, {":F", D("Photos/")}, {":H", GetFolderHash(D("Photos/")).Min}, {":ID", id}});
+        emit host.Notifier.ItemUpdated(id, nullptr);
+        Settle(50);
+        EXPECT_FALSE(Shown().contains(name)) << c.File;
+        EXPECT_NE(right.List()->FindItemById(id), nullptr) << c.File;
+        EXPECT_EQ(right.List()->ItemStructOf(right.List()->FindItemById(id)).FullPath, D("Photos/") + name);
+        // A second notice of the same row adds it only once.
+        emit host.Notifier.ItemUpdated(id, nullptr);
+        int count = 0;
+        right.List()->ForEachItem([&](TGridItem *item) { count += TCustomPicaView::ItemData(item)->Id == id; });
+        EXPECT_EQ(count, 1) << c.File;
+    }
+    // Only a change the view did not make itself comes back to it, and a
+    // category membership leaving touches no folder view.
+    ASSERT_NE(right.List()->FindItemById(c), nullptr);
+    h.WriteSql("UPDATE ARCHIV SET RATING = 5 WHERE ID = :ID", {{":ID", c}});
+    emit host.Notifier.ItemUpdated(c, right.List());
+    EXPECT_EQ(right.List()->ItemStructOf(right.List()->FindItemById(c)).Rating, 3);
+    emit host.Notifier.ItemRemoved(c, true);
+    EXPECT_NE(right.List()->FindItemById(c), nullptr);
+}
+
+// A drop of several pictures onto a category announces each new membership
+// on its own, deferred: every one of them shows, not only the last.
+TEST_F(FramePanelTest, PicturesDroppedOntoAShownCategoryAllShowWithoutAClick)
+{
+    panel->VirtualFolders()->SelectPath(Category("Tripsy"));
+    panel->CategorySelected();
+    ASSERT_EQ(Names(), QStringLiteral("c.jpg"));
+    TDataBaseHelper h;
+    const int tripsy = h.GetVirtualFolderByPath(Category("Tripsy")).Id;
+    for (int id : {a, b})
+        emit host.Notifier.ItemAdded(h.AddItemToVirtualFolder(QString(), QString(), tripsy, id), true, true);
+    Settle(50);
+    EXPECT_EQ(Names(), QStringLiteral("a.jpg b.jpg c.jpg"));
+}
+
+// A folder renamed or moved takes along every folder view showing it or a
+// folder below it: the tree selects the new place and the view reads it.
+TEST_F(FramePanelTest, AFolderViewFollowsItsFolderWhenItIsRenamed)
+{
+    TFrPanel right(&host, nullptr, Setup());
+    right.FolderSelected(D("Photos"));
+    ShowFolder("Photo/sub");
+    ASSERT_TRUE(QDir().rename(D("Photo/sub"), D("Photo/moved")));
+    host.Calls.clear();
+    emit host.Notifier.FolderMoved(D("Photo/sub/"), D("Photo/moved/"));
+    EXPECT_EQ(panel->ViewKey(), D("Photo/moved/"));
+    EXPECT_EQ(panel->List()->CurrentPath(), D("Photo/moved/"));
+    EXPECT_EQ(IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder()), D("Photo/moved/"));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + D("Photo/moved/")));
+    EXPECT_EQ(right.ViewKey(), D("Photos/"));
+}
+
 TEST_F(FramePanelTest, LiveAdditionsToRatingAndSafeViewsNeedTheExactKey)
 {
     TDataBaseHelper h;

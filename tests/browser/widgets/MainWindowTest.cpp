@@ -51,6 +51,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcutEvent>
 #include <QStandardPaths>
@@ -824,6 +825,97 @@ TEST_F(MainWindowTest, RenamingAFolderFollowsItInTheCatalogueAndTheActivePanel)
     // A rename that cannot happen changes nothing.
     EXPECT_FALSE(window.RenameFolder(parent + QStringLiteral("/missing"), parent + QStringLiteral("/other")));
     EXPECT_EQ(window.PanelFolder(0), newFolder);
+}
+
+// A rename from the active panel's menu opens the renamed folder there, and
+// the other panel, which showed a folder below it, follows it too: its
+// folder tree selects the new place.
+TEST_F(MainWindowTest, RenamingAFolderTakesEveryPanelShowingItAlong)
+{
+    const QString parent = test::MakeTempFolder(QStringLiteral("rename"));
+    const QString oldFolder = parent + QStringLiteral("/old/");
+    const QString newFolder = parent + QStringLiteral("/new/");
+    const QString other = test::MakeTempFolder(QStringLiteral("other")) + QLatin1Char('/');
+    QDir().mkpath(oldFolder + QStringLiteral("deep"));
+    TRegestrySettings settings;
+    settings.SetVisPanels(2);
+    settings.SetLeftPath(other);
+    settings.SetRightPath(oldFolder + QStringLiteral("deep/"));
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    ASSERT_TRUE(window.PanelActive(0));
+    ASSERT_EQ(window.PanelFolder(1), oldFolder + QStringLiteral("deep/"));
+
+    EXPECT_TRUE(window.RenameFolder(ExcludeTrailingSlash(oldFolder), ExcludeTrailingSlash(newFolder)));
+    EXPECT_EQ(window.PanelFolder(0).toStdString(), newFolder.toStdString());
+    EXPECT_EQ(window.PanelFolder(1).toStdString(), (newFolder + QStringLiteral("deep/")).toStdString());
+    EXPECT_EQ(IncludeTrailingSlash(window.RightPanel()->FrShellTree->GetCurrentFolder()).toStdString(),
+              (newFolder + QStringLiteral("deep/")).toStdString());
+}
+
+// Pictures dropped from the folder the left panel shows onto the folder the
+// right panel shows: the drop moves the files and queues both folders, and
+// the scanner's notices alone bring both views in line.
+TEST_F(MainWindowTest, PicturesMovedBetweenShownFoldersLeaveOneViewAndShowInTheOther)
+{
+    const QString from = test::MakeTempFolder(QStringLiteral("from")) + QLatin1Char('/');
+    const QString to = test::MakeTempFolder(QStringLiteral("to")) + QLatin1Char('/');
+    const QStringList names = {QStringLiteral("one.jpg"), QStringLiteral("two.jpg")};
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(test::Photo(20 + i, 640, 480).save(from + names[i], "JPG"));
+    TRegestrySettings settings;
+    settings.SetVisPanels(2);
+    settings.SetLeftPath(from);
+    settings.SetRightPath(to);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    TCustomPicaView *left = window.LeftPanel()->List();
+    TCustomPicaView *right = window.RightPanel()->List();
+    const auto shows = [](TCustomPicaView *list, const QString &name) {
+        return list->FindItemByFileName(name) != nullptr;
+    };
+    window.ScanFolder(from);
+    ASSERT_TRUE(WaitUntil([&] { return shows(left, names[0]) && shows(left, names[1]); }, 30000));
+
+    for (const QString &name : names)
+        ASSERT_TRUE(QFile::rename(from + name, to + name));
+    window.ScanFolder(to);
+    window.ScanFolder(from);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !shows(left, names[0]) && !shows(left, names[1]) && shows(right, names[0]) && shows(right, names[1]);
+        },
+        30000));
+    EXPECT_FALSE(window.RightPanel()->View()->btnFolderEmpty->isVisibleTo(window.RightPanel()->View()));
+}
+
+// Another program renames a picture in the shown folder: the folder watch
+// and the scanner bring the view the new name without a click.
+TEST_F(MainWindowTest, APictureRenamedByAnotherProgramShowsUnderItsNewName)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("shell")) + QLatin1Char('/');
+    ASSERT_TRUE(test::Photo(31, 640, 480).save(folder + QStringLiteral("before.jpg"), "JPG"));
+    TRegestrySettings().SetLeftPath(folder);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    TCustomPicaView *list = window.LeftPanel()->List();
+    window.ScanFolder(folder);
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("before.jpg")) != nullptr; }, 30000));
+
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("before.jpg"), folder + QStringLiteral("after.jpg")));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return list->FindItemByFileName(QStringLiteral("after.jpg")) != nullptr &&
+                   list->FindItemByFileName(QStringLiteral("before.jpg")) == nullptr;
+        },
+        30000));
 }
 
 // Files put on the clipboard before the start enable paste once the window

@@ -52,6 +52,22 @@ protected:
         h.AddItemToVirtualFolder(QString(), QString(), tripsy, c);
         h.AddItemToVirtualFolder(QString(), QString(), trips, inLocked);
 
+        panel = std::make_unique<TFrPanel>(&host, nullptr, Setup());
+        panel->Fill().SetEmptyResultReporter([this] { ++emptyReports; });
+        panel->resize(900, 560);
+        panel->show();
+        Settle();
+        host.Calls.clear();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        TSafesFixture::TearDown();
+    }
+
+    // What the panel is built on: the fixture's disk and favourites file.
+    TPanelSetup Setup() const
+    {
         TPanelSetup setup;
         setup.Folders.Documents = D("Documents");
         setup.Folders.Pictures = D("Photo");
@@ -64,17 +80,7 @@ protected:
         drive.FileSystem = QStringLiteral("ext4");
         drive.IsDrive = true;
         setup.Drives = {drive};
-        panel = std::make_unique<TFrPanel>(&host, nullptr, setup);
-        panel->Fill().SetEmptyResultReporter([this] { ++emptyReports; });
-        panel->resize(900, 560);
-        panel->show();
-        Settle();
-        host.Calls.clear();
-    }
-    void TearDown() override
-    {
-        panel.reset();
-        TSafesFixture::TearDown();
+        return setup;
     }
 
     QString D(const char *below) const { return disk + QLatin1Char('/') + QString::fromUtf8(below); }

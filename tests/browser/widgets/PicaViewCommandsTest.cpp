@@ -179,7 +179,7 @@ TEST_F(PicaViewCommandsTest, ActionsReachFilesCatalogueAndMainWindow)
     m_commands->actRating3->trigger();
     EXPECT_EQ(Data(a).Rating, 3);
     EXPECT_EQ(Data(b).Rating, 3);
-    EXPECT_TRUE(m_host.Calls.contains(QStringLiteral("RefreshOtherPanel %1").arg(Data(b).Id)));
+    EXPECT_TRUE(m_host.Calls.contains(QStringLiteral("ItemUpdated %1").arg(Data(b).Id)));
 
     m_host.Calls.clear();
     Select({a});
@@ -187,8 +187,7 @@ TEST_F(PicaViewCommandsTest, ActionsReachFilesCatalogueAndMainWindow)
     QImageReader reader(aPath);
     reader.setAutoTransform(false);
     EXPECT_EQ(reader.size(), QSize(48, 64));
-    EXPECT_EQ(m_host.Calls,
-              QStringList({QStringLiteral("ScanFolder ") + m_folder, QStringLiteral("RefillOtherPanels")}));
+    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("ScanFolder ") + m_folder, QStringLiteral("ViewsStale")}));
 
     m_commands->ActCut->trigger();
     const QMimeData *clip = QApplication::clipboard()->mimeData();
@@ -247,7 +246,7 @@ TEST_F(PicaViewCommandsTest, DeleteAsksInCategoriesAndDoesNothingInSearches)
     Data(a).VirtualId = helper.AddItemToVirtualFolder(path, QStringLiteral("Trips"), category, Data(a).Id);
     m_answer = mrOk;
     m_commands->actDeleteFiles->trigger();
-    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("HandleCatalogRefresh %1 1 0 1").arg(Data(a).Id)}));
+    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("ItemRemoved %1 1").arg(Data(a).Id)}));
     EXPECT_EQ(m_catalogue.Int("SELECT COUNT(*) FROM VIRTUALARCHIV"), 0);
     EXPECT_TRUE(QFileInfo::exists(path));
 

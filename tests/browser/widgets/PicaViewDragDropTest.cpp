@@ -139,7 +139,7 @@ TEST_F(PicaViewDragDropTest, ThumbnailsDroppedOnAnotherFolderViewMoveTheFilesAnd
     EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + dst));
     EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + src));
     EXPECT_TRUE(host.Calls.contains(QStringLiteral("FolderChanged")));
-    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefillOtherPanels")));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("ViewsStale")));
     EXPECT_EQ(host.Drag.DragSource, nullptr);
     EXPECT_EQ(host.Drag.DropTarget, to->pvMain);
     EXPECT_EQ(host.Drag.TargetKind, TDragKind::Folder);
@@ -319,7 +319,16 @@ TEST_F(PicaViewDragDropTest, NavigatorNodesForwardedToTheViewAskFirstThenMoveOrC
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("src/b.jpg")));
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("b.jpg")));
     EXPECT_EQ(to->pvMain->CurrentPath(), dst + QStringLiteral("src/"));
-    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshShellTrees 1")));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("FoldersChanged 1")));
+    // A moved folder is announced, so that views showing it follow it.
+    const QString moving = root + QStringLiteral("/moving/");
+    QDir().mkpath(moving);
+    QMimeData moved;
+    moved.setUrls({QUrl::fromLocalFile(moving)});
+    host.Drag.DragSource = &folderTree;
+    EXPECT_TRUE(to->DragDrop()->DropFromTree(&folderTree, dst, &moved, Qt::MoveAction));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("FolderMoved %1 %2").arg(moving, dst + QStringLiteral("moving/"))))
+        << host.Calls.join(QLatin1Char('\n')).toStdString();
 
     // A category onto a folder becomes a folder of its members.
     host.Drag.DragSource = &categoryTree;
@@ -336,7 +345,7 @@ TEST_F(PicaViewDragDropTest, NavigatorNodesForwardedToTheViewAskFirstThenMoveOrC
         to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &category, Qt::MoveAction));
     EXPECT_EQ(asked.last(), QStringLiteral("Do you want to move the folder,\nto My albums/Best?"));
     EXPECT_EQ(helper.GetVirtualFolderPath(trips), QStringLiteral("cap_my_albums/Best/Trips"));
-    EXPECT_TRUE(host.Calls.contains(QStringLiteral("RefreshCategoryTrees cap_my_albums/Best/Trips")));
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("CategoriesChanged cap_my_albums/Best/Trips")));
     host.Drag.DragSource = &folderTree;
     EXPECT_TRUE(
         to->DragDrop()->DropFromTree(&categoryTree, QStringLiteral("cap_my_albums/Best"), &folder, Qt::MoveAction));

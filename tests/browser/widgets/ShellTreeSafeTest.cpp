@@ -231,7 +231,7 @@ TEST_F(ShellTreeSafe, DeleteKeyTrashesThePlainCurrentFolderOnly)
     PressDelete();
     EXPECT_FALSE(QFileInfo::exists(D("data/a")));
     EXPECT_EQ(host.Calls,
-              (QStringList{QStringLiteral("RefreshShellTrees 1"), QStringLiteral("OpenFolder %1  1").arg(D("data"))}));
+              (QStringList{QStringLiteral("FoldersChanged 1"), QStringLiteral("OpenFolder %1  1").arg(D("data"))}));
 }
 
 TEST_F(ShellTreeSafe, ContextMenuActsOnTheCurrentFolder)
