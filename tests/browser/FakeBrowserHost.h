@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/RecordingFileQuestions.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/GougeForm.h"
 
@@ -11,8 +12,9 @@ namespace korvane::test {
 
 // A main window stand-in for the browser windows' tests: it records each call
 // as one line of text ("RefillPanels", "ScanFolder /p/") in Calls, answers
-// the existence checks from the file system, and keeps a real drag state and
-// excluded-folder list.
+// the existence checks from the file system (recording a file found gone),
+// answers the file questions through a recording answerer, and keeps a real
+// drag state and excluded-folder list.
 class TFakeBrowserHost : public TBrowserHost
 {
 public:
@@ -24,6 +26,7 @@ public:
     QWidget *Window = nullptr;
     TfmHintMy *Hint = nullptr;
     TfmSetCategory *Category = nullptr;
+    TRecordingFileQuestions Questions;
 
     void RefillPanels() override { Calls << QStringLiteral("RefillPanels"); }
     void RefreshSafesLists() override { Calls << QStringLiteral("RefreshSafesLists"); }
@@ -83,7 +86,13 @@ public:
 
     bool CheckFileGone(const QString &file, int) override { return QFileInfo::exists(file); }
     bool CheckFolderGone(const QString &folder) override { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
-    bool CheckItemExists(const QString &file, int) override { return QFileInfo::exists(file); }
+    bool CheckItemExists(const QString &file, int id) override
+    {
+        const bool exists = QFileInfo::exists(file);
+        if (!exists)
+            Calls << QStringLiteral("CheckItemExists %1 gone").arg(id);
+        return exists;
+    }
     bool RenameFolder(const QString &oldPath, const QString &newPath) override
     {
         Calls << QStringLiteral("RenameFolder %1 %2").arg(oldPath, newPath);
@@ -105,6 +114,7 @@ public:
     void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
     void ScanFolderTree(const QString &folder) override { Calls << QStringLiteral("ScanFolderTree ") + folder; }
     void LoadExcludedFolders() override { Calls << QStringLiteral("LoadExcludedFolders"); }
+    TFileQuestions &FileQuestions() override { return Questions; }
 };
 
 } // namespace korvane::test

@@ -2,6 +2,7 @@
 
 #include "browser/ExcludedFolders.h"
 #include "browser/widgets/BrowserHost.h"
+#include "browser/widgets/FileQuestionDialogs.h"
 #include "database/ImgThreads.h"
 
 #include <QList>
@@ -155,6 +156,7 @@ public:
     void ScanFolderTree(const QString &folder) override;
     // Reads the list again from the catalogue.
     void LoadExcludedFolders() override;
+    TFileQuestions &FileQuestions() override { return m_fileQuestions; }
 
     // --- layout, language, scheme ---------------------------------------------------
     int PanelMode() const { return m_panelMode; }
@@ -301,6 +303,7 @@ private:
 
     TExcludedFolders m_excluded;
     TDragDropState m_drag;
+    TFileQuestionDialogs m_fileQuestions{this};
     std::unique_ptr<TMainThreadReceiver> m_receiver;
     std::unique_ptr<TImgThread> m_scanner;
     std::unique_ptr<TFileSystemWatcher> m_watcher;
