@@ -53,6 +53,8 @@ TfmNameClash::TfmNameClash(const QString &source, const QString &target, QWidget
     layout->addWidget(lbQuestion);
     layout->addWidget(cbForAll);
     layout->addLayout(buttons);
+    // Wide enough that a usual folder path and name sit on two lines.
+    setMinimumWidth(460);
     TfmNameClash::Localize();
 }
 

@@ -1,11 +1,13 @@
 // The main window's file questions as the user meets them: the trash
 // question in the message dialog and the name-clash dialog, each answered
-// by clicking its buttons.
+// by clicking its buttons; and a picture of the name-clash dialog in
+// <build>/pictures.
 #include "browser/widgets/FileQuestionDialogs.h"
 #include "browser/widgets/NameClashDlg.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/ShippedTexts.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,4 +104,18 @@ TEST(FileQuestionDialogsTest, TheNameClashDialogAnswersWithItsButtonAndTheBoxFor
     const TConflictChoice closed = questions.AskNameClash(QStringLiteral("/a/x.jpg"), QStringLiteral("/b/x.jpg"));
     EXPECT_EQ(closed.Answer, TConflictAnswer::Cancel);
     EXPECT_FALSE(closed.ForAll);
+}
+
+TEST(FileQuestionDialogsTest, PictureOfTheNameClashDialog)
+{
+    test::TShippedTexts texts;
+    test::TPictureScheme scheme(csSilver);
+    TfmNameClash dialog(QStringLiteral("/home/anna/Pictures/2024/beach.jpg"),
+                        QStringLiteral("/home/anna/Pictures/Best/beach.jpg"));
+    dialog.show();
+    QApplication::processEvents();
+    const QPixmap shot = dialog.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(test::PictureFolder() + QStringLiteral("/small_name_clash.png")));
+    dialog.close();
 }
