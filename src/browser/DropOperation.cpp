@@ -2,9 +2,11 @@
 
 #include "browser/CategoryName.h"
 #include "browser/CategoryTree.h"
+#include "browser/ConflictResolver.h"
 #include "browser/DropDecision.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbQuery.h"
+#include "platform/FileOperations.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -77,11 +79,19 @@ TFileTransfer TDropOperation::PlanImagesOntoFolder(const TDropEntries &entries, 
     return transfer;
 }
 
-bool TDropOperation::RunTransfer(const TFileTransfer &transfer, bool move)
+bool TDropOperation::RunTransfer(const TFileTransfer &transfer, bool move, TFileQuestions &questions)
 {
-    if (transfer.Cancelled || transfer.Sources.isEmpty())
+    if (transfer.Cancelled || transfer.Sources.isEmpty() || transfer.TargetFolders.size() != transfer.Sources.size())
         return false;
-    return ShellFileOperation(transfer.Sources, transfer.TargetFolders, move ? 2 : 1);
+    QList<QPair<QString, QString>> items;
+    for (qsizetype i = 0; i < transfer.Sources.size(); ++i) {
+        const QString &source = transfer.Sources.at(i);
+        items.append({source, IncludeTrailingSlash(transfer.TargetFolders.at(i)) + QFileInfo(source).fileName()});
+    }
+    TConflictResolver resolver(questions);
+    TFileOperations operations;
+    operations.SetConflictCallback(resolver.Callback());
+    return move ? operations.MoveList(items) : operations.CopyList(items);
 }
 
 TCategoryDropResult TDropOperation::ImagesOntoCategory(const TDropEntries &entries, const QString &categoryPath,
@@ -110,18 +120,27 @@ TCategoryDropResult TDropOperation::ImagesOntoCategory(const TDropEntries &entri
     return result;
 }
 
-QString TDropOperation::FolderOntoFolder(const QString &folder, const QString &targetFolder, bool move)
+QString TDropOperation::FolderOntoFolder(const QString &folder, const QString &targetFolder, bool move,
+                                         TFileQuestions &questions)
 {
     const QString source = ExcludeTrailingSlash(folder);
     const QString target = ExcludeTrailingSlash(targetFolder);
     if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isDir() || !QFileInfo(target).isDir())
         return QString();
-    if (IsSameOrUnder(target, source, k_Slash))
-        return QString();
-    const bool done = move ? ShellMoveFile(IncludeTrailingSlash(source), IncludeTrailingSlash(target))
-                           : ShellCopyFile(IncludeTrailingSlash(source), IncludeTrailingSlash(target));
+    // Onto a folder of the same name the two merge, and each file whose
+    // name is taken there is asked about.
     const QString newFolder = IncludeTrailingSlash(target) + LastPart(source, k_Slash);
-    return done && QFileInfo(newFolder).isDir() ? newFolder : QString();
+    if (IsSameOrUnder(target, source, k_Slash) || newFolder == source)
+        return QString();
+    TConflictResolver resolver(questions);
+    TFileOperations operations;
+    operations.SetConflictCallback(resolver.Callback());
+    if (move)
+        operations.Move(source, newFolder);
+    else
+        operations.Copy(source, newFolder);
+    // Stopped part-way, what went over stays there and is shown.
+    return QFileInfo(newFolder).isDir() ? newFolder : QString();
 }
 
 TCategoryDropResult TDropOperation::FolderOntoCategory(const QString &folder, const QString &categoryPath,

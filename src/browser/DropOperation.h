@@ -11,6 +11,7 @@
 namespace korvane {
 
 class TDataBaseHelper;
+class TFileQuestions;
 
 // Files to copy or move, each into the folder of the same index.
 struct TFileTransfer
@@ -50,18 +51,22 @@ public:
     // without a row, whose file is gone, or that are in the folder already
     // are passed over. Cancelled: nothing is to be done.
     TFileTransfer PlanImagesOntoFolder(const TDropEntries &entries, const QString &targetFolder);
-    // Copies (1) or moves (2) in one file operation; existing names are never
-    // overwritten unasked. False when nothing was done.
-    static bool RunTransfer(const TFileTransfer &transfer, bool move);
+    // Copies or moves in one file operation. A file whose name is taken at
+    // its target is asked about (replace, skip, keep both, cancel); the rest
+    // go on. False when nothing was to be done, the user cancelled or a file
+    // failed; files handled before that stay where they went.
+    static bool RunTransfer(const TFileTransfer &transfer, bool move, TFileQuestions &questions);
 
     // Each entry becomes a member of the category; with removeOld (a move out
     // of another category view) its old membership goes.
     TCategoryDropResult ImagesOntoCategory(const TDropEntries &entries, const QString &categoryPath, int categoryId,
                                            bool removeOld);
-    // The new folder (target + the folder's name) when it exists afterwards;
-    // empty when the drop was refused or failed. A folder never goes into
-    // itself or its own subfolder.
-    static QString FolderOntoFolder(const QString &folder, const QString &targetFolder, bool move);
+    // The new folder (target + the folder's name) when it exists afterwards,
+    // also when the user cancelled part-way at a name clash; empty when the
+    // drop was refused or nothing went over. A folder never goes into itself
+    // or its own subfolder; onto a folder of the same name the two merge.
+    static QString FolderOntoFolder(const QString &folder, const QString &targetFolder, bool move,
+                                    TFileQuestions &questions);
     // The catalogued images of exactly that folder into the category.
     TCategoryDropResult FolderOntoCategory(const QString &folder, const QString &categoryPath, int categoryId);
     // The members of the category and its subcategories, each bound for the

@@ -1,5 +1,6 @@
 #include "browser/ViewCommands.h"
 
+#include "browser/FileQuestions.h"
 #include "browser/ViewerLauncher.h"
 #include "database/DataBaseHelper.h"
 #include "platform/FileOperations.h"
@@ -191,6 +192,10 @@ TDeleteOutcome TViewCommands::DeleteItems(const QList<TItemDataObj *> &items, in
     progress.reset();
     if (files.isEmpty())
         return outcome;
+    if (!m_host->FileQuestions().ConfirmTrash(files)) {
+        outcome.Cancelled = true;
+        return outcome;
+    }
     TFileOperations operations;
     QSet<QString> folders;
     for (const QString &file : files) {

@@ -13,6 +13,7 @@ class QMimeData;
 namespace korvane {
 
 class TDbConnection;
+class TFileQuestions;
 class TOpenSafeList;
 class TViewerLauncher;
 
@@ -40,6 +41,8 @@ public:
     // A category membership of the row is gone: both panels follow.
     virtual void MembershipRemoved(int id) = 0;
     virtual std::unique_ptr<TCommandProgress> StartProgress(const QString &caption, int count) = 0;
+    // Asks before files go to the trash.
+    virtual TFileQuestions &FileQuestions() = 0;
 };
 
 enum class TRenameResult : uint8_t {
@@ -110,9 +113,9 @@ public:
     TRenameResult RenameItem(TItemDataObj &item, const QString &diskPath, const QString &typed);
 
     // Removes the items' memberships of the shown category (list view kind
-    // vkCategory), or moves their files to the trash; the scanner notices the
-    // files are gone. A cancelled progress display ends the command; for files
-    // nothing is deleted then.
+    // vkCategory), or moves their files to the trash once the user agreed;
+    // the scanner notices the files are gone. A cancelled progress display or
+    // a declined question ends the command; for files nothing is deleted then.
     TDeleteOutcome DeleteItems(const QList<TItemDataObj *> &items, int viewKind);
 
     // Turns the items' files: direction 1 clockwise, 2 counter-clockwise, 3 a

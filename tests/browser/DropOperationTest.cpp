@@ -1,4 +1,5 @@
 #include "browser/DropOperation.h"
+#include "browser/RecordingFileQuestions.h"
 #include "database/ScannerTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -63,6 +64,7 @@ protected:
     int Rating(int id) { return int(db.Int("SELECT RATING FROM ARCHIV WHERE ID = :ID", {{":ID", id}})); }
 
     TCatalogueFixture db;
+    test::TRecordingFileQuestions questions;
     QString root, src, dst;
     int a = 0, b = 0, trips = 0, sea = 0, best = 0, tripsA = 0, seaB = 0;
 };
@@ -75,30 +77,67 @@ TEST_F(DropOperationTest, ImagesOntoAFolderCopyOrMoveTheCataloguedFilesOnly)
                                   Plain(src + QStringLiteral("b.jpg")), Plain(root + QStringLiteral("/none.jpg"))};
     const TFileTransfer copy = op.PlanImagesOntoFolder(entries, dst);
     EXPECT_EQ(copy.Sources, QStringList({src + QStringLiteral("a.jpg"), src + QStringLiteral("b.jpg")}));
-    ASSERT_TRUE(TDropOperation::RunTransfer(copy, false));
+    ASSERT_TRUE(TDropOperation::RunTransfer(copy, false, questions));
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
 
     // Already in the target folder: nothing to do.
     EXPECT_TRUE(op.PlanImagesOntoFolder(entries, src).Sources.isEmpty());
 
-    // An existing name is never overwritten unasked.
+    // An existing name is never overwritten unasked: cancelled at the question, all stays.
     ASSERT_TRUE(test::WriteFile(dst + QStringLiteral("a.jpg"), "keep"));
     TFileTransfer move = op.PlanImagesOntoFolder({entries[0]}, dst);
-    EXPECT_FALSE(TDropOperation::RunTransfer(move, true));
+    EXPECT_FALSE(TDropOperation::RunTransfer(move, true, questions));
+    EXPECT_EQ(questions.Asked, QStringList({QStringLiteral("clash %1a.jpg %2a.jpg").arg(src, dst)}));
     EXPECT_EQ(test::ReadFile(dst + QStringLiteral("a.jpg")), QByteArray("keep"));
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
 
     const QString other = root + QStringLiteral("/other/");
     move = op.PlanImagesOntoFolder({entries[0]}, other);
-    ASSERT_TRUE(TDropOperation::RunTransfer(move, true));
+    ASSERT_TRUE(TDropOperation::RunTransfer(move, true, questions));
     EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
     EXPECT_EQ(test::ReadFile(other + QStringLiteral("a.jpg")), QByteArray("aaaa"));
 
     op.SetProgress([](int, int) { return false; });
     const TFileTransfer cancelled = op.PlanImagesOntoFolder(entries, dst);
     EXPECT_TRUE(cancelled.Cancelled);
-    EXPECT_FALSE(TDropOperation::RunTransfer(cancelled, false));
+    EXPECT_FALSE(TDropOperation::RunTransfer(cancelled, false, questions));
+}
+
+TEST_F(DropOperationTest, AnAnswerForAllStandsForTheRestOfItsOperationOnly)
+{
+    ASSERT_TRUE(test::WriteFile(dst + QStringLiteral("a.jpg"), "old a"));
+    ASSERT_TRUE(test::WriteFile(dst + QStringLiteral("b.jpg"), "old b"));
+    TFileTransfer transfer;
+    transfer.Sources = QStringList({src + QStringLiteral("a.jpg"), src + QStringLiteral("b.jpg")});
+    transfer.TargetFolders = QStringList({dst, dst});
+    questions.Answer = {TConflictAnswer::KeepBoth, true};
+    ASSERT_TRUE(TDropOperation::RunTransfer(transfer, false, questions));
+    EXPECT_EQ(questions.Asked.size(), 1);
+    EXPECT_EQ(test::ReadFile(dst + QStringLiteral("a_1.jpg")), QByteArray("aaaa"));
+    EXPECT_EQ(test::ReadFile(dst + QStringLiteral("b_1.jpg")), QByteArray("bbbb"));
+    EXPECT_EQ(test::ReadFile(dst + QStringLiteral("b.jpg")), QByteArray("old b"));
+
+    // The next drop asks again.
+    questions.Answer = {TConflictAnswer::Skip, false};
+    ASSERT_TRUE(TDropOperation::RunTransfer(transfer, true, questions));
+    EXPECT_EQ(questions.Asked.size(), 3);
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("a_2.jpg")));
+}
+
+TEST_F(DropOperationTest, AFolderOntoItsNamesakeMergesAndAsksForEachTakenName)
+{
+    const QString other = root + QStringLiteral("/other/src/");
+    QDir().mkpath(other);
+    ASSERT_TRUE(test::WriteFile(other + QStringLiteral("a.jpg"), "old a"));
+    questions.Answer = {TConflictAnswer::Replace, false};
+    EXPECT_EQ(TDropOperation::FolderOntoFolder(src, root + QStringLiteral("/other"), true, questions),
+              root + QStringLiteral("/other/src"));
+    EXPECT_EQ(questions.Asked, QStringList({QStringLiteral("clash %1a.jpg %2a.jpg").arg(src, other)}));
+    EXPECT_EQ(test::ReadFile(other + QStringLiteral("a.jpg")), QByteArray("aaaa"));
+    EXPECT_EQ(test::ReadFile(other + QStringLiteral("b.jpg")), QByteArray("bbbb"));
+    EXPECT_FALSE(QFileInfo::exists(src));
 }
 
 TEST_F(DropOperationTest, ImagesIntoACategoryLeaveTheirOldOneOnlyOnAMoveBetweenCategories)
@@ -170,7 +209,7 @@ TEST_F(DropOperationTest, ACategoryBecomesFoldersOfSingleSafeNamesBelowTheTarget
     for (const QString &folder : t.TargetFolders)
         EXPECT_TRUE(folder.startsWith(dst + QStringLiteral("Trips/"))) << folder.toStdString();
     EXPECT_TRUE(t.TargetFolders.contains(dst + QStringLiteral("Trips/Sea/_../")));
-    ASSERT_TRUE(TDropOperation::RunTransfer(t, false));
+    ASSERT_TRUE(TDropOperation::RunTransfer(t, false, questions));
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("Trips/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("Trips/Sea/b.jpg")));
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("Trips/Sea/_../a.jpg")));
@@ -186,10 +225,10 @@ TEST_F(DropOperationTest, ACategoryBecomesFoldersOfSingleSafeNamesBelowTheTarget
 TEST_F(DropOperationTest, AFolderNeverGoesIntoItselfOrItsSubfolder)
 {
     QDir().mkpath(src + QStringLiteral("sub"));
-    EXPECT_TRUE(TDropOperation::FolderOntoFolder(src, src, true).isEmpty());
-    EXPECT_TRUE(TDropOperation::FolderOntoFolder(src, src + QStringLiteral("sub"), true).isEmpty());
+    EXPECT_TRUE(TDropOperation::FolderOntoFolder(src, src, true, questions).isEmpty());
+    EXPECT_TRUE(TDropOperation::FolderOntoFolder(src, src + QStringLiteral("sub"), true, questions).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("a.jpg")));
-    const QString moved = TDropOperation::FolderOntoFolder(src, dst, true);
+    const QString moved = TDropOperation::FolderOntoFolder(src, dst, true, questions);
     EXPECT_EQ(moved, dst + QStringLiteral("src"));
     EXPECT_TRUE(QFileInfo::exists(dst + QStringLiteral("src/a.jpg")));
     EXPECT_FALSE(QFileInfo::exists(src));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/RecordingFileQuestions.h"
 #include "browser/widgets/BrowserHost.h"
 #include "browser/widgets/GougeForm.h"
 
@@ -12,8 +13,9 @@ namespace korvane::test {
 // A main window stand-in for the browser windows' tests: it records each call
 // and each change published on its notifier as one line of text
 // ("RefillPanels", "ScanFolder /p/", "FoldersChanged 1") in Calls, answers
-// the existence checks from the file system, and keeps a real notifier, drag
-// state and excluded-folder list.
+// the existence checks from the file system (recording a file found gone),
+// answers the file questions through a recording answerer, and keeps a real
+// notifier, drag state and excluded-folder list.
 class TFakeBrowserHost : public TBrowserHost
 {
 public:
@@ -28,6 +30,7 @@ public:
     QWidget *Window = nullptr;
     TfmHintMy *Hint = nullptr;
     TfmSetCategory *Category = nullptr;
+    TRecordingFileQuestions Questions;
 
     void RefillPanels() override { Calls << QStringLiteral("RefillPanels"); }
     void RefreshSafesLists() override { Calls << QStringLiteral("RefreshSafesLists"); }
@@ -64,7 +67,13 @@ public:
 
     bool CheckFileGone(const QString &file, int) override { return QFileInfo::exists(file); }
     bool CheckFolderGone(const QString &folder) override { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
-    bool CheckItemExists(const QString &file, int) override { return QFileInfo::exists(file); }
+    bool CheckItemExists(const QString &file, int id) override
+    {
+        const bool exists = QFileInfo::exists(file);
+        if (!exists)
+            Calls << QStringLiteral("CheckItemExists %1 gone").arg(id);
+        return exists;
+    }
     bool RenameFolder(const QString &oldPath, const QString &newPath) override
     {
         Calls << QStringLiteral("RenameFolder %1 %2").arg(oldPath, newPath);
@@ -86,6 +95,7 @@ public:
     void PanelActivated(int panelIndex) override { Calls << QStringLiteral("PanelActivated %1").arg(panelIndex); }
     void ScanFolderTree(const QString &folder) override { Calls << QStringLiteral("ScanFolderTree ") + folder; }
     void LoadExcludedFolders() override { Calls << QStringLiteral("LoadExcludedFolders"); }
+    TFileQuestions &FileQuestions() override { return Questions; }
 
 private:
     void RecordNotices()

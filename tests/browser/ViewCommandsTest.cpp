@@ -1,4 +1,5 @@
 #include "browser/ViewCommands.h"
+#include "browser/RecordingFileQuestions.h"
 #include "browser/ViewerLauncher.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/EncHelper.h"
@@ -58,6 +59,9 @@ public:
         Progress << QStringLiteral("start %1 %2").arg(caption).arg(count);
         return std::make_unique<TFakeProgress>(Progress, CancelAt);
     }
+    TFileQuestions &FileQuestions() override { return Questions; }
+
+    test::TRecordingFileQuestions Questions;
 };
 
 class TFakeCatalogue final : public TLauncherCatalogue
@@ -278,8 +282,19 @@ TEST_F(ViewCommandsTest, DeleteTrashesFilesOrOnlyMemberships)
     EXPECT_TRUE(QFileInfo::exists(a->FullPath));
     EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("MembershipRemoved %1").arg(a->Id)}));
 
-    // A folder view moves the files to the trash and has the folder scanned.
+    // A folder view asks first; declined, every file stays.
     m_host.Calls.clear();
+    m_host.Questions.TrashAnswer = false;
+    outcome = m_commands.DeleteItems({a, b}, 0);
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_EQ(outcome.Removed, 0);
+    EXPECT_EQ(m_host.Questions.Asked, QStringList({QStringLiteral("trash %1 %2").arg(a->FullPath, b->FullPath)}));
+    EXPECT_TRUE(QFileInfo::exists(a->FullPath));
+    EXPECT_TRUE(QFileInfo::exists(b->FullPath));
+    EXPECT_TRUE(m_host.Calls.isEmpty());
+
+    // Agreed, the files go to the trash and the folder is scanned.
+    m_host.Questions.TrashAnswer = true;
     outcome = m_commands.DeleteItems({a, b}, 0);
     EXPECT_EQ(outcome.Removed, 2);
     EXPECT_FALSE(outcome.Failed);

@@ -12,6 +12,7 @@ class QWidget;
 namespace korvane {
 
 class TCustomPicaView;
+class TFileQuestions;
 class TfmGouge;
 class TfmHintMy;
 class TfmSetCategory;
@@ -78,6 +79,9 @@ public:
     // Empties the list of excluded folders and reads it again from the
     // catalogue, under the folder-list lock.
     virtual void LoadExcludedFolders() = 0;
+    // Asks before files go to the trash and when a copy or move finds a
+    // file's name taken at its target.
+    virtual TFileQuestions &FileQuestions() = 0;
 };
 
 } // namespace korvane

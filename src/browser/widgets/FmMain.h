@@ -3,6 +3,7 @@
 #include "browser/CatalogNotifier.h"
 #include "browser/ExcludedFolders.h"
 #include "browser/widgets/BrowserHost.h"
+#include "browser/widgets/FileQuestionDialogs.h"
 #include "database/ImgThreads.h"
 
 #include <QList>
@@ -150,6 +151,7 @@ public:
     void ScanFolderTree(const QString &folder) override;
     // Reads the list again from the catalogue.
     void LoadExcludedFolders() override;
+    TFileQuestions &FileQuestions() override { return m_fileQuestions; }
 
     // --- layout, language, scheme ---------------------------------------------------
     int PanelMode() const { return m_panelMode; }
@@ -298,6 +300,7 @@ private:
     TCatalogNotifier m_notifier;
     TExcludedFolders m_excluded;
     TDragDropState m_drag;
+    TFileQuestionDialogs m_fileQuestions{this};
     std::unique_ptr<TMainThreadReceiver> m_receiver;
     std::unique_ptr<TImgThread> m_scanner;
     std::unique_ptr<TFileSystemWatcher> m_watcher;

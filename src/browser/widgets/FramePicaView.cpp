@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -746,6 +747,15 @@ void TFrPicaView::OnThumbLoaded(const TLoadedThumb &thumb)
 
 void TFrPicaView::OnItemClicked(TGridItem *item, Qt::MouseButton button)
 {
+    const bool follow = m_commands && m_commands->InfoWindowPinned();
+    // A picture whose file is gone leaves the catalogue and the views, item
+    // and all, instead of being shown or acted on.
+    if ((follow || button == Qt::LeftButton) && m_commands && !m_commands->ItemExists(item))
+        return;
+    if (follow) {
+        m_commands->ShowInfoWindow(item, QCursor::pos(), true);
+        return;
+    }
     if (button == Qt::MiddleButton) {
         emit OverlayButtonClicked(item, TOverlayButton::QuickView);
         return;

@@ -388,6 +388,11 @@ std::unique_ptr<TCommandProgress> TPicaViewCommands::StartProgress(const QString
     return std::make_unique<TGougeProgress>(m_host->CreateGouge(), caption, count);
 }
 
+TFileQuestions &TPicaViewCommands::FileQuestions()
+{
+    return m_host->FileQuestions();
+}
+
 // --- menus ------------------------------------------------------------------
 
 void TPicaViewCommands::FillEditMenu()
@@ -615,6 +620,30 @@ void TPicaViewCommands::ShowInfoWindow(TGridItem *item, const QPoint &screenPoin
     } else {
         hint->ShowFaded(screenPoint);
     }
+}
+
+bool TPicaViewCommands::InfoWindowPinned() const
+{
+    const TfmHintMy *hint = m_host->HintWindow();
+    return hint && hint->isVisible() && hint->Pinned();
+}
+
+bool TPicaViewCommands::ItemExists(TGridItem *item)
+{
+    const TItemDataObj *data = TCustomPicaView::ItemData(item);
+    if (!data)
+        return false;
+    const int id = data->Id;
+    QString path;
+    {
+        // The row, not the item: a rename or move since the view was filled
+        // shows there first.
+        TDataBaseHelper helper(m_connection);
+        path = helper.GetItemFileName(id);
+    }
+    if (path.isEmpty())
+        path = DiskPath(*data);
+    return m_host->CheckItemExists(path, id);
 }
 
 void TPicaViewCommands::SetCategory()

@@ -54,6 +54,13 @@ public:
     void DeleteSelected();
     void RenameSelected();
     void ShowInfoWindow(TGridItem *item, const QPoint &screenPoint, bool pinned);
+    // Whether the information window is shown and pinned, so that it follows
+    // the clicked item.
+    bool InfoWindowPinned() const;
+    // Whether the item's folder and file still exist, by its catalogue row;
+    // when they do not, the main window removes them from the catalogue and
+    // the views, and the item is gone with them.
+    bool ItemExists(TGridItem *item);
     void ShowQuickView(const QString &fileName);
     // The list's context menu at a point of its viewport.
     void ContextPopup(const QPoint &viewportPos);
@@ -150,6 +157,7 @@ private:
     void RowRated(int id) override;
     void MembershipRemoved(int id) override;
     std::unique_ptr<TCommandProgress> StartProgress(const QString &caption, int count) override;
+    TFileQuestions &FileQuestions() override;
 
     void CreateActions();
     void CreateMenu();

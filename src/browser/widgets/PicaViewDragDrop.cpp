@@ -713,9 +713,12 @@ void TPicaViewDragDrop::ImagesOntoFolder(const TDropEntries &entries, const QStr
         operation.SetProgress(gauge.Progress());
         transfer = operation.PlanImagesOntoFolder(entries, target);
     }
-    if (transfer.Sources.isEmpty() || !TDropOperation::RunTransfer(transfer, move) || !m_host)
+    if (transfer.Sources.isEmpty() || !m_host)
         return;
-    // The catalogue follows through the scanner.
+    // Whatever became of each file (moved, skipped, kept beside a namesake,
+    // or left when the user cancelled part-way), the catalogue follows
+    // through the scanner.
+    TDropOperation::RunTransfer(transfer, move, m_host->FileQuestions());
     m_host->ScanFolder(IncludeTrailingSlash(target));
     if (move) {
         QStringList folders;
@@ -751,13 +754,17 @@ void TPicaViewDragDrop::FolderOntoFolder(const TDropEntries &entries, const QStr
 {
     TWaitCursor wait;
     const QString folder = entries.first().Item.FullPath;
-    const QString created = TDropOperation::FolderOntoFolder(folder, target, move);
-    if (created.isEmpty() || !m_host)
+    if (!m_host)
+        return;
+    const QString created = TDropOperation::FolderOntoFolder(folder, target, move, m_host->FileQuestions());
+    if (created.isEmpty())
         return;
     emit m_host->CatalogNotifier().FoldersChanged(true);
     // The moved folder's rows go; the scanner revives them in the new place.
+    // What a name clash kept back stays, and its folder is read again.
     if (move) {
-        m_host->CheckFolderGone(IncludeTrailingSlash(folder));
+        if (m_host->CheckFolderGone(IncludeTrailingSlash(folder)))
+            m_host->ScanFolder(IncludeTrailingSlash(folder));
         emit m_host->CatalogNotifier().FolderMoved(IncludeTrailingSlash(folder), IncludeTrailingSlash(created));
     }
     m_view.pvMain->SetCurrentPath(IncludeTrailingSlash(created));
@@ -795,11 +802,13 @@ void TPicaViewDragDrop::CategoryOntoFolder(const TDropEntries &entries, const QS
         operation.SetProgress(gauge.Progress());
         transfer = operation.PlanCategoryOntoFolder(FirstNumber(entries), target, top);
     }
-    if (transfer.Sources.isEmpty() || !TDropOperation::RunTransfer(transfer, move) || !QFileInfo(top).isDir())
+    if (transfer.Sources.isEmpty() || !m_host)
+        return;
+    // Files handled before a cancel stay where they went; the view shows them.
+    TDropOperation::RunTransfer(transfer, move, m_host->FileQuestions());
+    if (!QFileInfo(top).isDir())
         return;
     m_view.pvMain->SetCurrentPath(IncludeTrailingSlash(top));
-    if (!m_host)
-        return;
     emit m_host->CatalogNotifier().FoldersChanged(true);
     m_host->ScanFolder(IncludeTrailingSlash(top));
     m_host->FolderChanged(m_view.pvMain);

@@ -1,4 +1,5 @@
 #include "browser/BrowserMessages.h"
+#include "browser/FileQuestions.h"
 #include "browser/ScanIndicator.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "browser/ViewerLauncher.h"
@@ -31,6 +32,7 @@
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/PicaView.h"
 #include "shared/widgets/img_collection.h"
+#include "shared/widgets/vqz_messages.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -471,6 +473,37 @@ TEST_F(MainWindowTest, ToolBarCommandsFollowTheSelectionAndReachTheActiveView)
     }
     // Without the filter product its button stays off whatever is selected.
     EXPECT_FALSE(window.gBtnFrostvale->isEnabled());
+}
+
+TEST_F(MainWindowTest, DeleteAsksTheTrashQuestionInTheMessageDialogAndOnlyYesTrashesThePicture)
+{
+    const QString folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
+    const QString path = folder + QStringLiteral("p0.jpg");
+    ASSERT_TRUE(test::WriteFile(path, test::MakeJpeg(64, 48)));
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        AddRow(db, folder, QStringLiteral("p0.jpg"), 0);
+        TRegestrySettings().SetLeftPath(folder);
+    }
+    TfmMain &window = Window();
+    window.Scanner()->SetStartDelay(60000);
+    window.show();
+    TCustomPicaView *list = window.LeftPanel()->List();
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("p0.jpg")) != nullptr; }));
+    QAction *deleteFiles = window.LeftPanel()->View()->Commands()->actDeleteFiles;
+    for (const int answer : {mrNo, mrYes}) {
+        list->SetSelected(list->FindItemByFileName(QStringLiteral("p0.jpg")), true);
+        QString asked;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TZdMessage *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            asked = dialog->TextLabel()->text();
+            dialog->done(answer);
+        });
+        deleteFiles->trigger();
+        EXPECT_EQ(asked, TFileQuestions::TrashQuestion({path}));
+        EXPECT_EQ(QFileInfo::exists(path), answer == mrNo);
+    }
 }
 
 TEST_F(MainWindowTest, OnePicturesIptcIsEditedFromTheMenuAndTheInformationWindowWhichAlsoOpensTheViewer)

@@ -21,11 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -250,10 +252,20 @@ TEST_F(PicaViewCommandsTest, DeleteAsksInCategoriesAndDoesNothingInSearches)
     EXPECT_EQ(m_catalogue.Int("SELECT COUNT(*) FROM VIRTUALARCHIV"), 0);
     EXPECT_TRUE(QFileInfo::exists(path));
 
+    // A folder view asks the trash question; No leaves everything.
     m_host.Calls.clear();
     m_asked.clear();
     m_view->SetNavKind(TNavKind::Folder);
+    m_host.Questions.TrashAnswer = false;
     m_commands->actDeleteFiles->trigger();
+    EXPECT_EQ(m_host.Questions.Asked, QStringList({QStringLiteral("trash ") + path}));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(m_host.Calls.isEmpty());
+    EXPECT_TRUE(m_asked.isEmpty());
+
+    m_host.Questions.TrashAnswer = true;
+    m_commands->actDeleteFiles->trigger();
+    EXPECT_EQ(m_host.Questions.Asked.size(), 2);
     EXPECT_TRUE(m_asked.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("ScanFolder ") + m_folder}));
@@ -293,6 +305,47 @@ TEST_F(PicaViewCommandsTest, InformationWindowShowsTheItemAndItsButtonsActOnIt)
     EXPECT_EQ(Data(a).Rating, 0);
     hint.close();
     EXPECT_FALSE(m_commands->Busy());
+}
+
+TEST_F(PicaViewCommandsTest, APinnedInformationWindowFollowsClicksButNotOntoAPictureWhoseFileIsGone)
+{
+    TGridItem *a = AddPhoto(QStringLiteral("a.jpg"));
+    TGridItem *b = AddPhoto(QStringLiteral("b.jpg"));
+    TGridItem *c = AddPhoto(QStringLiteral("c.jpg"));
+    const int cId = Data(c).Id;
+    test::TFakeInfoWindowActions actions;
+    TfmHintMy hint(actions);
+    m_host.Hint = &hint;
+    const auto click = [this](TGridItem *item) {
+        QWidget *viewport = m_view->pvMain->viewport();
+        const QPoint at = m_view->pvMain->ItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+    };
+
+    m_commands->ShowInfoWindow(a, QPoint(40, 40), true);
+    ASSERT_TRUE(hint.isVisible());
+    click(b);
+    EXPECT_TRUE(hint.isVisible());
+    EXPECT_EQ(hint.GetFileName(), Data(b).FullPath);
+    EXPECT_EQ(hint.ItemId, Data(b).Id);
+
+    // The file went behind the program's back: the window keeps what it
+    // showed, and the main window drops the picture.
+    ASSERT_TRUE(QFile::remove(Data(c).FullPath));
+    click(c);
+    EXPECT_EQ(hint.GetFileName(), Data(b).FullPath);
+    EXPECT_EQ(m_host.Calls, QStringList({QStringLiteral("CheckItemExists %1 gone").arg(cId)}));
+
+    // Unpinned, a click does not refill it.
+    hint.SetPinned(false);
+    click(a);
+    EXPECT_EQ(hint.GetFileName(), Data(b).FullPath);
+    hint.close();
 }
 
 TEST_F(PicaViewCommandsTest, CategoryViewsActOnTheCataloguedFile)

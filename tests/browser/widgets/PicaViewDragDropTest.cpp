@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTreeWidget>
@@ -143,6 +144,50 @@ TEST_F(PicaViewDragDropTest, ThumbnailsDroppedOnAnotherFolderViewMoveTheFilesAnd
     EXPECT_EQ(host.Drag.DragSource, nullptr);
     EXPECT_EQ(host.Drag.DropTarget, to->pvMain);
     EXPECT_EQ(host.Drag.TargetKind, TDragKind::Folder);
+}
+
+TEST_F(PicaViewDragDropTest, ANameTakenInTheTargetFolderIsAskedAboutAndTheRestGoOn)
+{
+    const QString a = QStringLiteral("a.jpg");
+    const QString b = QStringLiteral("b.jpg");
+    const QByteArray missing("<missing>");
+    const auto content = [&](const QString &path) { return QFileInfo::exists(path) ? test::ReadFile(path) : missing; };
+    const struct
+    {
+        TConflictAnswer Answer;
+        QByteArray TargetA, KeptBeside, SourceA, TargetB;
+    } cases[] = {
+        {TConflictAnswer::Replace, "a.jpg", missing, missing, "b.jpg"},
+        {TConflictAnswer::Skip, "keep", missing, "a.jpg", "b.jpg"},
+        {TConflictAnswer::KeepBoth, "keep", "a.jpg", missing, "b.jpg"},
+        // Cancelled at the first file, so the second stays too.
+        {TConflictAnswer::Cancel, "keep", missing, "a.jpg", missing},
+    };
+    for (const auto &c : cases) {
+        const int row = int(&c - cases);
+        for (const QString &name : {a, b})
+            ASSERT_TRUE(test::WriteFile(src + name, name.toUtf8()));
+        ASSERT_TRUE(test::WriteFile(dst + a, "keep"));
+        QFile::remove(dst + b);
+        QFile::remove(dst + QStringLiteral("a_1.jpg"));
+        host.Calls.clear();
+        host.Questions.Asked.clear();
+        host.Questions.Answer = {c.Answer, false};
+
+        Select(*from, {ids[0], ids[1]});
+        const std::unique_ptr<QMimeData> data = DragOutOf(*from);
+        EXPECT_EQ(DragAndDrop(*to, data.get(), Centre(*to, ids[3])), Qt::MoveAction) << row;
+        EXPECT_EQ(host.Questions.Asked, QStringList({QStringLiteral("clash %1 %2").arg(src + a, dst + a)})) << row;
+        EXPECT_EQ(content(dst + a), c.TargetA) << row;
+        EXPECT_EQ(content(dst + QStringLiteral("a_1.jpg")), c.KeptBeside) << row;
+        EXPECT_EQ(content(src + a), c.SourceA) << row;
+        EXPECT_EQ(content(dst + b), c.TargetB) << row;
+        // Nothing is lost: the dropped pictures are in one place or the other.
+        EXPECT_TRUE(QFileInfo::exists(src + b) != QFileInfo::exists(dst + b)) << row;
+        // The catalogue follows whatever happened through the scanner.
+        EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + dst)) << row;
+        EXPECT_TRUE(host.Calls.contains(QStringLiteral("ScanFolder ") + src)) << row;
+    }
 }
 
 TEST_F(PicaViewDragDropTest, RefusedTargetsShowNoEffectAndChangeNothing)
