@@ -5,6 +5,14 @@
 # Expects KV_SUITE_PROGRAM (the test program), KV_SUITE_LISTING (the file to
 # write) and KV_SUITE_FOLDER (the working folder of the tests).
 
+# A program not built yet stands as one test that cannot run, so that a run of
+# the other programs' tests (ctest -R) still starts.
+if(NOT EXISTS "${KV_SUITE_PROGRAM}")
+  get_filename_component(program_name "${KV_SUITE_PROGRAM}" NAME)
+  add_test("${program_name}" "${KV_SUITE_PROGRAM}")
+  return()
+endif()
+
 if(NOT EXISTS "${KV_SUITE_LISTING}" OR "${KV_SUITE_PROGRAM}" IS_NEWER_THAN "${KV_SUITE_LISTING}")
   execute_process(COMMAND "${KV_SUITE_PROGRAM}" --gtest_list_tests
                   OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
