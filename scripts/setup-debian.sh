@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvips-tools time
   exiv2
-  xvfb xauth xdotool imagemagick libxcb1-dev libxcb-damage0-dev
+  xvfb xauth xdotool imagemagick libxcb1-dev libxcb-damage0-dev dbus-daemon
 )
 
 missing=()
