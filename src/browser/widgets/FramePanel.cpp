@@ -802,12 +802,15 @@ int TFrPanel::FolderTreeDrop(const QString &folder, const QMimeData *data, Qt::D
     // The node's folder is the target of every drop onto it, not only of
     // folders dragged within this tree: thumbnails dropped onto a folder go
     // into that folder. The view's own path comes back afterwards unless the
-    // drop moved the view on.
+    // drop moved the view on, or took the panel to the target: then the tree
+    // and the view must both show it.
     const QString previous = List()->CurrentPath();
+    const QString previousKey = m_viewKey;
     List()->SetCurrentPath(target);
     const int effect = EffectOfAction(action);
     ForwardDrop(data, FrShellTree->TreeView, ModeOfEffect(effect));
-    if (List()->CurrentPath() == target && !fromThisTree)
+    const bool panelWentToTarget = m_viewKey != previousKey && IncludeTrailingSlash(m_viewKey) == target;
+    if (List()->CurrentPath() == target && !fromThisTree && !panelWentToTarget)
         List()->SetCurrentPath(previous);
     return effect;
 }

@@ -11,6 +11,7 @@
 #include "browser/widgets/GougeForm.h"
 #include "browser/widgets/HelpWindow.h"
 #include "browser/widgets/PicaViewCommands.h"
+#include "browser/widgets/PicaViewDragDrop.h"
 #include "browser/widgets/ProgressForm.h"
 #include "browser/widgets/ScanFolderDlg.h"
 #include "database/DM.h"
@@ -924,6 +925,51 @@ TEST_F(MainWindowTest, PicturesMovedBetweenShownFoldersLeaveOneViewAndShowInTheO
         },
         30000));
     EXPECT_FALSE(window.RightPanel()->View()->btnFolderEmpty->isVisibleTo(window.RightPanel()->View()));
+}
+
+// Thumbnails dropped onto another folder in the panel's own folder tree: the
+// tree and the view end on the same folder, and the view shows exactly the
+// pictures that folder holds.
+TEST_F(MainWindowTest, ADropOntoAFolderOfTheTreeLeavesTreeAndViewOnOneFolder)
+{
+    const QString from = test::MakeTempFolder(QStringLiteral("from")) + QLatin1Char('/');
+    const QString to = test::MakeTempFolder(QStringLiteral("to")) + QLatin1Char('/');
+    ASSERT_TRUE(test::Photo(40, 640, 480).save(from + QStringLiteral("moved.jpg"), "JPG"));
+    ASSERT_TRUE(test::Photo(41, 640, 480).save(from + QStringLiteral("stays.jpg"), "JPG"));
+    ASSERT_TRUE(test::Photo(42, 640, 480).save(to + QStringLiteral("own.jpg"), "JPG"));
+    TRegestrySettings().SetLeftPath(from);
+    TfmMain &window = Window();
+    TDataBaseHelper db(DM->ArchDatabase());
+    window.Excluded().Replace(db, {});
+    window.Scanner()->SetStartDelay(0);
+    window.show();
+    TFrPanel *panel = window.LeftPanel();
+    TCustomPicaView *list = panel->List();
+    window.ScanFolder(to);
+    window.ScanFolder(from);
+    ASSERT_TRUE(WaitUntil([&] { return list->FindItemByFileName(QStringLiteral("moved.jpg")) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return db.GetFolderId(to) >= 0; }, 30000));
+
+    list->ClearSelection();
+    list->SetSelected(list->FindItemByFileName(QStringLiteral("moved.jpg")), true);
+    window.DragState().DragSource = list;
+    window.DragState().SourceKind = TDragKind::Folder;
+    const std::unique_ptr<QMimeData> data(panel->View()->DragDrop()->CreateDragData());
+    ASSERT_NE(panel->FolderTreeDrop(to, data.get(), Qt::MoveAction), 0);
+    window.DragState().Clear();
+    ASSERT_TRUE(QFile::exists(to + QStringLiteral("moved.jpg")));
+
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return list->FindItemByFileName(QStringLiteral("moved.jpg")) != nullptr &&
+                   list->FindItemByFileName(QStringLiteral("own.jpg")) != nullptr &&
+                   list->FindItemByFileName(QStringLiteral("stays.jpg")) == nullptr;
+        },
+        30000))
+        << "the view shows " << list->CurrentPath().toStdString();
+    EXPECT_EQ(IncludeTrailingSlash(panel->FrShellTree->GetCurrentFolder()).toStdString(),
+              list->CurrentPath().toStdString());
+    EXPECT_EQ(list->CurrentPath().toStdString(), to.toStdString());
 }
 
 // Another program renames a picture in the shown folder: the folder watch
