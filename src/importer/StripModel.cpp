@@ -103,7 +103,8 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
             }
         }
     }
-    TThumbGridModel::AddGroup(data->Caption, std::make_unique<TGroupRecord>(std::move(group)), position);
+    // Its items come next.
+    m_lastGroup = TThumbGridModel::AddGroup(data->Caption, std::make_unique<TGroupRecord>(std::move(group)), position);
     WidenBounds(*data);
     return data;
 }
