@@ -6,30 +6,105 @@
 
 namespace korvane {
 
+// What the grid hangs on an item and a group: the records themselves, freed
+// with them.
+class TStripModel::TItemRecord : public TGridData
+{
+public:
+    explicit TItemRecord(std::unique_ptr<TStripItemDataObj> data) : Data(std::move(data)) {}
+    std::unique_ptr<TStripItemDataObj> Data;
+};
+
+class TStripModel::TGroupRecord : public TGridData
+{
+public:
+    explicit TGroupRecord(std::unique_ptr<TStripGroupDataObj> data) : Data(std::move(data)) {}
+    std::unique_ptr<TStripGroupDataObj> Data;
+};
+
+TStripModel::TStripModel(QObject *parent) : TThumbGridModel(parent)
+{
+    connect(this, &TThumbGridModel::GroupFreeing, this, [this](TGridGroup *group) {
+        if (group == m_lastGroup)
+            m_lastGroup = nullptr;
+    });
+    connect(this, &TThumbGridModel::ItemFreeing, this, [this](TGridItem *item) {
+        if (const TStripItemDataObj *data = ItemData(item))
+            if (const auto it = m_byPath.constFind(data->Path); it != m_byPath.cend() && *it == item)
+                m_byPath.erase(it);
+    });
+}
+
+TStripItemDataObj *TStripModel::ItemData(const TGridItem *item)
+{
+    const auto *record = item ? dynamic_cast<const TItemRecord *>(item->Data()) : nullptr;
+    return record ? record->Data.get() : nullptr;
+}
+
+TStripGroupDataObj *TStripModel::GroupData(const TGridGroup *group)
+{
+    const auto *record = group ? dynamic_cast<const TGroupRecord *>(group->Data()) : nullptr;
+    return record ? record->Data.get() : nullptr;
+}
+
+TGridGroup *TStripModel::GridGroup(const TStripGroupDataObj *group) const
+{
+    if (!group)
+        return nullptr;
+    if (m_lastGroup && GroupData(m_lastGroup) == group)
+        return m_lastGroup;
+    for (int g = 0; g < GroupCount(); ++g) {
+        TGridGroup *gridGroup = Grid().Group(g);
+        if (GroupData(gridGroup) == group) {
+            m_lastGroup = gridGroup;
+            return gridGroup;
+        }
+    }
+    return nullptr;
+}
+
+TGridItem *TStripModel::GridItem(const TStripItemDataObj *item) const
+{
+    if (!item)
+        return nullptr;
+    // The path finds it at once; only a copy of a record (or a second item
+    // of one file) is looked for along its group.
+    if (TGridItem *byPath = m_byPath.value(item->Path); byPath && ItemData(byPath) == item)
+        return byPath;
+    TGridGroup *group = GridGroup(item->Group);
+    if (!group)
+        return nullptr;
+    for (int i = 0; i < group->Count(); ++i) {
+        TGridItem *gridItem = Grid().GroupItem(group, i);
+        if (ItemData(gridItem) == item)
+            return gridItem;
+    }
+    return nullptr;
+}
+
 TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending)
 {
-    auto node = std::make_unique<GroupNode>();
-    node->Data = std::move(group);
-    TStripGroupDataObj *data = node->Data.get();
-    auto place = ascending ? m_groups.end() : m_groups.begin();
+    TStripGroupDataObj *data = group.get();
+    int position = ascending ? -1 : 0;
     // Series groups arrive in time order, each beyond all before it; the
     // bounds answer "no group matches" for them without a pass over every
     // group, which would make grouping a large card quadratic.
     const bool beyondAll = ascending ? m_greatestMinTime < data->MaxTime : m_leastMaxTime > data->MinTime;
-    if (search && beyondAll) {
-        place = m_groups.end();
-    } else if (search) {
+    if (search) {
+        position = -1;
         // Newest first mirrors oldest first: the group goes before the first
         // one that lies wholly on its far side, else at the end. (Going
         // before the first newer group would put an older folder at the top.)
-        const auto match = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &other) {
-            const TStripGroupDataObj &o = *other->Data;
-            return ascending ? o.MinTime >= data->MaxTime : o.MaxTime <= data->MinTime;
-        });
-        place = match;
+        for (int g = 0; !beyondAll && g < GroupCount(); ++g) {
+            const TStripGroupDataObj &o = *Group(g);
+            if (ascending ? o.MinTime >= data->MaxTime : o.MaxTime <= data->MinTime) {
+                position = g;
+                break;
+            }
+        }
     }
-    m_nodes[data] = node.get();
-    m_groups.insert(place, std::move(node));
+    // Its items come next.
+    m_lastGroup = TThumbGridModel::AddGroup(data->Caption, std::make_unique<TGroupRecord>(std::move(group)), position);
     WidenBounds(*data);
     return data;
 }
@@ -47,28 +122,34 @@ TStripGroupDataObj *TStripModel::AddTimeGroup(const QString &caption, const QStr
 
 TStripItemDataObj *TStripModel::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item, bool sorted)
 {
-    GroupNode *node = NodeOf(group);
-    if (!node)
+    TGridGroup *gridGroup = GridGroup(group);
+    if (!gridGroup)
         throw std::invalid_argument("TStripModel::AddItem: the group is not in this strip");
-    auto place = node->Items.end();
-    if (sorted)
-        place = std::find_if(node->Items.begin(), node->Items.end(),
-                             [&](const Entry &e) { return e.Data->Date > item->Date; });
+    int position = -1;
+    for (int i = 0; sorted && i < gridGroup->Count(); ++i)
+        if (ItemData(GroupItem(gridGroup, i))->Date > item->Date) {
+            position = i;
+            break;
+        }
     item->Group = group;
     TStripItemDataObj *data = item.get();
-    node->Items.insert(place, Entry{std::move(item), !m_ignoreMarks});
+    TGridItem *gridItem =
+        TThumbGridModel::AddItem(gridGroup, data->DestName, std::make_unique<TItemRecord>(std::move(item)), position);
+    m_byPath.insert(data->Path, gridItem);
+    if (!m_ignoreMarks)
+        TThumbGridModel::SetChecked(gridItem, true);
     return data;
 }
 
 void TStripModel::UpdateGroupTimes(TStripGroupDataObj *group)
 {
-    const GroupNode *node = NodeOf(group);
-    if (!node || node->Items.empty())
+    const std::vector<TStripItemDataObj *> items = GroupItems(group);
+    if (items.empty())
         return;
     const auto [lo, hi] =
-        std::minmax_element(node->Items.begin(), node->Items.end(),
-                            [](const Entry &a, const Entry &b) { return a.Data->Date < b.Data->Date; });
-    SetGroupTimes(group, lo->Data->Date, hi->Data->Date);
+        std::minmax_element(items.begin(), items.end(),
+                            [](const TStripItemDataObj *a, const TStripItemDataObj *b) { return a->Date < b->Date; });
+    SetGroupTimes(group, (*lo)->Date, (*hi)->Date);
 }
 
 void TStripModel::SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TDateTime maxTime)
@@ -76,6 +157,22 @@ void TStripModel::SetGroupTimes(TStripGroupDataObj *group, TDateTime minTime, TD
     group->MinTime = minTime;
     group->MaxTime = maxTime;
     WidenBounds(*group);
+}
+
+void TStripModel::RefreshCaptions()
+{
+    BeginUpdate();
+    for (int g = 0; g < GroupCount(); ++g) {
+        TGridGroup *group = TThumbGridModel::Group(g);
+        if (const TStripGroupDataObj *data = GroupData(group); data && group->Caption() != data->Caption)
+            SetGroupCaption(group, data->Caption);
+        for (int i = 0; i < group->Count(); ++i) {
+            TGridItem *item = GroupItem(group, i);
+            if (const TStripItemDataObj *data = ItemData(item); data && item->Caption() != data->DestName)
+                SetItemCaption(item, data->DestName);
+        }
+    }
+    EndUpdate();
 }
 
 void TStripModel::WidenBounds(const TStripGroupDataObj &group)
@@ -88,121 +185,91 @@ void TStripModel::RecomputeBounds()
 {
     m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
     m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
-    for (const auto &node : m_groups)
-        WidenBounds(*node->Data);
+    for (int g = 0; g < GroupCount(); ++g)
+        WidenBounds(*Group(g));
 }
 
 void TStripModel::ClearItems()
 {
-    m_nodes.clear();
-    m_groups.clear();
+    Clear();
     RecomputeBounds();
 }
 
 bool TStripModel::RemoveItemByFile(const QString &path)
 {
-    for (const auto &node : m_groups) {
-        const auto it =
-            std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data->Path == path; });
-        if (it != node->Items.end()) {
-            if (m_removalListener)
-                m_removalListener(it->Data.get());
-            node->Items.erase(it);
-            return true;
-        }
-    }
-    return false;
+    TGridItem *item = m_byPath.value(path);
+    if (!item)
+        return false;
+    DeleteItem(item);
+    return true;
 }
 
 void TStripModel::RemoveGroup(TStripGroupDataObj *group)
 {
-    const auto it =
-        std::find_if(m_groups.begin(), m_groups.end(), [&](const auto &node) { return node->Data.get() == group; });
-    if (it == m_groups.end())
-        return;
-    m_nodes.erase(group);
-    m_groups.erase(it);
+    if (TGridGroup *gridGroup = GridGroup(group))
+        DeleteGroup(gridGroup);
 }
 
 void TStripModel::RemoveEmptyGroups()
 {
-    for (const auto &node : m_groups)
-        if (node->Items.empty())
-            m_nodes.erase(node->Data.get());
-    std::erase_if(m_groups, [](const auto &node) { return node->Items.empty(); });
+    std::vector<TGridGroup *> empty;
+    for (int g = 0; g < GroupCount(); ++g)
+        if (TGridGroup *group = TThumbGridModel::Group(g); group->Count() == 0)
+            empty.push_back(group);
+    for (TGridGroup *group : empty)
+        DeleteGroup(group);
+}
+
+TStripGroupDataObj *TStripModel::Group(int index)
+{
+    return GroupData(TThumbGridModel::Group(index));
+}
+
+TStripGroupDataObj *TStripModel::Group(int index) const
+{
+    return GroupData(Grid().Group(index));
 }
 
 int TStripModel::IndexOfGroup(const TStripGroupDataObj *group) const
 {
-    for (size_t i = 0; i < m_groups.size(); ++i)
-        if (m_groups[i]->Data.get() == group)
-            return static_cast<int>(i);
+    for (int g = 0; g < GroupCount(); ++g)
+        if (Group(g) == group)
+            return g;
     return -1;
 }
 
 std::vector<TStripItemDataObj *> TStripModel::GroupItems(const TStripGroupDataObj *group) const
 {
     std::vector<TStripItemDataObj *> result;
-    if (const GroupNode *node = NodeOf(group))
-        for (const Entry &e : node->Items)
-            result.push_back(e.Data.get());
+    if (TGridGroup *gridGroup = GridGroup(group))
+        for (int i = 0; i < gridGroup->Count(); ++i)
+            result.push_back(ItemData(Grid().GroupItem(gridGroup, i)));
     return result;
 }
 
 std::vector<TStripItemDataObj *> TStripModel::Items() const
 {
     std::vector<TStripItemDataObj *> result;
-    for (const auto &node : m_groups)
-        for (const Entry &e : node->Items)
-            result.push_back(e.Data.get());
+    result.reserve(static_cast<size_t>(ItemCount()));
+    Grid().ForEachItem([&](TGridItem *item) { result.push_back(ItemData(item)); });
     return result;
-}
-
-int TStripModel::ItemCount() const
-{
-    size_t count = 0;
-    for (const auto &node : m_groups)
-        count += node->Items.size();
-    return static_cast<int>(count);
 }
 
 TStripItemDataObj *TStripModel::FindItem(const QString &path) const
 {
-    for (const auto &node : m_groups)
-        for (const Entry &e : node->Items)
-            if (e.Data->Path == path)
-                return e.Data.get();
-    return nullptr;
+    return ItemData(m_byPath.value(path));
 }
 
 bool TStripModel::IsChecked(const TStripItemDataObj *item) const
 {
-    const Entry *entry = EntryOf(item);
-    return entry && entry->Checked;
+    const TGridItem *gridItem = GridItem(item);
+    return gridItem && gridItem->Checked();
 }
 
 void TStripModel::SetChecked(const TStripItemDataObj *item, bool checked)
 {
-    if (Entry *entry = EntryOf(item))
-        entry->Checked = checked;
-}
-
-TStripModel::GroupNode *TStripModel::NodeOf(const TStripGroupDataObj *group) const
-{
-    const auto it = m_nodes.find(group);
-    return it == m_nodes.end() ? nullptr : it->second;
-}
-
-TStripModel::Entry *TStripModel::EntryOf(const TStripItemDataObj *item) const
-{
-    if (!item)
-        return nullptr;
-    GroupNode *node = NodeOf(item->Group);
-    if (!node)
-        return nullptr;
-    const auto it =
-        std::find_if(node->Items.begin(), node->Items.end(), [&](const Entry &e) { return e.Data.get() == item; });
-    return it == node->Items.end() ? nullptr : &*it;
+    if (TGridItem *gridItem = GridItem(item))
+        TThumbGridModel::SetChecked(gridItem, checked);
 }
 
 } // namespace korvane

@@ -26,22 +26,6 @@
 
 namespace korvane {
 
-// What the grid hangs on its items and groups: the model owns the records,
-// the grid only points at them.
-class TStripView::TItemHandle : public TGridData
-{
-public:
-    explicit TItemHandle(TStripItemDataObj *item) : Item(item) {}
-    TStripItemDataObj *Item;
-};
-
-class TStripView::TGroupHandle : public TGridData
-{
-public:
-    explicit TGroupHandle(TStripGroupDataObj *group) : Group(group) {}
-    TStripGroupDataObj *Group;
-};
-
 namespace {
 
 // How far the shadow's ends are darkened (blended with black).
@@ -121,15 +105,11 @@ TDateTime LastWrite(const QFileInfo &info)
 
 } // namespace
 
-TStripView::TStripView(QWidget *parent) : TThumbGrid(parent), m_placeholder(MakePlaceholder())
+TStripView::TStripView(QWidget *parent)
+    : TThumbGrid(std::make_unique<TStripModel>(), parent), m_placeholder(MakePlaceholder())
 {
     SetCheckBoxes(true);
     SetPlaceholder(m_placeholder);
-    m_model.SetRemovalListener([this](TStripItemDataObj *item) { ForgetItem(item); });
-    connect(this, &TThumbGrid::ItemChecked, this, [this](TGridItem *item) {
-        if (TStripItemDataObj *data = GetItemData(item))
-            m_model.SetChecked(data, item->Checked());
-    });
     connect(this, &TThumbGrid::ScrollEnded, this, [this] { UpdateVisibleRange(); });
     // Running from the start; without a catalogue it only reads the files.
     StartLoader();
@@ -156,7 +136,7 @@ void TStripView::SetBigMargin(int percent)
 void TStripView::SetOptions(TStripViewOptions options)
 {
     m_options = options;
-    m_model.SetIgnoreMarks(HasOption(opIgnoreMarks));
+    Model().SetIgnoreMarks(HasOption(opIgnoreMarks));
     viewport()->update();
 }
 
@@ -206,58 +186,10 @@ void TStripView::StartLoader()
 
 // ---------------------------------------------------------------- the grid
 
-TStripItemDataObj *TStripView::GetItemData(const TGridItem *item)
-{
-    const auto *handle = item ? dynamic_cast<const TItemHandle *>(item->Data()) : nullptr;
-    return handle ? handle->Item : nullptr;
-}
-
-TStripGroupDataObj *TStripView::GetGroupData(const TGridGroup *group)
-{
-    const auto *handle = group ? dynamic_cast<const TGroupHandle *>(group->Data()) : nullptr;
-    return handle ? handle->Group : nullptr;
-}
-
-TGridGroup *TStripView::AddGridGroup(TStripGroupDataObj *group)
-{
-    TGridGroup *gridGroup =
-        TThumbGrid::AddGroup(group->Caption, std::make_unique<TGroupHandle>(group), m_model.IndexOfGroup(group));
-    m_gridGroups.insert(group, gridGroup);
-    return gridGroup;
-}
-
-TGridItem *TStripView::AddGridItem(TStripItemDataObj *item, const QString &caption)
-{
-    TGridGroup *gridGroup = m_gridGroups.value(item->Group);
-    if (!gridGroup)
-        return nullptr;
-    const std::vector<TStripItemDataObj *> siblings = m_model.GroupItems(item->Group);
-    const int position = static_cast<int>(std::find(siblings.begin(), siblings.end(), item) - siblings.begin());
-    TGridItem *gridItem = TThumbGrid::AddItem(gridGroup, caption, std::make_unique<TItemHandle>(item), position);
-    m_gridItems.insert(item, gridItem);
-    m_byPath.insert(item->Path, item);
-    TThumbGrid::SetChecked(gridItem, m_model.IsChecked(item));
-    return gridItem;
-}
-
 void TStripView::ModelChanged()
 {
-    BeginUpdate();
-    m_rebuilding = true;
-    TThumbGrid::Clear();
-    m_gridItems.clear();
-    m_gridGroups.clear();
-    m_byPath.clear();
-    for (int g = 0; g < m_model.GroupCount(); ++g) {
-        TStripGroupDataObj *group = m_model.Group(g);
-        AddGridGroup(group);
-        for (TStripItemDataObj *item : m_model.GroupItems(group)) {
-            AddGridItem(item, item->DestName);
-            WatchFolder(item->Path);
-        }
-    }
-    m_rebuilding = false;
-    EndUpdate();
+    Model().RefreshCaptions();
+    Model().ForEachItem([this](const TGridItem *item) { WatchFolder(GetItemData(item)->Path); });
     ScheduleQueue();
 }
 
@@ -267,26 +199,13 @@ void TStripView::ClearItems()
     StopWatchers();
     // Results still on their way belong to the old filling.
     ++m_generation;
-    BeginUpdate();
-    TThumbGrid::Clear();
-    m_gridItems.clear();
-    m_gridGroups.clear();
-    m_byPath.clear();
-    m_model.ClearItems();
-    EndUpdate();
+    Model().ClearItems();
     m_lastAddedPath.clear();
     if (m_loader) {
         m_loader->SetVisibleRange(0, 0);
         m_loader->SetQueue({}, m_generation);
     }
     m_queueDirty = false;
-}
-
-void TStripView::ForgetItem(TStripItemDataObj *item)
-{
-    if (TGridItem *gridItem = m_gridItems.take(item))
-        TThumbGrid::DeleteItem(gridItem);
-    m_byPath.remove(item->Path);
 }
 
 bool TStripView::RemoveItemByFile(const QString &file)
@@ -298,8 +217,7 @@ bool TStripView::RemoveItemByFile(const QString &file)
         return false;
     if (!item->WorkFile.isEmpty() && item->WorkFile != item->Path)
         QFile::remove(item->WorkFile);
-    ForgetItem(item);
-    m_model.RemoveItemByFile(path);
+    Model().RemoveItemByFile(path);
     // Should the file come back, it is a new picture to load.
     if (m_loader)
         m_loader->Forget(path);
@@ -310,28 +228,25 @@ bool TStripView::RemoveItemByFile(const QString &file)
 
 void TStripView::DeleteGroupIfEmpty(TStripGroupDataObj *group)
 {
-    if (!group || !m_model.GroupItems(group).empty())
-        return;
-    if (TGridGroup *gridGroup = m_gridGroups.take(group))
-        TThumbGrid::DeleteGroup(gridGroup);
-    m_model.RemoveGroup(group);
+    if (group && Model().GroupItems(group).empty())
+        Model().RemoveGroup(group);
 }
 
 void TStripView::RemoveFailedItems()
 {
     BeginUpdate();
-    for (TStripItemDataObj *item : m_model.Items())
+    for (TStripItemDataObj *item : Model().Items())
         if (item->Loaded && !item->InCatalogue)
             RemoveItemByFile(item->Path);
-    for (int g = m_model.GroupCount() - 1; g >= 0; --g)
-        DeleteGroupIfEmpty(m_model.Group(g));
+    for (int g = Model().GroupCount() - 1; g >= 0; --g)
+        DeleteGroupIfEmpty(Model().Group(g));
     EndUpdate();
 }
 
 void TStripView::DeleteTempCopies()
 {
     // A stand-in is a copy the strip made; the source itself is never deleted.
-    for (TStripItemDataObj *item : m_model.Items())
+    for (TStripItemDataObj *item : Model().Items())
         if (!item->WorkFile.isEmpty() && item->WorkFile != item->Path) {
             QFile::remove(item->WorkFile);
             item->WorkFile.clear();
@@ -340,24 +255,21 @@ void TStripView::DeleteTempCopies()
 
 TStripGroupDataObj *TStripView::AddGroup(std::unique_ptr<TStripGroupDataObj> group, bool search, bool ascending)
 {
-    TStripGroupDataObj *added = m_model.AddGroup(std::move(group), search, ascending);
-    AddGridGroup(added);
-    return added;
+    return Model().AddGroup(std::move(group), search, ascending);
 }
 
 TStripGroupDataObj *TStripView::AddTimeGroup(const QString &caption, const QString &path, TDateTime a, TDateTime b,
                                              bool search, bool ascending)
 {
-    TStripGroupDataObj *added = m_model.AddTimeGroup(caption, path, a, b, search, ascending);
-    AddGridGroup(added);
-    return added;
+    return Model().AddTimeGroup(caption, path, a, b, search, ascending);
 }
 
 TStripItemDataObj *TStripView::AddItem(TStripGroupDataObj *group, std::unique_ptr<TStripItemDataObj> item,
                                        bool keepCaption, bool sorted)
 {
-    TStripItemDataObj *added = m_model.AddItem(group, std::move(item), sorted);
-    AddGridItem(added, keepCaption ? added->FileName() : added->DestName);
+    TStripItemDataObj *added = Model().AddItem(group, std::move(item), sorted);
+    if (keepCaption)
+        TThumbGrid::SetItemCaption(GridItem(added), added->FileName());
     WatchFolder(added->Path);
     ScheduleQueue();
     return added;
@@ -365,12 +277,12 @@ TStripItemDataObj *TStripView::AddItem(TStripGroupDataObj *group, std::unique_pt
 
 void TStripView::UpdateGroupTimes(TStripGroupDataObj *group)
 {
-    m_model.UpdateGroupTimes(group);
+    Model().UpdateGroupTimes(group);
 }
 
 void TStripView::RefreshItem(const TStripItemDataObj *item)
 {
-    if (TGridItem *gridItem = m_gridItems.value(item)) {
+    if (TGridItem *gridItem = GridItem(item)) {
         TThumbGrid::SetItemCaption(gridItem, item->DestName);
         viewport()->update(ItemRect(gridItem));
     }
@@ -378,23 +290,19 @@ void TStripView::RefreshItem(const TStripItemDataObj *item)
 
 void TStripView::RefreshGroup(const TStripGroupDataObj *group)
 {
-    if (TGridGroup *gridGroup = m_gridGroups.value(group))
+    if (TGridGroup *gridGroup = GridGroup(group))
         TThumbGrid::SetGroupCaption(gridGroup, group->Caption);
 }
 
 void TStripView::SetChecked(const TStripItemDataObj *item, bool checked)
 {
-    if (TGridItem *gridItem = m_gridItems.value(item))
-        TThumbGrid::SetChecked(gridItem, checked);
-    else
-        m_model.SetChecked(item, checked);
+    Model().SetChecked(item, checked);
 }
 
 void TStripView::CheckAll(bool checked)
 {
     BeginUpdate();
-    for (TStripItemDataObj *item : m_model.Items())
-        SetChecked(item, checked);
+    Model().ForEachItem([&](TGridItem *item) { TThumbGrid::SetChecked(item, checked); });
     EndUpdate();
 }
 
@@ -424,7 +332,7 @@ void TStripView::PushQueue()
         return;
     std::vector<TStripLoadEntry> entries;
     int index = 0;
-    for (const TStripItemDataObj *item : m_model.Items()) {
+    for (const TStripItemDataObj *item : Model().Items()) {
         if (!item->Loaded && !item->InCatalogue)
             entries.push_back({index, item->Path, StoredTime(*item)});
         ++index;
@@ -439,14 +347,14 @@ void TStripView::UpdateVisibleRange()
         return;
     int first = -1, last = -1, index = 0;
     const QRect client = viewport()->rect();
-    for (const TStripItemDataObj *item : m_model.Items()) {
-        if (TGridItem *gridItem = m_gridItems.value(item); gridItem && ItemRect(gridItem).intersects(client)) {
+    Model().ForEachItem([&](TGridItem *item) {
+        if (ItemRect(item).intersects(client)) {
             if (first < 0)
                 first = index;
             last = index;
         }
         ++index;
-    }
+    });
     m_loader->SetVisibleRange(std::max(first, 0), std::max(last, 0));
 }
 
@@ -708,13 +616,10 @@ void TStripView::resizeEvent(QResizeEvent *event)
 void TStripView::SetThumbSize(int side)
 {
     TGridItem *top = nullptr;
-    for (const TStripItemDataObj *item : m_model.Items()) {
-        TGridItem *gridItem = m_gridItems.value(item);
-        if (gridItem && ItemRect(gridItem).bottom() >= 0) {
-            top = gridItem;
-            break;
-        }
-    }
+    Model().ForEachItem([&](TGridItem *item) {
+        if (!top && ItemRect(item).bottom() >= 0)
+            top = item;
+    });
     SetCellSize(QSize(side, side));
     if (top)
         ScrollToItem(top, true);
@@ -780,7 +685,7 @@ void TStripView::FolderChanged(TDirWatch *watcher)
     if (!(m_options & (opSpyUpdate | opSpyDelete | opSpyAdd)) || !watcher)
         return;
     QStringList missing;
-    for (const TStripItemDataObj *item : m_model.Items()) {
+    for (const TStripItemDataObj *item : Model().Items()) {
         if (!IsInFolder(item->Path, watcher->Directory()))
             continue;
         const QFileInfo info(item->Path);
@@ -839,7 +744,7 @@ void TStripView::AddOrUpdateFile(const QString &path)
     if (!IsKnownImageFile(path, TNameRules::Importer))
         return;
     const TDateTime date = WatchedFileDate(path, written);
-    TStripGroupDataObj *target = FindWatchGroup(m_model, path, written);
+    TStripGroupDataObj *target = FindWatchGroup(Model(), path, written);
     if (!target)
         return;
     m_lastAddedPath = path;

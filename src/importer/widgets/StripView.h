@@ -7,7 +7,6 @@
 #include "importer/StripThumbsCache.h"
 #include "shared/widgets/ThumbGrid.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QStringList>
 
@@ -39,14 +38,14 @@ using TStripViewOptions = uint16_t;
 
 // The importer's thumbnail strip: the pictures of a source, in folder or
 // series groups, with check marks for what is to be copied. The items and
-// groups live in a TStripModel that the strip owns; the strip shows them in
-// the project's grid, keeps a loader thread busy making their thumbnails,
-// draws those from the catalogue through a cache, and follows the source
-// folders on disk.
+// groups live in a TStripModel, the grid model the strip shows directly; the
+// strip keeps a loader thread busy making their thumbnails, draws those from
+// the catalogue through a cache, and follows the source folders on disk.
 //
 // Code that fills the strip goes through its operations (AddGroup, AddItem,
-// ...), which keep the grid beside the model; code that rearranges the model
-// itself calls ModelChanged afterwards. Main thread only.
+// ...), which also watch the folders and feed the loader; code that fills or
+// renames through the model itself calls ModelChanged afterwards. An item the
+// model frees leaves the grid with it. Main thread only.
 class TStripView : public TThumbGrid
 {
     Q_OBJECT
@@ -83,9 +82,11 @@ public:
     TStripDebugLog &DebugLog() { return m_log; }
 
     // --- items and groups ---------------------------------------------------
-    TStripModel &Model() { return m_model; }
-    const TStripModel &Model() const { return m_model; }
-    // The model was changed directly: the grid is built again from it.
+    TStripModel &Model() { return static_cast<TStripModel &>(TThumbGrid::Model()); }
+    const TStripModel &Model() const { return static_cast<const TStripModel &>(TThumbGrid::Model()); }
+    // The model was filled or renamed directly: the captions show the
+    // records' names, the items' folders are watched and the loader learns
+    // of new pictures.
     void ModelChanged();
 
     void ClearItems();
@@ -108,15 +109,15 @@ public:
     void RefreshItem(const TStripItemDataObj *item);
     void RefreshGroup(const TStripGroupDataObj *group);
 
-    bool IsChecked(const TStripItemDataObj *item) const { return m_model.IsChecked(item); }
+    bool IsChecked(const TStripItemDataObj *item) const { return Model().IsChecked(item); }
     void SetChecked(const TStripItemDataObj *item, bool checked);
     void CheckAll(bool checked);
 
-    TStripItemDataObj *FindItem(const QString &path) const { return m_byPath.value(path); }
-    static TStripItemDataObj *GetItemData(const TGridItem *item);
-    static TStripGroupDataObj *GetGroupData(const TGridGroup *group);
-    TGridItem *GridItem(const TStripItemDataObj *item) const { return m_gridItems.value(item); }
-    TGridGroup *GridGroup(const TStripGroupDataObj *group) const { return m_gridGroups.value(group); }
+    TStripItemDataObj *FindItem(const QString &path) const { return Model().FindItem(path); }
+    static TStripItemDataObj *GetItemData(const TGridItem *item) { return TStripModel::ItemData(item); }
+    static TStripGroupDataObj *GetGroupData(const TGridGroup *group) { return TStripModel::GroupData(group); }
+    TGridItem *GridItem(const TStripItemDataObj *item) const { return Model().GridItem(item); }
+    TGridGroup *GridGroup(const TStripGroupDataObj *group) const { return Model().GridGroup(group); }
     // The item under a point of the viewport, or none.
     TStripItemDataObj *GroupAt(const QPoint &viewportPos);
     // Which part of an item lies under a point of the viewport: one of the
@@ -179,12 +180,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class TItemHandle;
-    class TGroupHandle;
-
-    TGridGroup *AddGridGroup(TStripGroupDataObj *group);
-    TGridItem *AddGridItem(TStripItemDataObj *item, const QString &caption);
-    void ForgetItem(TStripItemDataObj *item);
     void DeleteGroupIfEmpty(TStripGroupDataObj *group);
     bool CanClick();
     void StartLoader();
@@ -198,12 +193,6 @@ private:
     void PaintDecoration(QPainter &painter, const QRect &picture, const TItemPaintInfo &info);
     bool MakeThumbnailNow(TStripItemDataObj *item);
     TDateTime WatchedFileDate(const QString &path, TDateTime written) const;
-
-    TStripModel m_model;
-    QHash<const TStripItemDataObj *, TGridItem *> m_gridItems;
-    QHash<const TStripGroupDataObj *, TGridGroup *> m_gridGroups;
-    QHash<QString, TStripItemDataObj *> m_byPath;
-    bool m_rebuilding = false;
 
     int m_bigMargin = 10;
     TStripViewOptions m_options = opSpyUpdate | opSpyDelete | opFocusOnEnter;

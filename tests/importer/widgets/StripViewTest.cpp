@@ -81,7 +81,7 @@ protected:
     }
     QString Garbage(const QString &name)
     {
-        const QString path = m_folder + QLatin1Char('/') + name;
+        QString path = m_folder + QLatin1Char('/') + name;
         WriteTestFile(path, QByteArray("\xFF\xD8\xFF") + " broken");
         return path;
     }
@@ -142,6 +142,42 @@ TEST_F(StripViewTest, GridFollowsTheModelsOrder)
     m_view.ModelChanged();
     EXPECT_EQ(Dump(m_view), QStringList({"early: +0.jpg", "2024-01-01: +2024-01-01 001.jpg,3.jpg"}));
     EXPECT_EQ(m_view.FindItem("/c/2.jpg"), nullptr);
+}
+
+TEST_F(StripViewTest, AnItemTheModelFreesLeavesTheViewAtOnce)
+{
+    // The copy run removes deleted sources from the model itself while the
+    // window goes on painting and handling input: the view must hold nothing
+    // of a freed picture, not even as the selected, focused or hot item.
+    TStripGroupDataObj *group = m_view.AddGroup(Group("g", m_folder), false, true);
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        m_view.AddItem(group, Item(m_folder + "/" + name), false, false);
+    m_view.show();
+    TGridItem *shown = m_view.GridItem(m_view.FindItem(m_folder + "/b.jpg"));
+    ASSERT_NE(shown, nullptr);
+    m_view.SetSelected(shown, true);
+    m_view.SetFocusedItem(shown);
+    const QPointF at = m_view.ItemRect(shown).center();
+    QMouseEvent move(QEvent::MouseMove, at, m_view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_view.viewport(), &move);
+    ASSERT_EQ(m_view.HotItem(), shown);
+    QList<TGridItem *> freed;
+    QObject::connect(&m_view, &TThumbGrid::ItemFreeing, [&](TGridItem *item) { freed << item; });
+
+    ASSERT_TRUE(m_view.Model().RemoveItemByFile(m_folder + "/b.jpg"));
+
+    EXPECT_EQ(freed, QList<TGridItem *>{shown});
+    EXPECT_EQ(m_view.ItemCount(), 2);
+    EXPECT_EQ(m_view.SelectedCount(), 0);
+    EXPECT_EQ(m_view.FocusedItem(), nullptr);
+    EXPECT_EQ(m_view.HotItem(), nullptr);
+    EXPECT_EQ(m_view.FindItem(m_folder + "/b.jpg"), nullptr);
+    EXPECT_EQ(Dump(m_view), QStringList({"g: +a.jpg,+c.jpg"}));
+    // Painting and the loader's look at the visible items go through what is left.
+    m_view.grab();
+    m_view.SetThumbSize(90);
+    EXPECT_EQ(m_view.Model().Items().size(), 2U);
 }
 
 TEST_F(StripViewTest, ChecksMoveBetweenGridAndModel)
