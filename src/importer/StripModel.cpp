@@ -24,10 +24,8 @@ public:
 
 TStripModel::TStripModel(QObject *parent) : TThumbGridModel(parent)
 {
-    connect(this, &TThumbGridModel::GroupFreeing, this, [this](TGridGroup *group) {
-        if (group == m_lastGroup)
-            m_lastGroup = nullptr;
-    });
+    connect(this, &TThumbGridModel::GroupFreeing, this,
+            [this](TGridGroup *group) { m_gridGroups.remove(GroupData(group)); });
     connect(this, &TThumbGridModel::ItemFreeing, this, [this](TGridItem *item) {
         if (const TStripItemDataObj *data = ItemData(item))
             if (const auto it = m_byPath.constFind(data->Path); it != m_byPath.cend() && *it == item)
@@ -49,18 +47,7 @@ TStripGroupDataObj *TStripModel::GroupData(const TGridGroup *group)
 
 TGridGroup *TStripModel::GridGroup(const TStripGroupDataObj *group) const
 {
-    if (!group)
-        return nullptr;
-    if (m_lastGroup && GroupData(m_lastGroup) == group)
-        return m_lastGroup;
-    for (int g = 0; g < GroupCount(); ++g) {
-        TGridGroup *gridGroup = Grid().Group(g);
-        if (GroupData(gridGroup) == group) {
-            m_lastGroup = gridGroup;
-            return gridGroup;
-        }
-    }
-    return nullptr;
+    return group ? m_gridGroups.value(group) : nullptr;
 }
 
 TGridItem *TStripModel::GridItem(const TStripItemDataObj *item) const
@@ -103,8 +90,8 @@ TStripGroupDataObj *TStripModel::AddGroup(std::unique_ptr<TStripGroupDataObj> gr
             }
         }
     }
-    // Its items come next.
-    m_lastGroup = TThumbGridModel::AddGroup(data->Caption, std::make_unique<TGroupRecord>(std::move(group)), position);
+    m_gridGroups.insert(
+        data, TThumbGridModel::AddGroup(data->Caption, std::make_unique<TGroupRecord>(std::move(group)), position));
     WidenBounds(*data);
     return data;
 }

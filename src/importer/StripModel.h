@@ -95,9 +95,8 @@ private:
     // after the first, none ends before the second.
     TDateTime m_greatestMinTime = -std::numeric_limits<TDateTime>::infinity();
     TDateTime m_leastMaxTime = std::numeric_limits<TDateTime>::infinity();
-    // The group items were last added to: a scan fills one group after the
-    // other. Dropped when the grid frees it.
-    mutable TGridGroup *m_lastGroup = nullptr;
+    // Each record's grid group, so that adding to any group is one look-up.
+    QHash<const TStripGroupDataObj *, TGridGroup *> m_gridGroups;
     // Items by source path, for the loader's results and the folder watch
     // that name a file; an entry leaves with its item.
     QHash<QString, TGridItem *> m_byPath;
