@@ -69,6 +69,14 @@ function(kv_tests)
   endif()
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
+  # A unity build compiles each test file as included into a generated one,
+  # and GCC then holds it to its rule for headers: no class outside an
+  # anonymous namespace (TEST_F makes one for every test) may derive from a
+  # type inside one (the test files' fixtures). The per-file build keeps the
+  # warning for the test programs' headers.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+  endif()
   add_dependencies(${exe} kv_resources)
   kv_test_headers(${exe} ${ARG_GUI})
   kv_test_suites(${exe})

@@ -13,13 +13,16 @@ fi
 echo "check-style: clang-format clean (${#files[@]} files)"
 
 log="$build/clang-tidy.log"
-# The compiler's precompiled headers are of no use to clang (nor readable by
-# it): clang-tidy reads each source as written, from a copy of the compile
-# commands without them.
+# clang-tidy reads each source as written, from a copy of the compile commands
+# without the precompiled headers and with every source of a unity file as an
+# entry of its own (see scripts/tidy-database.py).
 tidy_db="$build/tidy"
 mkdir -p "$tidy_db"
-sed -E 's# -Winvalid-pch##g; s# -include [^ ]*/cmake_pch\.hxx##g' "$build/compile_commands.json" >"$tidy_db/compile_commands.json"
-run-clang-tidy -p "$tidy_db" -j "$(nproc)" -quiet "$PWD/(src|fuzz|bench)/.*\.cpp$" >"$log" 2>&1 || true
+python3 scripts/tidy-database.py "$build/compile_commands.json" "$tidy_db/compile_commands.json"
+checked="$PWD/(src|fuzz|bench)/.*\.cpp$"
+count=$(grep -cE "\"file\": \"$PWD/(src|fuzz|bench)/.*\\.cpp\",?$" "$tidy_db/compile_commands.json" || true)
+echo "check-style: clang-tidy checks $count files"
+run-clang-tidy -p "$tidy_db" -j "$(nproc)" -quiet "$checked" >"$log" 2>&1 || true
 # Findings are any warning or error the checks report (the Qt and system
 # headers' own are not ours to mend and clang-tidy leaves them out).
 findings=$(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E "^[^ ]+:[0-9]+:[0-9]+: (warning|error):" || true)

@@ -25,9 +25,15 @@ run_tests() {
   step "tests $1" ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900
 }
 
+# Both builds compile each target's sources eight at a time through generated
+# unity files, which parse the shared headers once for all eight; a developer's
+# own build (configured without this) stays one object per source, so a change
+# recompiles one file.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8)
+
 # Line tables are all that a failure report needs (file and line in every
 # frame); full debug information would cost a quarter of the compile time.
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON \
+configure_and_build build "${unity[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_WERROR=ON \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 # The style checks need only the normal build's compile commands and generated
@@ -49,7 +55,7 @@ if [ "${KV_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
+  configure_and_build build-asan "${unity[@]}" -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1"
   run_tests build-asan
 fi

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,11 +30,6 @@ TPreparedFile::TResult Fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return TPreparedFile::prFailed;
-}
-
-QString ErrnoText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace

@@ -25,15 +25,16 @@ qint64 TSafeMoveJournal::Record(const TSafeMoveIntent &intent)
     if (!m_connection)
         return -1;
     const TDataBaseObj db(m_connection);
+    const TDbParams params{{":INTOSAFE", intent.IntoSafe ? 1 : 0},
+                           {":ARCHIV_ID", intent.ItemId},
+                           {":SOURCE", intent.Source},
+                           {":TARGET", intent.Target}};
     qint64 id = -1;
     const bool written = db.Write([&] {
         if (!m_connection->ExecuteScript(k_JournalTable) ||
             !db.Execute("INSERT INTO SAFEMOVES (INTOSAFE, ARCHIV_ID, SOURCE, TARGET) "
                         "VALUES (:INTOSAFE, :ARCHIV_ID, :SOURCE, :TARGET)",
-                        {{":INTOSAFE", intent.IntoSafe ? 1 : 0},
-                         {":ARCHIV_ID", intent.ItemId},
-                         {":SOURCE", intent.Source},
-                         {":TARGET", intent.Target}}))
+                        params))
             return false;
         id = db.LastInsertId();
         return true;

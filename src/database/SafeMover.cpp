@@ -20,11 +20,6 @@ namespace korvane {
 
 namespace {
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 // A password copied out of the open-safe list for one file. Its characters
 // are overwritten when the file is done, unless the text still shares its
 // buffer with the list, which keeps the password anyway while the safe is open.
@@ -256,7 +251,7 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
         m_hooks.Start(result.Total);
     TDataBaseHelper helper(m_connection);
     helper.SetOpenSafes(m_openSafes);
-    const QString caption = Text(encrypting ? "menu_encrypting_images" : "menu_decrypting_images");
+    const QString caption = LangText(encrypting ? "menu_encrypting_images" : "menu_decrypting_images");
 
     for (int index = 0; index < result.Total; ++index) {
         if (m_hooks.AbortRequested && m_hooks.AbortRequested()) {
@@ -289,7 +284,7 @@ TSafeMoveResult TSafeMover::RunLoop(bool byNames, bool encrypting, const TEntryW
         if (m_hooks.Progress)
             m_hooks.Progress(
                 caption,
-                QStringLiteral("%1 %2 %3").arg(result.Total - index - 1).arg(Text("ALS_OF")).arg(result.Total));
+                QStringLiteral("%1 %2 %3").arg(result.Total - index - 1).arg(LangText("ALS_OF")).arg(result.Total));
     }
     // Told here rather than by the guard, which may see the result only
     // after it has been moved out.
@@ -390,10 +385,10 @@ QString TSafeMover::SkippedSummary(const TSafeMoveResult &result)
     QStringList lines;
     for (const TSkippedFile &skipped : result.Skipped)
         if (skipped.Reason != TSkipReason::SafeClosed)
-            lines << skipped.FileName + QStringLiteral(": ") + Text(ReasonKey(skipped.Reason));
+            lines << skipped.FileName + QStringLiteral(": ") + LangText(ReasonKey(skipped.Reason));
     if (lines.isEmpty())
         return QString();
-    return Text("mess_skipped_files") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    return LangText("mess_skipped_files") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
 }
 
 } // namespace korvane

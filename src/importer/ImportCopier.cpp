@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SafeRename.h"
+#include "platform/SystemText.h"
 #include "platform/image/ImageFileInfo.h"
 #include "platform/image/ImageRotation.h"
 #include "safes/Fingerprint.h"
@@ -38,23 +39,13 @@ constexpr qint64 k_ChunkBytes = qint64(1) << 20;
 constexpr size_t k_PendingFiles = 16;
 constexpr qint64 k_PendingBytes = qint64(512) << 20;
 
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // A dangling link counts as taken as well: a copy must never go through it.
 bool NameTaken(const QString &path)
 {
     struct stat st
     {
     };
-    return ::lstat(Native(path).constData(), &st) == 0;
+    return ::lstat(NativePath(path).constData(), &st) == 0;
 }
 
 bool SameFile(const QString &a, const QString &b)
@@ -65,8 +56,8 @@ bool SameFile(const QString &a, const QString &b)
     struct stat y
     {
     };
-    return ::stat(Native(a).constData(), &x) == 0 && ::stat(Native(b).constData(), &y) == 0 && x.st_dev == y.st_dev &&
-           x.st_ino == y.st_ino;
+    return ::stat(NativePath(a).constData(), &x) == 0 && ::stat(NativePath(b).constData(), &y) == 0 &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 std::optional<QSize> PixelSize(const QString &path)
@@ -180,7 +171,7 @@ qint64 TImportCopier::AvailableSpace(const QString &folder)
     struct statvfs fs
     {
     };
-    if (::statvfs(Native(probe).constData(), &fs) != 0)
+    if (::statvfs(NativePath(probe).constData(), &fs) != 0)
         return -1;
     const unsigned long long bytes = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
     return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<qint64>(bytes);
@@ -504,7 +495,7 @@ std::unique_ptr<TImportCopier::TPendingCopy> TImportCopier::WriteCopy(TStripItem
     if (!QDir().mkpath(QFileInfo(target).path()))
         return fail(QStringLiteral("cannot create the target folder"));
 
-    const TFileDescriptor in(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    const TFileDescriptor in(::open(NativePath(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat st
     {
     };
@@ -673,7 +664,7 @@ void TImportCopier::DeleteSources()
     int done = 0;
     m_ui.DeleteProgress(0, static_cast<int>(sources.size()));
     for (const QString &path : std::as_const(sources)) {
-        if (::unlink(Native(path).constData()) == 0) {
+        if (::unlink(NativePath(path).constData()) == 0) {
             m_result.DeletedSources << path;
             m_model.RemoveItemByFile(path);
         } else {

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/SafeRename.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +18,6 @@
 namespace korvane {
 
 namespace {
-
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 const QLatin1String k_PartMark(".part-");
 constexpr int k_RandomLength = 6; // the XXXXXX of mkostemp
@@ -79,7 +70,7 @@ void TAtomicFile::Discard()
 {
     m_fd.Reset();
     if (!m_path.isEmpty() && !m_published)
-        ::unlink(Native(m_path).constData());
+        ::unlink(NativePath(m_path).constData());
     m_path.clear();
 }
 
@@ -89,7 +80,7 @@ bool TAtomicFile::Create(const QString &target, mode_t mode)
     m_published = false;
     m_target = target;
     const QFileInfo info(target);
-    QByteArray pattern = Native(info.path() + QLatin1Char('/') + TemporaryPrefix(info.fileName())) + "XXXXXX";
+    QByteArray pattern = NativePath(info.path() + QLatin1Char('/') + TemporaryPrefix(info.fileName())) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         Fail(errno, QStringLiteral("cannot create a file beside %1: %2").arg(target, ErrnoText(errno)));
@@ -121,7 +112,7 @@ int TAtomicFile::ApplyMode()
     int fd = m_fd.Get();
     TFileDescriptor reopened;
     if (fd < 0) {
-        reopened.Reset(::open(Native(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        reopened.Reset(::open(NativePath(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         fd = reopened.Get();
     }
     if (fd < 0 || ::fchmod(fd, m_mode) != 0)
@@ -154,7 +145,7 @@ bool TAtomicFile::RemoveIfAbandoned(const QString &path, const timespec &before)
 {
     if (!IsTemporaryName(QFileInfo(path).fileName()))
         return false;
-    const QByteArray native = Native(path);
+    const QByteArray native = NativePath(path);
     const TFileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     struct stat st
     {
@@ -177,7 +168,7 @@ bool TAtomicFile::RemoveIfAbandoned(const QString &path, const timespec &before)
 QString TAtomicFile::TemporaryPrefix(const QString &targetName)
 {
     QString name = targetName;
-    while (Native(name).size() > 200)
+    while (NativePath(name).size() > 200)
         name.chop(1);
     return QLatin1Char('.') + name + QStringLiteral(".part-");
 }
@@ -193,7 +184,7 @@ int TAtomicFile::RemoveLeftovers(const QString &target)
     // hold characters that a wildcard filter would read as patterns.
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (name.size() == prefix.size() + 6 && name.startsWith(prefix) &&
-            ::unlink(Native(folder.filePath(name)).constData()) == 0)
+            ::unlink(NativePath(folder.filePath(name)).constData()) == 0)
             ++removed;
     }
     if (removed > 0)
@@ -220,7 +211,7 @@ bool TAtomicFile::Write(const char *data, qint64 size)
 
 bool TAtomicFile::Reopen()
 {
-    m_fd.Reset(::open(Native(m_path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    m_fd.Reset(::open(NativePath(m_path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!m_fd.IsOpen())
         return false;
     // The file may be a new one that the library put in place of ours: it is
@@ -282,8 +273,8 @@ int TAtomicFile::Publish(TPublishMode mode, bool syncFolder)
 {
     if (m_path.isEmpty())
         return EBADF;
-    const QByteArray from = Native(m_path);
-    const QByteArray to = Native(m_target);
+    const QByteArray from = NativePath(m_path);
+    const QByteArray to = NativePath(m_target);
     int error = ApplyMode();
     if (error != 0)
         return error;

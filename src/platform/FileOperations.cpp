@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/SafeRename.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,19 +28,9 @@ constexpr qint64 k_ChunkBytes = 1 << 20;
 std::mutex g_defaultsMutex;
 TFileOpHandlers g_defaults;
 
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QString ErrnoText(int error = errno)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 bool LStat(const QString &path, struct stat &st)
 {
-    return lstat(Native(path).constData(), &st) == 0;
+    return lstat(NativePath(path).constData(), &st) == 0;
 }
 
 void Tally(const QString &path, int &files, qint64 &bytes)
@@ -234,8 +225,9 @@ bool TFileOperations::TransferItem(const QString &source, const QString &target,
     }
 
     if (mode == TMode::Move) {
-        const int error = replace ? (rename(Native(source).constData(), Native(dest).constData()) == 0 ? 0 : errno)
-                                  : RenameNoReplace(source, dest);
+        const int error = replace
+                              ? (rename(NativePath(source).constData(), NativePath(dest).constData()) == 0 ? 0 : errno)
+                              : RenameNoReplace(source, dest);
         if (error == 0) {
             ++m_progress.FilesDone;
             m_progress.BytesDone += size;
@@ -247,20 +239,20 @@ bool TFileOperations::TransferItem(const QString &source, const QString &target,
 
     if (S_ISLNK(src.st_mode)) {
         std::vector<char> link(static_cast<size_t>(src.st_size > 0 ? src.st_size : 4096) + 1);
-        const ssize_t n = readlink(Native(source).constData(), link.data(), link.size() - 1);
+        const ssize_t n = readlink(NativePath(source).constData(), link.data(), link.size() - 1);
         if (n < 0)
             return Fail(source + QStringLiteral(": ") + ErrnoText());
         link[static_cast<size_t>(n)] = '\0';
         if (replace)
-            unlink(Native(dest).constData());
-        if (symlink(link.data(), Native(dest).constData()) != 0)
+            unlink(NativePath(dest).constData());
+        if (symlink(link.data(), NativePath(dest).constData()) != 0)
             return Fail(dest + QStringLiteral(": ") + ErrnoText());
     } else if (!S_ISREG(src.st_mode)) {
         return Fail(source + QStringLiteral(": not a regular file"));
     } else if (!CopyFileData(source, dest, replace, mode == TMode::Move)) {
         return false;
     }
-    if (mode == TMode::Move && unlink(Native(source).constData()) != 0)
+    if (mode == TMode::Move && unlink(NativePath(source).constData()) != 0)
         return Fail(source + QStringLiteral(": copied, but not removed: ") + ErrnoText());
     if (S_ISLNK(src.st_mode))
         ++m_progress.FilesDone;
@@ -272,7 +264,7 @@ bool TFileOperations::TransferFolder(const QString &source, const QString &targe
     struct stat src;
     if (!LStat(source, src))
         return Fail(source + QStringLiteral(": ") + ErrnoText());
-    if (!targetExists && mkdir(Native(target).constData(), (src.st_mode & 07777) | 0700) != 0)
+    if (!targetExists && mkdir(NativePath(target).constData(), (src.st_mode & 07777) | 0700) != 0)
         return Fail(target + QStringLiteral(": ") + ErrnoText());
     bool ok = true;
     const QStringList names =
@@ -284,13 +276,13 @@ bool TFileOperations::TransferFolder(const QString &source, const QString &targe
     }
     // Skipped items keep the source folder alive; that is no failure.
     if (mode == TMode::Move && ok && !m_aborted)
-        rmdir(Native(source).constData());
+        rmdir(NativePath(source).constData());
     return ok;
 }
 
 bool TFileOperations::CopyFileData(const QString &source, const QString &target, bool replace, bool syncToDisk)
 {
-    const TFileDescriptor in(open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    const TFileDescriptor in(open(NativePath(source).constData(), O_RDONLY | O_CLOEXEC));
     if (!in.IsOpen())
         return Fail(source + QStringLiteral(": ") + ErrnoText());
     struct stat st;
@@ -347,7 +339,7 @@ bool TFileOperations::Rename(const QString &oldPath, const QString &newPath)
     // A change of case only, on a file system that ignores case, finds the file itself in its way.
     struct stat to;
     if (error == EEXIST && LStat(newPath, to) && to.st_dev == from.st_dev && to.st_ino == from.st_ino) {
-        if (rename(Native(oldPath).constData(), Native(newPath).constData()) == 0)
+        if (rename(NativePath(oldPath).constData(), NativePath(newPath).constData()) == 0)
             return Report(oldPath, newPath);
         error = errno;
     }
@@ -387,11 +379,11 @@ bool TFileOperations::RemoveTree(const QString &path)
                 return false;
             ok = RemoveTree(path + QLatin1Char('/') + name) && ok;
         }
-        if (rmdir(Native(path).constData()) != 0)
+        if (rmdir(NativePath(path).constData()) != 0)
             return Fail(path + QStringLiteral(": ") + ErrnoText());
         return ok;
     }
-    if (unlink(Native(path).constData()) != 0)
+    if (unlink(NativePath(path).constData()) != 0)
         return Fail(path + QStringLiteral(": ") + ErrnoText());
     ++m_progress.FilesDone;
     if (S_ISREG(st.st_mode))

@@ -1,6 +1,7 @@
 #include "safes/EncHelper.h"
 
 #include "platform/SpecialFolders.h"
+#include "platform/SystemText.h"
 #include "safes/CodePage.h"
 #include "safes/Fingerprint.h"
 #include "safes/RecoveryText.h"
@@ -30,23 +31,13 @@ namespace {
 
 constexpr int64_t k_CopyChunk = 1 << 20; // ZIP bodies pass through in chunks
 
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-QString ErrnoText(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 // Opens a file to read and holds it against writers that take locks, as the
 // safe layer's reads always have. A symbolic link is refused, not followed:
 // the file that would be removed afterwards is the link, and the photo it
 // names would stay behind in the clear while the safe reported success.
 bool OpenForReading(const QString &path, TFileDescriptor &handle, struct stat &st, QString &cause)
 {
-    handle.Reset(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    handle.Reset(::open(NativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!handle.IsOpen()) {
         cause = errno == ELOOP ? QStringLiteral("%1 is a symbolic link; only the file itself can be taken").arg(path)
                                : ErrnoText(errno);
@@ -83,8 +74,8 @@ bool StillUnchanged(int fd, const QString &path, const struct stat &before)
     {
     };
     // lstat: a link put in the file's place meanwhile is another file.
-    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) && ::lstat(Native(path).constData(), &named) == 0 &&
-           SameFileUnchanged(before, named);
+    return ::fstat(fd, &now) == 0 && SameFileUnchanged(before, now) &&
+           ::lstat(NativePath(path).constData(), &named) == 0 && SameFileUnchanged(before, named);
 }
 
 struct TZipFree
@@ -315,7 +306,7 @@ bool TEncHelper::HandOver(TSafeMoveListener *listener, const QString &target, bo
     if (m_lastError.isEmpty())
         Fail(QStringLiteral("the catalogue did not take %1").arg(target));
     // Nothing names the new file: it goes, and the source stays as it was.
-    ::unlink(Native(target).constData());
+    ::unlink(NativePath(target).constData());
     SyncFolder(WideExtractDir(target));
     return false;
 }
@@ -324,7 +315,7 @@ bool TEncHelper::RemoveSource(int sourceFd, const QString &source, const struct 
                               bool handedOver)
 {
     const bool removed = Step(TSafeStep::RemoveSource) && StillUnchanged(sourceFd, source, sourceStat) &&
-                         ::unlink(Native(source).constData()) == 0;
+                         ::unlink(NativePath(source).constData()) == 0;
     if (!removed) {
         if (m_lastError.isEmpty())
             Fail(QStringLiteral("%1 cannot be removed").arg(source));
@@ -332,7 +323,7 @@ bool TEncHelper::RemoveSource(int sourceFd, const QString &source, const struct 
         // the catalogue names it already: then it stays, and the record of
         // the move has the source removed when it is settled.
         if (!handedOver) {
-            ::unlink(Native(target).constData());
+            ::unlink(NativePath(target).constData());
             SyncFolder(WideExtractDir(target));
         }
         return false;
@@ -447,7 +438,7 @@ bool TEncHelper::WriteTrailer(const QString &fileName, const TEncRec &rec, bool 
     QByteArray trailer;
     if (!PrepareTrailer(rec, withRecovery, withEmail, trailer))
         return false;
-    TFileDescriptor file(::open(Native(fileName).constData(), O_RDWR | O_CLOEXEC));
+    TFileDescriptor file(::open(NativePath(fileName).constData(), O_RDWR | O_CLOEXEC));
     struct stat st
     {
     };
@@ -739,7 +730,7 @@ bool TEncHelper::AppendRecoveryRecord(const QString &fileName, const QString &te
         record.append(static_cast<char>(ch.unicode() >> 8));
     }
     TFileDescriptor file(
-        ::open(Native(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+        ::open(NativePath(fileName).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.IsOpen())
         return Fail(QStringLiteral("cannot open %1: %2").arg(fileName, ErrnoText(errno)));
     struct stat st

@@ -373,6 +373,11 @@ QString LangText(const QString &key)
     return MultiLangObj ? MultiLangObj->GetTextW(key) : key;
 }
 
+QString LangText(const char *key)
+{
+    return LangText(QString::fromLatin1(key));
+}
+
 QString FormatLangText(const QString &key, const QVariantList &args)
 {
     const QString format = LangText(key);

@@ -90,6 +90,8 @@ QString FormatLangText(const QString &key, const QVariantList &args);
 // The text of the key in the current language; the key itself while no
 // language object exists (tools and tests without languages).
 QString LangText(const QString &key);
+// The same for a key written in the code (keys are plain ASCII).
+QString LangText(const char *key);
 
 // The language folder beside the program: ".../library/Languages/".
 QString DefaultLanguageFolder();

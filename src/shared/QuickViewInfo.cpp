@@ -27,11 +27,6 @@ constexpr TShutter k_Shutters[] = {
     {1000, "1/1000"}, {1500, "1/1500"}, {2000, "1/2000"}, {3000, "1/3000"}, {4000, "1/4000"}, {5000, "1/5000"},
 };
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 // One decimal with a point, whatever the locale.
 QString OneDecimal(double value)
 {
@@ -84,15 +79,15 @@ QString TQuickViewInfo::InfoCaption(const TQuickViewFacts &facts)
 {
     const double megapixels = double(facts.Width) * double(facts.Height) / 1000000.0;
     const double megabytes = std::nearbyint(double(facts.FileSize) / 1048576.0 * 10) / 10;
-    QString a = OneDecimal(megapixels) + Text("ALS_MEGAPIXELS") + QLatin1Char(' ') + QString::number(facts.Width) +
+    QString a = OneDecimal(megapixels) + LangText("ALS_MEGAPIXELS") + QLatin1Char(' ') + QString::number(facts.Width) +
                 QLatin1Char('x') + QString::number(facts.Height) + QStringLiteral("; ") + OneDecimal(megabytes) +
                 QStringLiteral("M ") + facts.Extension + QStringLiteral("; ") +
-                QString::number(facts.BitsPerChannel, 'g', 6) + QLatin1Char(' ') + Text("ALS_B_PER_CHANNEL");
+                QString::number(facts.BitsPerChannel, 'g', 6) + QLatin1Char(' ') + LangText("ALS_B_PER_CHANNEL");
     a.replace(QLatin1Char(','), QLatin1Char('.'));
     QString b = QStringLiteral("EXIF: ISO ") + QString::number(facts.ISOSpeed);
     const QString shutter = ShutterText(facts.ExposureTime);
     if (!shutter.isEmpty())
-        b += QStringLiteral("; ") + shutter + QLatin1Char(' ') + Text("ALS_SECONDS_SHORT_3");
+        b += QStringLiteral("; ") + shutter + QLatin1Char(' ') + LangText("ALS_SECONDS_SHORT_3");
     b += QLatin1Char(';');
     return QLatin1Char('(') + a + QStringLiteral("). ") + b;
 }

@@ -1,6 +1,7 @@
 #include "shared/ZQFileUtils.h"
 
 #include "platform/FileOperations.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +19,6 @@ namespace korvane {
 namespace {
 
 constexpr int k_Levels = 8;
-
-QByteArray Native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
 
 } // namespace
 
@@ -129,7 +125,7 @@ TFileTimes GetFileTimes(const QString &path)
     struct statx sx
     {
     };
-    if (statx(AT_FDCWD, Native(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (statx(AT_FDCWD, NativePath(path).constData(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return times;
     auto toSpec = [](const statx_timestamp &t) { return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)}; };
     times.LastAccess = toSpec(sx.stx_atime);
@@ -141,7 +137,7 @@ TFileTimes GetFileTimes(const QString &path)
 bool SetFileTimes(const QString &path, const TFileTimes &times)
 {
     const timespec both[2] = {times.LastAccess, times.LastWrite};
-    return utimensat(AT_FDCWD, Native(path).constData(), both, 0) == 0;
+    return utimensat(AT_FDCWD, NativePath(path).constData(), both, 0) == 0;
 }
 
 TDateTime FileTimeToDateTime(const timespec &fileTime)
@@ -156,7 +152,7 @@ TDateTime GetFileModifiedTime(const QString &path)
     struct stat st
     {
     };
-    if (stat(Native(path).constData(), &st) != 0)
+    if (stat(NativePath(path).constData(), &st) != 0)
         return -1.0;
     return DateTime::FromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
@@ -165,7 +161,7 @@ bool IsFileInUse(const QString &path)
 {
     // Linux has no share modes; a file counts as in use when it cannot be
     // opened for writing or another process holds an exclusive lock on it.
-    const int fd = open(Native(path).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = open(NativePath(path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return true;
     struct flock lock
@@ -250,7 +246,7 @@ bool WideDirectoryExists(const QString &path)
     struct stat st
     {
     };
-    return stat(Native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool WideFileExists(const QString &path)
@@ -258,7 +254,7 @@ bool WideFileExists(const QString &path)
     struct stat st
     {
     };
-    return stat(Native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(NativePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool IsDriveRoot(const QString &path)
@@ -272,11 +268,11 @@ bool IsDriveRoot(const QString &path)
     struct stat parent
     {
     };
-    if (stat(Native(dir).constData(), &self) != 0 || !S_ISDIR(self.st_mode))
+    if (stat(NativePath(dir).constData(), &self) != 0 || !S_ISDIR(self.st_mode))
         return false;
     if (dir == QLatin1String("/"))
         return true;
-    if (stat(Native(dir + QStringLiteral("/..")).constData(), &parent) != 0)
+    if (stat(NativePath(dir + QStringLiteral("/..")).constData(), &parent) != 0)
         return false;
     return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
@@ -290,7 +286,7 @@ bool IsDriveReady(const QString &root)
 {
     if (root.isEmpty())
         return false;
-    DIR *dir = opendir(Native(root).constData());
+    DIR *dir = opendir(NativePath(root).constData());
     if (!dir)
         return false;
     closedir(dir);
@@ -371,6 +367,7 @@ bool ShellFileOperation(const QStringList &sources, const QStringList &targets, 
 
 } // namespace korvane
 
+#include "platform/SystemText.h"
 #include "platform/image/ImageSession.h"
 
 #include <QDirIterator>

@@ -22,9 +22,9 @@ using namespace korvane::test;
 
 namespace {
 
-const QString k_Password = QStringLiteral("Lagune 12");
+const QString k_LauncherSafePassword = QStringLiteral("Lagune 12");
 
-class TFakeCatalogue final : public TLauncherCatalogue
+class TRecordingCatalogue final : public TLauncherCatalogue
 {
 public:
     const TOpenSafeList *OpenSafes() const override { return &Safes; }
@@ -104,7 +104,8 @@ protected:
         EXPECT_TRUE(WriteFile(plain, bytes));
         EXPECT_TRUE(SetModified(plain, LocalTime(2019, 5, 6, 7, 8, 10)));
         TEncHelper helper;
-        const QString safe = helper.EncryptFile(plain, static_cast<uint8_t>(method), k_Password, QString(), false);
+        const QString safe =
+            helper.EncryptFile(plain, static_cast<uint8_t>(method), k_LauncherSafePassword, QString(), false);
         EXPECT_FALSE(safe.isEmpty());
         return safe;
     }
@@ -112,12 +113,12 @@ protected:
     {
         const QString out = MakeTempFolder() + QStringLiteral("/out");
         TEncHelper helper;
-        return helper.DecryptFile(safe, out, k_Password) ? ReadFile(out) : QByteArray("<not decrypted>");
+        return helper.DecryptFile(safe, out, k_LauncherSafePassword) ? ReadFile(out) : QByteArray("<not decrypted>");
     }
 
     ScopedEnvironment m_env;
     QString m_programFolder;
-    TFakeCatalogue m_catalogue;
+    TRecordingCatalogue m_catalogue;
     TWorkingCopyKeeper m_keeper{20};
     TViewerLauncher m_launcher{m_catalogue, m_keeper};
 };
@@ -226,7 +227,7 @@ TEST_F(ViewerLauncherTest, SafePictureIsViewedThroughACopyThatLivesAsLongAsTheVi
 {
     const QByteArray picture = PatternBytes(9000);
     const QString safe = MakeSafeFile(QStringLiteral("dune.jpg"), 2, picture);
-    m_catalogue.Safes.Add(4, k_Password, 2, false);
+    m_catalogue.Safes.Add(4, k_LauncherSafePassword, 2, false);
 
     ASSERT_TRUE(m_launcher.ViewImages(safe));
     ASSERT_TRUE(WaitFor([this] { return ViewerStarted(); }));
@@ -255,7 +256,7 @@ TEST_F(ViewerLauncherTest, SafePictureIsViewedThroughACopyThatLivesAsLongAsTheVi
 TEST_F(ViewerLauncherTest, CopyGoesAtOnceWhenTheViewerCannotBeHandedIt)
 {
     const QString safe = MakeSafeFile(QStringLiteral("rock.jpg"), 1, PatternBytes(700));
-    m_catalogue.Safes.Add(4, k_Password, 1, false);
+    m_catalogue.Safes.Add(4, k_LauncherSafePassword, 1, false);
 
     // The hand-over folder cannot be made: a file holds its name.
     const QString sessions = SpecialFolders::CommonFolder() + QStringLiteral("/QRTW_sessions");
@@ -294,7 +295,7 @@ TEST_F(ViewerLauncherTest, WithoutAViewerPlainFilesOpenInTheDesktopViewerAndSafe
     m_launcher.SetViewerProgram(MakeTempFolder() + QStringLiteral("/no-such-viewer"));
 
     const QString safe = MakeSafeFile(QStringLiteral("cliff.jpg"), 2, PatternBytes(700));
-    m_catalogue.Safes.Add(4, k_Password, 2, false);
+    m_catalogue.Safes.Add(4, k_LauncherSafePassword, 2, false);
     EXPECT_FALSE(m_launcher.ViewImages(safe));
     EXPECT_FALSE(m_launcher.ViewFiles({safe}, safe));
     EXPECT_TRUE(Entries(TWorkingCopy::CopiesFolder()).isEmpty());
@@ -311,7 +312,7 @@ TEST_F(ViewerLauncherTest, WithoutAViewerPlainFilesOpenInTheDesktopViewerAndSafe
 TEST_F(ViewerLauncherTest, SeveralFilesWithSafeOnesAsCopies)
 {
     const QString safe = MakeSafeFile(QStringLiteral("reef.png"), 0, PatternBytes(700, 3));
-    m_catalogue.Safes.Add(4, k_Password, 0, false);
+    m_catalogue.Safes.Add(4, k_LauncherSafePassword, 0, false);
     const QString plain = MakeTempFolder() + QStringLiteral("/lake.jpg");
     ASSERT_TRUE(WriteFile(plain, "jpeg"));
     const QString missing = QFileInfo(plain).path() + QStringLiteral("/gone.jpg");
@@ -339,7 +340,7 @@ TEST_P(ReencryptTest, EditedCopyReplacesTheSafeFileAtomically)
 {
     const int method = GetParam();
     const QString safe = MakeSafeFile(QStringLiteral("forest.jpg"), method, PatternBytes(20000));
-    m_catalogue.Safes.Add(6, k_Password, method, false);
+    m_catalogue.Safes.Add(6, k_LauncherSafePassword, method, false);
     const TFileTimes before = GetFileTimes(safe);
 
     QString path = safe;
@@ -383,7 +384,7 @@ TEST_F(ViewerLauncherTest, OnlyADecryptedCopyIsEncryptedBack)
     TWorkingCopy copy;
     EXPECT_FALSE(m_launcher.DecryptForViewer(path, copy, &trailer));
     EXPECT_EQ(path, safe);
-    m_catalogue.Safes.Add(6, k_Password, 2, false);
+    m_catalogue.Safes.Add(6, k_LauncherSafePassword, 2, false);
     EXPECT_FALSE(m_launcher.ReencryptViewedFile(copy, trailer));
     EXPECT_EQ(ReadFile(safe), stored);
     EXPECT_TRUE(m_catalogue.Updates.isEmpty());
@@ -394,7 +395,7 @@ TEST_F(ViewerLauncherTest, FailedReencryptionKeepsTheSafeFileAndLeavesNoTemporar
     const QByteArray picture = PatternBytes(4000);
     const QString safe = MakeSafeFile(QStringLiteral("quay.jpg"), 2, picture);
     const QByteArray stored = ReadFile(safe);
-    m_catalogue.Safes.Add(6, k_Password, 2, true);
+    m_catalogue.Safes.Add(6, k_LauncherSafePassword, 2, true);
     QString path = safe;
     TWorkingCopy copy;
     TEncRec trailer;

@@ -17,6 +17,7 @@
 #include "platform/SpecialFolders.h"
 #include "shared/IniRegistry.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -82,16 +83,6 @@ std::vector<TShot> MakeCard(const QString &card)
         }
     }
     return shots;
-}
-
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
 }
 
 int CatalogueRows(const QString &catalogue)
@@ -186,7 +177,7 @@ TEST(GathermereEndToEnd, CopiesACardAsAUserDrivesIt)
     }
 
     // <target>/<today's sub-folder>/<one folder per series>/<pattern name>
-    const QStringList copied = FilesBelow(target);
+    const QStringList copied = test::FilesBelow(target);
     ASSERT_EQ(copied.size(), k_Pictures) << copied.join(' ').toStdString();
     const QString subFolder = copied.first().section(QLatin1Char('/'), 0, 0);
     std::map<QString, QString> folderOfDay;

@@ -6,6 +6,7 @@
 #include "platform/MessagePort.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,18 +57,6 @@ KV_TEST_CHILD(SecondImporter)
 {
     TSingleInstanceLock lock(QString::fromUtf8(ImporterInstance::k_MutexName));
     return ImporterInstance::ClaimOrHandOver(lock) == ImporterInstance::TInstanceStart::HandedOver ? 0 : 1;
-}
-
-bool WaitForFile(const QString &path)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path)) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 } // namespace

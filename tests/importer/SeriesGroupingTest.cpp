@@ -6,11 +6,11 @@ using namespace korvane;
 
 namespace {
 
-constexpr TDateTime k_Second = 1.0 / 86400;
+constexpr TDateTime k_SecondInDays = 1.0 / 86400;
 constexpr TDateTime k_Start = 45000.5;
 const QString k_Root = QStringLiteral("/media/card/");
 
-std::unique_ptr<TStripItemDataObj> Item(const QString &path, TDateTime date, bool isNew = true)
+std::unique_ptr<TStripItemDataObj> ItemShotAndWrittenAt(const QString &path, TDateTime date, bool isNew = true)
 {
     auto item = std::make_unique<TStripItemDataObj>();
     item->Path = path;
@@ -28,8 +28,8 @@ TStripItems TwoBursts(int each, const QString &folder = k_Root + "DCIM/100CANON/
     TStripItems items;
     for (int b = 0; b < 2; ++b)
         for (int i = 0; i < each; ++i)
-            items.push_back(Item(folder + QString("IMG_%1.JPG").arg(b * each + i, 4, 10, QChar('0')),
-                                 k_Start + b * 3.0 / 24 + i * 2 * k_Second));
+            items.push_back(ItemShotAndWrittenAt(folder + QString("IMG_%1.JPG").arg(b * each + i, 4, 10, QChar('0')),
+                                                 k_Start + b * 3.0 / 24 + i * 2 * k_SecondInDays));
     return items;
 }
 
@@ -111,14 +111,14 @@ TEST(SeriesGrouping, FolderGroupTakesItsItemsInOrderAndChecksTheNewOnes)
     grouping.RenameGroup = [&](TStripModel &, TStripGroupDataObj *) { ++renamed; };
     TStripModel model;
     TStripItems items;
-    items.push_back(Item(k_Root + "DCIM/100CANON/b.JPG", k_Start + 5 * k_Second, false));
-    items.push_back(Item(k_Root + "DCIM/100CANON/a.JPG", k_Start, true));
+    items.push_back(ItemShotAndWrittenAt(k_Root + "DCIM/100CANON/b.JPG", k_Start + 5 * k_SecondInDays, false));
+    items.push_back(ItemShotAndWrittenAt(k_Root + "DCIM/100CANON/a.JPG", k_Start, true));
     TStripGroupDataObj *group = grouping.AddFolderGroup(model, std::move(items), k_Root + "DCIM/100CANON/",
                                                         k_Root + "DCIM/100CANON/", true, k_Root);
     EXPECT_EQ(group->Caption, "DCIM/100CANON/");
     EXPECT_EQ(group->Path, k_Root + "DCIM/100CANON/");
     EXPECT_DOUBLE_EQ(group->MinTime, k_Start);
-    EXPECT_DOUBLE_EQ(group->MaxTime, k_Start + 5 * k_Second);
+    EXPECT_DOUBLE_EQ(group->MaxTime, k_Start + 5 * k_SecondInDays);
     EXPECT_EQ(Layout(model), (std::vector<QStringList>{{"b.JPG", "a.JPG"}}));
     const auto added = model.GroupItems(group);
     EXPECT_FALSE(model.IsChecked(added[0]));
@@ -189,7 +189,7 @@ TEST(SeriesGrouping, EqualDatesKeepTheirFoundOrderInEveryRegroup)
             TStripModel model;
             TStripItems items;
             for (const char *name : {"c", "a", "d", "b", "e", "f"})
-                items.push_back(Item(k_Root + name, k_Start));
+                items.push_back(ItemShotAndWrittenAt(k_Root + name, k_Start));
             grouping.RegroupItems(model, position, k_Root, ascending, std::move(items));
             EXPECT_EQ(Layout(model), (std::vector<QStringList>{{"c", "a", "d", "b", "e", "f"}}))
                 << position << " " << ascending;
@@ -266,7 +266,8 @@ TEST(SeriesGrouping, AStopLosesNoPicture)
     TStripItems items;
     for (int b = 0; b < 5; ++b)
         for (int i = 0; i < 6; ++i)
-            items.push_back(Item(k_Root + QString("%1_%2.JPG").arg(b).arg(i), k_Start + b / 24.0 + i * k_Second));
+            items.push_back(ItemShotAndWrittenAt(k_Root + QString("%1_%2.JPG").arg(b).arg(i),
+                                                 k_Start + b / 24.0 + i * k_SecondInDays));
     grouping.RegroupItems(model, 5, k_Root, true, std::move(items));
     EXPECT_EQ(model.GroupCount(), 2);
     EXPECT_EQ(model.ItemCount(), 30);

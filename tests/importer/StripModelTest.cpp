@@ -8,7 +8,7 @@ using namespace korvane;
 
 namespace {
 
-std::unique_ptr<TStripItemDataObj> Item(const QString &path, TDateTime date)
+std::unique_ptr<TStripItemDataObj> ItemDated(const QString &path, TDateTime date)
 {
     auto item = std::make_unique<TStripItemDataObj>();
     item->Path = path;
@@ -59,10 +59,10 @@ TEST(StripModel, SortedItemsGoBeforeTheFirstLaterOneAndEqualDatesKeepTheirOrder)
 {
     TStripModel model;
     TStripGroupDataObj *group = model.AddTimeGroup("g", "/card/", 0, 0, false, true);
-    model.AddItem(group, Item("/card/b.jpg", 2), true);
-    model.AddItem(group, Item("/card/c.jpg", 3), true);
-    model.AddItem(group, Item("/card/a.jpg", 1), true);
-    model.AddItem(group, Item("/card/b2.jpg", 2), true);
+    model.AddItem(group, ItemDated("/card/b.jpg", 2), true);
+    model.AddItem(group, ItemDated("/card/c.jpg", 3), true);
+    model.AddItem(group, ItemDated("/card/a.jpg", 1), true);
+    model.AddItem(group, ItemDated("/card/b2.jpg", 2), true);
     QStringList names;
     for (const TStripItemDataObj *item : model.GroupItems(group)) {
         names << item->DestName;
@@ -78,9 +78,9 @@ TEST(StripModel, ChecksFollowTheIgnoreMarksSwitch)
 {
     TStripModel model;
     TStripGroupDataObj *group = model.AddTimeGroup("g", "", 0, 0, false, true);
-    const TStripItemDataObj *checked = model.AddItem(group, Item("/a.jpg", 1), false);
+    const TStripItemDataObj *checked = model.AddItem(group, ItemDated("/a.jpg", 1), false);
     model.SetIgnoreMarks(true);
-    const TStripItemDataObj *unchecked = model.AddItem(group, Item("/b.jpg", 1), false);
+    const TStripItemDataObj *unchecked = model.AddItem(group, ItemDated("/b.jpg", 1), false);
     EXPECT_TRUE(model.IsChecked(checked));
     EXPECT_FALSE(model.IsChecked(unchecked));
     model.SetChecked(unchecked, true);
@@ -92,8 +92,8 @@ TEST(StripModel, RemovalMatchesThePathExactly)
     TStripModel model;
     TStripGroupDataObj *first = model.AddTimeGroup("1", "", 0, 0, false, true);
     TStripGroupDataObj *second = model.AddTimeGroup("2", "", 0, 0, false, true);
-    model.AddItem(first, Item("/card/IMG_1.JPG", 1), false);
-    model.AddItem(second, Item("/card/img_1.jpg", 1), false);
+    model.AddItem(first, ItemDated("/card/IMG_1.JPG", 1), false);
+    model.AddItem(second, ItemDated("/card/img_1.jpg", 1), false);
     EXPECT_FALSE(model.RemoveItemByFile("/card/Img_1.jpg"));
     EXPECT_TRUE(model.RemoveItemByFile("/card/img_1.jpg"));
     EXPECT_EQ(model.ItemCount(), 1);

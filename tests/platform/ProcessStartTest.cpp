@@ -14,7 +14,9 @@ using namespace korvane;
 
 namespace {
 
-QByteArray WaitForFile(const QString &path, int timeoutMs = 10000)
+// The file's bytes once the child has written all of them (its last line
+// "END"); empty when that does not happen within the timeout.
+QByteArray ReadWhenComplete(const QString &path, int timeoutMs = 10000)
 {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
         QFile f(path);
@@ -75,7 +77,7 @@ TEST(ProcessStart, DetachedRunsInItsFolder)
     ASSERT_TRUE(
         ProcessStart::StartDetached("/bin/sh", {"-c", "sleep 0.1; pwd > out.txt; echo END >> out.txt"}, folder, &pid));
     EXPECT_GT(pid, 0);
-    EXPECT_EQ(WaitForFile(folder + "/out.txt"), (folder + "\nEND\n").toUtf8());
+    EXPECT_EQ(ReadWhenComplete(folder + "/out.txt"), (folder + "\nEND\n").toUtf8());
 }
 
 TEST(ProcessStart, OpenDocumentHandsTheAbsolutePathToTheOpener)
@@ -99,5 +101,5 @@ TEST(ProcessStart, OpenDocumentHandsTheAbsolutePathToTheOpener)
     EXPECT_TRUE(ProcessStart::OpenDocument("-photo 1.jpg"));
     QDir::setCurrent(saved);
     ProcessStart::SetDocumentOpenerProgram("xdg-open");
-    EXPECT_EQ(WaitForFile(folder + "/opened.txt"), (document + "\nEND\n").toUtf8());
+    EXPECT_EQ(ReadWhenComplete(folder + "/opened.txt"), (document + "\nEND\n").toUtf8());
 }

@@ -2,6 +2,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,16 +22,6 @@ using namespace korvane;
 namespace {
 
 const QString k_LockName = QStringLiteral("Local\\KorvaneSoft Gathermere blocking mutex");
-
-bool WaitForFile(const QString &path, int timeoutMs = 20000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (QFile::exists(path))
-            return true;
-        QThread::msleep(10);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -108,7 +99,7 @@ TEST(SingleInstanceLock, KernelReleasesTheLockOfAKilledProcess)
     test::ScopedEnvironment env;
     const QString marker = env.Root() + "/held";
     const qint64 pid = test::StartChild(QStringLiteral("HoldLock"), {k_LockName, marker});
-    ASSERT_TRUE(WaitForFile(marker));
+    ASSERT_TRUE(test::WaitForFile(marker));
     TSingleInstanceLock lock(k_LockName);
     EXPECT_FALSE(lock.TryAcquire());
     EXPECT_TRUE(lock.AlreadyExisted());
@@ -122,7 +113,7 @@ TEST(SingleInstanceLock, ProgramsStartedByTheHolderDoNotInheritIt)
     test::ScopedEnvironment env;
     const QString marker = env.Root() + "/grandchild";
     ASSERT_EQ(test::RunChild(QStringLiteral("HoldLockAndSpawn"), {k_LockName, marker}), 0);
-    ASSERT_TRUE(WaitForFile(marker));
+    ASSERT_TRUE(test::WaitForFile(marker));
     QFile file(marker);
     pid_t grandchild = 0;
     for (int i = 0; i < 100 && grandchild == 0; ++i) {

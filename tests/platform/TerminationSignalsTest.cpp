@@ -1,6 +1,7 @@
 #include "platform/TerminationSignals.h"
 #include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,18 +30,6 @@ KV_TEST_CHILD(WaitForTerminationSignal)
     return QCoreApplication::exec();
 }
 
-bool WaitForFile(const QString &path)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(path)) {
-        if (clock.elapsed() > 30000)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(TerminationSignals, EachEndingSignalReachesTheMainLoop)
@@ -50,7 +39,7 @@ TEST(TerminationSignals, EachEndingSignalReachesTheMainLoop)
         const QString ready = test::MakeTempFolder() + QStringLiteral("/ready");
         const qint64 pid = test::StartChild(QStringLiteral("WaitForTerminationSignal"), {ready});
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForFile(ready));
+        ASSERT_TRUE(test::WaitForFile(ready, 30000));
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), number), 0);
         EXPECT_EQ(test::WaitChild(pid), number);
     }
@@ -61,7 +50,7 @@ TEST(TerminationSignals, AHangUpThatWasIgnoredStaysIgnored)
     const QString ready = test::MakeTempFolder() + QStringLiteral("/ready");
     const qint64 pid = test::StartChild(QStringLiteral("WaitForTerminationSignal"), {ready, QStringLiteral("nohup")});
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitForFile(ready));
+    ASSERT_TRUE(test::WaitForFile(ready, 30000));
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGHUP), 0);
     QThread::msleep(200);
     ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);

@@ -21,7 +21,7 @@ using namespace korvane::test;
 
 namespace {
 
-const QString k_Password = QStringLiteral("fault-pass");
+const QString k_FaultPassword = QStringLiteral("fault-pass");
 const QString k_Name = QStringLiteral("photo.jpg");
 constexpr qsizetype k_Size = 40000;
 
@@ -159,7 +159,7 @@ void ExpectSafeIntact(const TScene &scene, const QString &safe, const char *cont
 {
     const QString probe = scene.Folder + "/probe.out";
     TEncHelper helper;
-    ASSERT_TRUE(helper.DecryptFile(safe, probe, k_Password)) << context;
+    ASSERT_TRUE(helper.DecryptFile(safe, probe, k_FaultPassword)) << context;
     EXPECT_EQ(ReadFile(probe), scene.Data) << context;
     QFile::remove(probe);
 }
@@ -178,7 +178,7 @@ TEST_P(FaultInjection, EncryptingLeavesThePlainFileAlone)
         TFaultyOps ops;
         fault.Set(ops);
         TEncHelper helper(&ops);
-        EXPECT_TRUE(helper.EncryptFile(scene.Plain, method, k_Password, QString(), false).isEmpty()) << fault.Name;
+        EXPECT_TRUE(helper.EncryptFile(scene.Plain, method, k_FaultPassword, QString(), false).isEmpty()) << fault.Name;
         EXPECT_FALSE(helper.LastError().isEmpty()) << fault.Name;
         EXPECT_EQ(FolderEntries(scene.Folder), QStringList{k_Name}) << fault.Name;
         ExpectPlainIntact(scene, fault.Name);
@@ -191,14 +191,14 @@ TEST_P(FaultInjection, DecryptingLeavesTheSafeFileAlone)
     for (const TFault &fault : Faults(false)) {
         const TScene scene = MakeScene();
         TEncHelper plainHelper;
-        const QString safe = plainHelper.EncryptFile(scene.Plain, method, k_Password, QString(), false);
+        const QString safe = plainHelper.EncryptFile(scene.Plain, method, k_FaultPassword, QString(), false);
         ASSERT_FALSE(safe.isEmpty());
         const QByteArray safeBytes = ReadFile(safe);
 
         TFaultyOps ops;
         fault.Set(ops);
         TEncHelper helper(&ops);
-        EXPECT_FALSE(helper.DecryptAndRemove(safe, scene.Plain, k_Password)) << fault.Name;
+        EXPECT_FALSE(helper.DecryptAndRemove(safe, scene.Plain, k_FaultPassword)) << fault.Name;
         EXPECT_EQ(FolderEntries(scene.Folder), QStringList{QFileInfo(safe).fileName()}) << fault.Name;
         EXPECT_EQ(ReadFile(safe), safeBytes) << fault.Name;
     }
@@ -220,7 +220,7 @@ KV_TEST_CHILD(EncryptUntilCrash)
     TFaultyOps ops;
     ops.ExitAt = StepFromArg(args.at(2));
     TEncHelper helper(&ops);
-    helper.EncryptFile(args.at(0), static_cast<uint8_t>(args.at(1).toInt()), k_Password, QString(), false);
+    helper.EncryptFile(args.at(0), static_cast<uint8_t>(args.at(1).toInt()), k_FaultPassword, QString(), false);
     return 0; // a crash step that is never reached
 }
 
@@ -229,7 +229,7 @@ KV_TEST_CHILD(DecryptUntilCrash)
     TFaultyOps ops;
     ops.ExitAt = StepFromArg(args.at(2));
     TEncHelper helper(&ops);
-    helper.DecryptAndRemove(args.at(0), args.at(1), k_Password);
+    helper.DecryptAndRemove(args.at(0), args.at(1), k_FaultPassword);
     return 0;
 }
 
@@ -279,7 +279,8 @@ TEST(FaultInjectionCrash, DecryptingCrashAtEveryStep)
         for (TSafeStep step : steps) {
             const TScene scene = MakeScene();
             TEncHelper helper;
-            const QString safe = helper.EncryptFile(scene.Plain, static_cast<uint8_t>(method), k_Password, {}, false);
+            const QString safe =
+                helper.EncryptFile(scene.Plain, static_cast<uint8_t>(method), k_FaultPassword, {}, false);
             ASSERT_FALSE(safe.isEmpty());
             const int code = RunChild("DecryptUntilCrash", {safe, scene.Plain, QString::number(int(step))});
             ASSERT_EQ(code, 42) << int(step);
@@ -332,7 +333,7 @@ TEST(FaultInjectionChange, FileChangedWhileEncryptingStaysPlain)
                 }
             };
             TEncHelper helper(&ops);
-            EXPECT_TRUE(helper.EncryptFile(scene.Plain, 2, k_Password, QString(), false).isEmpty()) << name;
+            EXPECT_TRUE(helper.EncryptFile(scene.Plain, 2, k_FaultPassword, QString(), false).isEmpty()) << name;
             EXPECT_EQ(FolderEntries(scene.Folder), QStringList{k_Name}) << name << " " << int(at);
         }
     }

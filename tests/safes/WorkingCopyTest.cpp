@@ -25,7 +25,7 @@ using namespace korvane::test;
 
 namespace {
 
-const QString k_Password = QStringLiteral("Kanal-7 ö");
+const QString k_WorkingCopyPassword = QStringLiteral("Kanal-7 ö");
 
 // A plain picture's bytes and its safe file beside it.
 struct TSafe
@@ -41,7 +41,8 @@ TSafe MakeSafe(const QString &name, int method, qsizetype size = 5000)
     const QByteArray bytes = PatternBytes(size, method);
     EXPECT_TRUE(WriteFile(plain, bytes));
     TEncHelper helper;
-    const QString safe = helper.EncryptFile(plain, static_cast<uint8_t>(method), k_Password, QString(), false);
+    const QString safe =
+        helper.EncryptFile(plain, static_cast<uint8_t>(method), k_WorkingCopyPassword, QString(), false);
     EXPECT_FALSE(safe.isEmpty()) << helper.LastError().toStdString();
     return {safe, bytes};
 }
@@ -97,7 +98,7 @@ protected:
 KV_TEST_CHILD(CopyThenCrash)
 {
     TWorkingCopy copy;
-    if (!copy.Create(args.at(0), k_Password))
+    if (!copy.Create(args.at(0), k_WorkingCopyPassword))
         return 1;
     std::_Exit(42); // no destructor runs, as in a crash
 }
@@ -108,7 +109,7 @@ TEST_F(WorkingCopyTest, CopyIsPrivateAndGoesWithItsOwner)
     QString path;
     {
         TWorkingCopy copy;
-        ASSERT_TRUE(copy.Create(safe.File, k_Password)) << copy.LastError().toStdString();
+        ASSERT_TRUE(copy.Create(safe.File, k_WorkingCopyPassword)) << copy.LastError().toStdString();
         path = copy.Path();
         EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("qsvt_temp_harbour.jpg"));
         EXPECT_TRUE(path.startsWith(m_env.RuntimeDir() + QStringLiteral("/korvane/copies/")));
@@ -130,7 +131,7 @@ TEST_F(WorkingCopyTest, MovedCopyStaysWithItsNewOwner)
     TWorkingCopy kept;
     {
         TWorkingCopy copy;
-        ASSERT_TRUE(copy.Create(safe.File, k_Password));
+        ASSERT_TRUE(copy.Create(safe.File, k_WorkingCopyPassword));
         kept = std::move(copy);
     }
     EXPECT_EQ(ReadFile(kept.Path()), safe.Plain);
@@ -141,9 +142,9 @@ TEST_F(WorkingCopyTest, FailedDecryptionLeavesNothing)
     const QString notSafe = MakeTempFolder() + QStringLiteral("/b.jpg.enc");
     ASSERT_TRUE(WriteFile(notSafe, PatternBytes(300)));
     TWorkingCopy copy;
-    EXPECT_FALSE(copy.Create(notSafe, k_Password));
+    EXPECT_FALSE(copy.Create(notSafe, k_WorkingCopyPassword));
     EXPECT_FALSE(copy.LastError().isEmpty());
-    EXPECT_FALSE(copy.LastError().contains(k_Password));
+    EXPECT_FALSE(copy.LastError().contains(k_WorkingCopyPassword));
     EXPECT_TRUE(copy.IsEmpty());
     EXPECT_TRUE(CopyFolders().isEmpty());
 }
@@ -155,7 +156,7 @@ TEST_F(WorkingCopyTest, CopyOfACrashedProgramIsSweptAtTheNextStart)
     ASSERT_EQ(CopyFolders().size(), 1) << "the crash left its copy behind";
 
     TWorkingCopy ours; // a copy of a program that still runs stays
-    ASSERT_TRUE(ours.Create(safe.File, k_Password));
+    ASSERT_TRUE(ours.Create(safe.File, k_WorkingCopyPassword));
     EXPECT_EQ(TWorkingCopy::Sweep(), 1);
     EXPECT_EQ(CopyFolders().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(ours.Path()));
@@ -189,7 +190,7 @@ TEST_F(WorkingCopyTest, KeeperRemovesTheCopyWhenItsProgramEnds)
     const QString note = TWorkingCopy::OwnerNote(viewer.Pid);
     ASSERT_FALSE(note.isEmpty());
     TWorkingCopy copy;
-    ASSERT_TRUE(copy.Create(safe.File, k_Password));
+    ASSERT_TRUE(copy.Create(safe.File, k_WorkingCopyPassword));
     const QString path = copy.Path();
     ASSERT_TRUE(keeper.KeepUntilEnds(std::move(copy), viewer.Pid));
 
@@ -217,7 +218,7 @@ TEST_F(WorkingCopyTest, CopyOfAViewerThatOutlivesTheProgramStaysUntilTheViewerEn
     {
         TWorkingCopyKeeper keeper;
         TWorkingCopy copy;
-        ASSERT_TRUE(copy.Create(safe.File, k_Password));
+        ASSERT_TRUE(copy.Create(safe.File, k_WorkingCopyPassword));
         path = copy.Path();
         ASSERT_TRUE(keeper.KeepUntilEnds(std::move(copy), viewer.Pid));
     } // the program ends
@@ -238,7 +239,7 @@ TEST_F(WorkingCopyTest, KeeperRefusesAProgramThatHasEnded)
     ASSERT_TRUE(WaitUntilEnded(note));
     TWorkingCopyKeeper keeper;
     TWorkingCopy copy;
-    ASSERT_TRUE(copy.Create(safe.File, k_Password));
+    ASSERT_TRUE(copy.Create(safe.File, k_WorkingCopyPassword));
     EXPECT_FALSE(keeper.KeepUntilEnds(std::move(copy), viewer.Pid));
     EXPECT_EQ(keeper.Count(), 0);
     EXPECT_TRUE(CopyFolders().isEmpty());
@@ -263,7 +264,7 @@ TEST_P(SafePictureTest, PictureReadsAndLeavesNothingBehind)
     const TPictureCase c = GetParam();
     const TSafe safe = MakeSafe(QString::fromLatin1(c.Name), c.Method);
     TOpenSafeList safes;
-    safes.Add(3, k_Password, c.Method, false);
+    safes.Add(3, k_WorkingCopyPassword, c.Method, false);
     {
         const std::unique_ptr<TReadablePicture> picture = TSafePicture::Open(safe.File, safes);
         ASSERT_TRUE(picture);

@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <ctime>
 #include <fcntl.h>
@@ -74,6 +76,29 @@ inline timespec Modified(const QString &path)
 inline QStringList FolderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Every file below the folder, as sorted paths relative to it.
+inline QStringList FilesBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// Waits for a file another process writes (a child's "ready" mark); false when
+// it has not appeared within the timeout.
+inline bool WaitForFile(const QString &path, int timeoutMs = 20000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (QFile::exists(path))
+            return true;
+        QThread::msleep(10);
+    }
+    return QFile::exists(path);
 }
 
 } // namespace korvane::test

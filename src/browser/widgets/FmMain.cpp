@@ -81,11 +81,6 @@ namespace {
 const QString k_DockKey = QStringLiteral("\\SOFTWARE\\Korvane\\Quillstead\\Settings\\Docking");
 const QString k_WindowCaption = QStringLiteral("Korvane Quillstead 2.02 Beta");
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 // Whether the stored tool-window layout says where this window goes; a
 // damaged layout, or one from before the window existed, does not, and the
 // window then goes where the first start puts it.
@@ -990,12 +985,12 @@ void TfmMain::ApplyLanguage()
         {actAbout, "menu_about", "hint_about"},
     };
     for (const TKeys &keys : actions) {
-        keys.Action->setText(Text(keys.Caption));
-        keys.Action->setToolTip(Text(keys.Hint));
-        keys.Action->setStatusTip(Text(keys.Hint));
+        keys.Action->setText(LangText(keys.Caption));
+        keys.Action->setToolTip(LangText(keys.Hint));
+        keys.Action->setStatusTip(LangText(keys.Hint));
     }
-    actPreferences->setText(Text("ALS_PREFERENCES") + QStringLiteral("..."));
-    actPreferences->setToolTip(Text("hint_preferences") + QStringLiteral("..."));
+    actPreferences->setText(LangText("ALS_PREFERENCES") + QStringLiteral("..."));
+    actPreferences->setToolTip(LangText("hint_preferences") + QStringLiteral("..."));
     const std::pair<QMenu *, const char *> menus[] = {
         {miFile, "ALS_FILE"},
         {miEdit, "ALS_EDIT"},
@@ -1007,7 +1002,7 @@ void TfmMain::ApplyLanguage()
         {miHelp, "ALS_HELP"},
     };
     for (const auto &[menu, key] : menus)
-        menu->setTitle(Text(key));
+        menu->setTitle(LangText(key));
     const std::pair<QMenu *, const char *> menuHints[] = {
         {miFile, "hint_file"},
         {miEdit, "hint_menu_edit"},
@@ -1019,22 +1014,22 @@ void TfmMain::ApplyLanguage()
         {miHelp, "hint_help"},
     };
     for (const auto &[menu, key] : menuHints)
-        menu->menuAction()->setToolTip(Text(key));
-    gbtnImport->setToolTip(Text("hint_import_dlg"));
-    gbtnSafes->setText(Text("cap_safes"));
-    gbtnSafes->setToolTip(Text("hint_safes_dlg"));
-    ActShowViewer->setToolTip(Text("hint_fullview"));
-    ActShowFrostvale->setToolTip(Text("hint_open_in_frostvale"));
-    tbRating[0]->setToolTip(Text("hint_unrate") + QStringLiteral(" (Ctrl+0)"));
+        menu->menuAction()->setToolTip(LangText(key));
+    gbtnImport->setToolTip(LangText("hint_import_dlg"));
+    gbtnSafes->setText(LangText("cap_safes"));
+    gbtnSafes->setToolTip(LangText("hint_safes_dlg"));
+    ActShowViewer->setToolTip(LangText("hint_fullview"));
+    ActShowFrostvale->setToolTip(LangText("hint_open_in_frostvale"));
+    tbRating[0]->setToolTip(LangText("hint_unrate") + QStringLiteral(" (Ctrl+0)"));
     for (int rating = 1; rating <= 5; ++rating)
         tbRating[rating]->setToolTip(LangText(QStringLiteral("hint_rate%1").arg(rating)) +
                                      QStringLiteral(" (Ctrl+%1)").arg(rating));
-    tbCategory->setToolTip(Text("menu_set_category") + QStringLiteral(" (Alt+C)"));
-    tbEncrypt->setText(Text("text_encrypt"));
-    tbEncrypt->setToolTip(Text("hint_encrypt_files"));
-    tbRotate90->setToolTip(Text("hint_rotate90") + QStringLiteral(" (Ctrl+R)"));
-    tbRotate90minus->setToolTip(Text("hint_rotate90minus") + QStringLiteral(" (Ctrl+L)"));
-    pbScanImages->setToolTip(Text("cap_scan_process"));
+    tbCategory->setToolTip(LangText("menu_set_category") + QStringLiteral(" (Alt+C)"));
+    tbEncrypt->setText(LangText("text_encrypt"));
+    tbEncrypt->setToolTip(LangText("hint_encrypt_files"));
+    tbRotate90->setToolTip(LangText("hint_rotate90") + QStringLiteral(" (Ctrl+R)"));
+    tbRotate90minus->setToolTip(LangText("hint_rotate90minus") + QStringLiteral(" (Ctrl+L)"));
+    pbScanImages->setToolTip(LangText("cap_scan_process"));
 }
 
 void TfmMain::RetranslateAll()
@@ -1116,7 +1111,7 @@ void TfmMain::SetScanIndicator(bool on)
 void TfmMain::UpdateScanHint()
 {
     if (m_scanner)
-        pbScanImages->setToolTip(Text("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
+        pbScanImages->setToolTip(LangText("cap_scan_process") + QStringLiteral(": ") + m_scanner->GetCurrentFolder());
 }
 
 void TfmMain::SafeFound(const QString &safeFile)
@@ -1504,7 +1499,7 @@ void TfmMain::actOpenExecute()
 {
     const QString file = ChooseFile ? ChooseFile()
                                     : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                   Text("text_all_files") + QStringLiteral(" (*)"));
+                                                                   LangText("text_all_files") + QStringLiteral(" (*)"));
     if (file.isEmpty())
         return;
     OpenFolder(QFileInfo(file).absolutePath(), QString(), false);
@@ -1513,7 +1508,7 @@ void TfmMain::actOpenExecute()
 void TfmMain::actOpenFolderExecute()
 {
     const QString folder =
-        ChooseFolder ? ChooseFolder() : QFileDialog::getExistingDirectory(this, Text("ALS_SELECT_DIR"));
+        ChooseFolder ? ChooseFolder() : QFileDialog::getExistingDirectory(this, LangText("ALS_SELECT_DIR"));
     if (folder.isEmpty())
         return;
     OpenFolder(folder, QString(), false);

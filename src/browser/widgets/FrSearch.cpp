@@ -38,7 +38,7 @@ enum TCriterionTag : int {
 const QString k_Exif = QStringLiteral(" (EXIF)");
 const QString k_Kb = QStringLiteral(" (kb)");
 
-QString Text(const char *key)
+QString DesignText(const char *key)
 {
     return GetDesignText(QString::fromLatin1(key));
 }
@@ -250,30 +250,30 @@ QMenu *TfrSearch::NewPresetMenu(bool exif)
 
 void TfrSearch::Localize()
 {
-    BtnSelect->setText(Text("cap_click_for_select"));
-    BtnSelect->setToolTip(Text("hint_click_for_select"));
-    rbAnd->setText(Text("cap_and"));
-    rbAnd->setToolTip(Text("hint_and"));
-    rbOR->setText(Text("ALS_OR"));
-    rbOR->setToolTip(Text("hint_or"));
-    BtnStartSearch->setText(Text("cap_start_search"));
-    BtnStartSearch->setToolTip(Text("hint_start_search"));
-    LbSearchType->setText(QLatin1Char(' ') + Text("cap_select_search_conditions"));
-    BtnDataPreset->setToolTip(Text("hint_data_preset"));
-    BtnExifDataPreset->setToolTip(Text("hint_data_preset"));
+    BtnSelect->setText(DesignText("cap_click_for_select"));
+    BtnSelect->setToolTip(DesignText("hint_click_for_select"));
+    rbAnd->setText(DesignText("cap_and"));
+    rbAnd->setToolTip(DesignText("hint_and"));
+    rbOR->setText(DesignText("ALS_OR"));
+    rbOR->setToolTip(DesignText("hint_or"));
+    BtnStartSearch->setText(DesignText("cap_start_search"));
+    BtnStartSearch->setToolTip(DesignText("hint_start_search"));
+    LbSearchType->setText(QLatin1Char(' ') + DesignText("cap_select_search_conditions"));
+    BtnDataPreset->setToolTip(DesignText("hint_data_preset"));
+    BtnExifDataPreset->setToolTip(DesignText("hint_data_preset"));
 
     const struct
     {
         QAction *Item;
         QString Caption, Hint;
     } items[] = {
-        {miFileName, Text("ALS_FILE_NAME"), Text("hint_file_name")},
-        {miFileDate, Text("menu_file_date"), Text("hint_file_date")},
-        {miFileSize, Text("FILE_SIZE"), Text("hint_file_size")},
-        {miFileFormat, Text("menu_file_format"), Text("hint_file_format")},
-        {miExifdate, Text("menu_file_date") + k_Exif, Text("hint_file_date") + k_Exif},
-        {miIptckeywords, Text("IPTC_Keywords"), Text("hint_keywords")},
-        {miCameramodel, Text("menu_camera_model"), Text("hint_camera_model")},
+        {miFileName, DesignText("ALS_FILE_NAME"), DesignText("hint_file_name")},
+        {miFileDate, DesignText("menu_file_date"), DesignText("hint_file_date")},
+        {miFileSize, DesignText("FILE_SIZE"), DesignText("hint_file_size")},
+        {miFileFormat, DesignText("menu_file_format"), DesignText("hint_file_format")},
+        {miExifdate, DesignText("menu_file_date") + k_Exif, DesignText("hint_file_date") + k_Exif},
+        {miIptckeywords, DesignText("IPTC_Keywords"), DesignText("hint_keywords")},
+        {miCameramodel, DesignText("menu_camera_model"), DesignText("hint_camera_model")},
     };
     for (const auto &item : items) {
         item.Item->setText(item.Caption);
@@ -289,11 +289,12 @@ void TfrSearch::Localize()
         QWidget *Panel;
         QString First, FirstHint, Second, SecondHint;
     } pairs[] = {
-        {plFileDate, Text("cap_beg_date"), Text("hint_beg_date"), Text("cap_end_date"), Text("hint_end_date")},
-        {plExifdate, Text("cap_beg_date") + k_Exif, Text("hint_beg_date") + k_Exif, Text("cap_end_date") + k_Exif,
-         Text("hint_end_date") + k_Exif},
-        {plFileSize, Text("cap_min_size") + k_Kb, Text("hint_min_size") + k_Kb, Text("cap_max_size") + k_Kb,
-         Text("hint_max_size") + k_Kb},
+        {plFileDate, DesignText("cap_beg_date"), DesignText("hint_beg_date"), DesignText("cap_end_date"),
+         DesignText("hint_end_date")},
+        {plExifdate, DesignText("cap_beg_date") + k_Exif, DesignText("hint_beg_date") + k_Exif,
+         DesignText("cap_end_date") + k_Exif, DesignText("hint_end_date") + k_Exif},
+        {plFileSize, DesignText("cap_min_size") + k_Kb, DesignText("hint_min_size") + k_Kb,
+         DesignText("cap_max_size") + k_Kb, DesignText("hint_max_size") + k_Kb},
     };
     for (const auto &pair : pairs)
         for (const TCriterion &c : m_criteria)
@@ -311,8 +312,8 @@ void TfrSearch::Localize()
                                 {"menu_last_year", "hint_last_year"}};
     for (const auto &items : m_presetItems)
         for (size_t i = 0; i < items.size(); ++i) {
-            items[i]->setText(Text(presets[i][0]));
-            items[i]->setToolTip(Text(presets[i][1]));
+            items[i]->setText(DesignText(presets[i][0]));
+            items[i]->setToolTip(DesignText(presets[i][1]));
         }
 }
 

@@ -75,11 +75,6 @@ qint64 AskKey(int imageId, bool final)
     return qint64(imageId) * 2 + (final ? 1 : 0);
 }
 
-QString Text(const QString &key)
-{
-    return LangText(key);
-}
-
 QPixmap MakePlaceholder()
 {
     QPixmap picture(64, 48);
@@ -377,11 +372,11 @@ void TFrPicaView::ConnectList()
 
 void TFrPicaView::Localize()
 {
-    tbGrouping->setText(Text(GroupingCaptionKey(pvMain ? pvMain->GroupMode() : gmByKeyField)));
-    tbGrouping->setToolTip(Text(QStringLiteral("hint_groupe_by_folder")));
+    tbGrouping->setText(LangText(GroupingCaptionKey(pvMain ? pvMain->GroupMode() : gmByKeyField)));
+    tbGrouping->setToolTip(LangText(QStringLiteral("hint_groupe_by_folder")));
     const int sortMode = pvMain ? pvMain->SortMode() : smByName;
-    tbSorting->setText(Text(SortingCaptionKey(sortMode)));
-    tbSorting->setToolTip(Text(SortingHintKey(sortMode)));
+    tbSorting->setText(LangText(SortingCaptionKey(sortMode)));
+    tbSorting->setToolTip(LangText(SortingHintKey(sortMode)));
     if (m_filterBar)
         m_filterBar->Localize();
     const struct
@@ -397,11 +392,11 @@ void TFrPicaView::Localize()
                  {miSortDate, "menu_sort_by_date", "hint_sort_by_date"},
                  {miSortRating, "menu_sort_by_rating", "hint_sort_by_rating"}};
     for (const auto &item : items) {
-        item.Item->setText(Text(QString::fromLatin1(item.Caption)));
-        item.Item->setToolTip(Text(QString::fromLatin1(item.Hint)));
+        item.Item->setText(LangText(QString::fromLatin1(item.Caption)));
+        item.Item->setToolTip(LangText(QString::fromLatin1(item.Hint)));
     }
-    tbtnPrevFolder->setToolTip(Text(QStringLiteral("ALS_NAV_PANEL_FOLDER_UP")));
-    btnFolderEmpty->setText(Text(QStringLiteral("cap_folder_empty")));
+    tbtnPrevFolder->setToolTip(LangText(QStringLiteral("ALS_NAV_PANEL_FOLDER_UP")));
+    btnFolderEmpty->setText(LangText(QStringLiteral("cap_folder_empty")));
     btnFolderEmpty->adjustSize();
     if (m_commands)
         m_commands->Localize();
@@ -409,7 +404,7 @@ void TFrPicaView::Localize()
 
 QString TFrPicaView::GroupCaption(const TGroupeStruct &group) const
 {
-    return GroupCaptionText(group.Caption, m_navKind, Text(QString::fromLatin1(TDataBaseHelper::k_AlbumsRootKey)));
+    return GroupCaptionText(group.Caption, m_navKind, LangText(QString::fromLatin1(TDataBaseHelper::k_AlbumsRootKey)));
 }
 
 void TFrPicaView::SetNavKind(TNavKind kind)
@@ -443,8 +438,8 @@ void TFrPicaView::SetGroupMode(int mode)
         return;
     BeginBusy();
     m_finalQuality = false;
-    tbGrouping->setText(Text(key));
-    tbGrouping->setToolTip(Text(key));
+    tbGrouping->setText(LangText(key));
+    tbGrouping->setToolTip(LangText(key));
     pvMain->SetGroupMode(mode);
     (mode == gmByMonth ? miDate : mode == gmByRating ? miRating : miFolder)->setChecked(true);
     InvalidateView();
@@ -458,8 +453,8 @@ void TFrPicaView::SetSortMode(int mode)
         return;
     BeginBusy();
     pvMain->SetSortMode(mode);
-    tbSorting->setText(Text(key));
-    tbSorting->setToolTip(Text(SortingHintKey(mode)));
+    tbSorting->setText(LangText(key));
+    tbSorting->setToolTip(LangText(SortingHintKey(mode)));
     (mode == smByDate     ? miSortDate
      : mode == smByRating ? miSortRating
      : mode == smByUser   ? miSortUser
@@ -507,8 +502,8 @@ void TFrPicaView::UpdateStatusText(int countMode)
     } else {
         pvMain->ForEachItem([&](TGridItem *item) { count += item->Visible() ? 1 : 0; });
     }
-    LbItemsCount->setText(ItemCountText(Text(QStringLiteral("ALS_IMG_NUMBER")), count,
-                                        Text(QStringLiteral("ALS_SELECTION")), pvMain->SelectedCount()));
+    LbItemsCount->setText(ItemCountText(LangText(QStringLiteral("ALS_IMG_NUMBER")), count,
+                                        LangText(QStringLiteral("ALS_SELECTION")), pvMain->SelectedCount()));
     UpdateEmptyHint();
 }
 

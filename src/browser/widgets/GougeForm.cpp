@@ -11,15 +11,6 @@
 
 namespace korvane {
 
-namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
-} // namespace
-
 TfmGouge::TfmGouge(QWidget *parent) : TfmParent(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -62,9 +53,9 @@ TfmGouge::~TfmGouge()
 
 void TfmGouge::Localize()
 {
-    BtnCancel->setText(Text("ALS_FRM_CANCEL"));
-    BtnCancel->setToolTip(Text("hint_cancel"));
-    lbCaption->setText(Text("ALS_WAIT"));
+    BtnCancel->setText(LangText("ALS_FRM_CANCEL"));
+    BtnCancel->setToolTip(LangText("hint_cancel"));
+    lbCaption->setText(LangText("ALS_WAIT"));
 }
 
 void TfmGouge::SetMax(int maximum)

@@ -11,15 +11,6 @@
 
 namespace korvane {
 
-namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
-} // namespace
-
 TfmNameClash::TfmNameClash(const QString &source, const QString &target, QWidget *parent)
     : TfmParent(parent), m_target(target)
 {
@@ -60,16 +51,16 @@ TfmNameClash::TfmNameClash(const QString &source, const QString &target, QWidget
 
 void TfmNameClash::Localize()
 {
-    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + Text("IMP_EX_FILE1"));
+    setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + LangText("IMP_EX_FILE1"));
     lbQuestion->setText(TFileQuestions::NameClashQuestion(m_target));
-    btnReplace->setText(Text("IMP_REPLACE"));
-    btnReplace->setToolTip(Text("IMP_REPLACE_HINT"));
-    btnSkip->setText(Text("IMP_SKIP"));
-    btnSkip->setToolTip(Text("IMP_SKIP_HINT"));
-    btnKeepBoth->setText(Text("mess_keep_both"));
-    btnKeepBoth->setToolTip(Text("mess_keep_both_hint"));
-    btnCancel->setText(Text("ALS_MESSAGE_BUTTON_CANCEL"));
-    cbForAll->setText(Text("mess_same_for_all"));
+    btnReplace->setText(LangText("IMP_REPLACE"));
+    btnReplace->setToolTip(LangText("IMP_REPLACE_HINT"));
+    btnSkip->setText(LangText("IMP_SKIP"));
+    btnSkip->setToolTip(LangText("IMP_SKIP_HINT"));
+    btnKeepBoth->setText(LangText("mess_keep_both"));
+    btnKeepBoth->setToolTip(LangText("mess_keep_both_hint"));
+    btnCancel->setText(LangText("ALS_MESSAGE_BUTTON_CANCEL"));
+    cbForAll->setText(LangText("mess_same_for_all"));
 }
 
 void TfmNameClash::Answer(TConflictAnswer answer)

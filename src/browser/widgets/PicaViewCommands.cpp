@@ -35,11 +35,6 @@ namespace korvane {
 
 namespace {
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 // A menu shows what follows a tab in an entry's text in its shortcut column.
 QString MenuText(const QString &caption, const QKeySequence &shortcut)
 {
@@ -106,7 +101,8 @@ TPicaViewCommands::TPicaViewCommands(TFrPicaView *view, TBrowserHost *host, TDbC
         return ShowMessageDlg(text, ApplicationTitle(), kind, nullptr, 0, 1, buttonSet, m_view->window());
     };
     AskName = [this](QString &name) {
-        return ShowEditBox(Text("menu_rename_file"), name, m_view->window(), TViewCommands::k_MaxNameLength) == mrOk;
+        return ShowEditBox(LangText("menu_rename_file"), name, m_view->window(), TViewCommands::k_MaxNameLength) ==
+               mrOk;
     };
     CreateActions();
     CreateMenu();
@@ -286,18 +282,18 @@ void TPicaViewCommands::Localize()
         {ActQuickView, miQuickView, "cap_quick_view", nullptr},
     };
     for (const auto &text : texts) {
-        const QString caption = Text(text.Caption);
+        const QString caption = LangText(text.Caption);
         text.Action->setText(caption);
         text.Item->setText(MenuText(caption, text.Action->shortcut()));
         if (text.Hint) {
-            text.Action->setToolTip(Text(text.Hint));
-            text.Item->setToolTip(Text(text.Hint));
+            text.Action->setToolTip(LangText(text.Hint));
+            text.Item->setToolTip(LangText(text.Hint));
         }
     }
-    miRotateSelected->setTitle(Text("ALS_ROTATE"));
-    miRotateSelected->setToolTip(Text("hint_rotate"));
-    miRatings->setTitle(Text("menu_set_rating"));
-    miRatings->setToolTip(Text("hint_set_rating"));
+    miRotateSelected->setTitle(LangText("ALS_ROTATE"));
+    miRotateSelected->setToolTip(LangText("hint_rotate"));
+    miRatings->setTitle(LangText("menu_set_rating"));
+    miRatings->setToolTip(LangText("hint_set_rating"));
 }
 
 int TPicaViewCommands::ViewKind() const
@@ -473,13 +469,13 @@ void TPicaViewCommands::DeleteSelected()
     if (m_view->NavKind() == TNavKind::Search || items.isEmpty())
         return;
     if (ViewKind() == TCustomPicaView::vkCategory) {
-        const QString question = QStringLiteral("%1 (%2)").arg(Text("mess_delete_from_category")).arg(items.size());
+        const QString question = QStringLiteral("%1 (%2)").arg(LangText("mess_delete_from_category")).arg(items.size());
         if (Ask(question, 0, 2) != mrOk)
             return;
     }
     // A file the trash refuses stays where it is; the user learns of it.
     if (m_commands.DeleteItems(items, ViewKind()).Failed)
-        Ask(Text("mess_err_trash"), 3, 1);
+        Ask(LangText("mess_err_trash"), 3, 1);
 }
 
 void TPicaViewCommands::RenameSelected()
@@ -493,7 +489,7 @@ void TPicaViewCommands::RenameSelected()
     if (path.isEmpty() || !AskName(name))
         return;
     if (m_commands.RenameItem(item, path, name) != TRenameResult::Renamed) {
-        Ask(Text("mess_err_rename"), 3, 1);
+        Ask(LangText("mess_err_rename"), 3, 1);
         return;
     }
     if (TGridItem *grid = m_view->pvMain->FindItemById(item.Id))
@@ -707,10 +703,10 @@ void TPicaViewCommands::FullScreen()
         return;
     QStringList files;
     {
-        std::unique_ptr<TCommandProgress> progress = StartProgress(Text("ALS_WAIT"), int(images.size()));
+        std::unique_ptr<TCommandProgress> progress = StartProgress(LangText("ALS_WAIT"), int(images.size()));
         for (int i = 0; i < images.size(); ++i) {
-            const QString label = QStringLiteral("%1 %2 %3").arg(i + 1).arg(Text("ALS_OF")).arg(images.size());
-            if (!progress->Step(Text("IMP_PATTERN_PROGRESS"), label))
+            const QString label = QStringLiteral("%1 %2 %3").arg(i + 1).arg(LangText("ALS_OF")).arg(images.size());
+            if (!progress->Step(LangText("IMP_PATTERN_PROGRESS"), label))
                 return;
             const QString path = DiskPath(*images[i]);
             if (QFileInfo::exists(path))
@@ -734,7 +730,7 @@ void TPicaViewCommands::QuickView()
 void TPicaViewCommands::ShowQuickView(const QString &fileName)
 {
     if (!QFileInfo::exists(fileName)) {
-        Ask(Text("ER_FILE_NOT_FOUND"), 3, 1);
+        Ask(LangText("ER_FILE_NOT_FOUND"), 3, 1);
         return;
     }
     if (!m_quickView) {

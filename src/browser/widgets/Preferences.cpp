@@ -13,15 +13,6 @@
 
 namespace korvane {
 
-namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
-} // namespace
-
 TfmPreferences::TfmPreferences(QWidget *parent) : TfmParent(parent)
 {
     setObjectName(QStringLiteral("fmPreferences"));
@@ -79,17 +70,17 @@ void TfmPreferences::FormCreate()
 
 void TfmPreferences::Localize()
 {
-    setWindowTitle(Text("ALS_2PREFERENCES"));
-    BtnOk->setText(Text("ALS_OK"));
-    BtnOk->setToolTip(Text("ALS_OK"));
-    BtnCancel->setText(Text("ALS_FRM_CANCEL"));
-    BtnCancel->setToolTip(Text("hint_cancel"));
-    cbShowCaptions->setText(Text("cap_show_captions"));
-    cbShowCaptions->setToolTip(Text("hint_show_captions"));
+    setWindowTitle(LangText("ALS_2PREFERENCES"));
+    BtnOk->setText(LangText("ALS_OK"));
+    BtnOk->setToolTip(LangText("ALS_OK"));
+    BtnCancel->setText(LangText("ALS_FRM_CANCEL"));
+    BtnCancel->setToolTip(LangText("hint_cancel"));
+    cbShowCaptions->setText(LangText("cap_show_captions"));
+    cbShowCaptions->setToolTip(LangText("hint_show_captions"));
     const int index = AdvOfficePager1->indexOf(opGeneral);
-    AdvOfficePager1->setTabText(index, Text("ALS_GENERAL"));
-    AdvOfficePager1->setTabToolTip(index, Text("hint_general"));
-    lbMinSize->setText(Text("ALS_MIN_FILE_SIZE"));
+    AdvOfficePager1->setTabText(index, LangText("ALS_GENERAL"));
+    AdvOfficePager1->setTabToolTip(index, LangText("hint_general"));
+    lbMinSize->setText(LangText("ALS_MIN_FILE_SIZE"));
 }
 
 void TfmPreferences::BtnOkClick()

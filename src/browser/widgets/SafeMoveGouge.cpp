@@ -10,15 +10,6 @@
 
 namespace korvane {
 
-namespace {
-
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
-} // namespace
-
 TSafeMoveGouge::TSafeMoveGouge(QWidget *owner) : m_owner(owner) {}
 
 TSafeMoveGouge::~TSafeMoveGouge()
@@ -43,14 +34,14 @@ TSafeMoveHooks TSafeMoveGouge::Hooks()
     };
     hooks.AbortRequested = [this] { return m_gouge && m_gouge->Cancelled; };
     hooks.ConfirmAbort = [this] {
-        if (Ask(Text("mess_abort_operation"), 0, 2) == mrOk)
+        if (Ask(LangText("mess_abort_operation"), 0, 2) == mrOk)
             return true;
         if (m_gouge)
             m_gouge->Cancelled = false;
         return false;
     };
     hooks.AskDecryptError = [this](const QString &fileName) {
-        return Ask(QStringLiteral("(") + fileName + QStringLiteral(") ") + Text("mess_decrypt_err"), 0, 2) == mrOk;
+        return Ask(QStringLiteral("(") + fileName + QStringLiteral(") ") + LangText("mess_decrypt_err"), 0, 2) == mrOk;
     };
     hooks.Finish = [this](const TSafeMoveResult &result) { Finish(result); };
     return hooks;

@@ -17,11 +17,6 @@ namespace korvane {
 
 namespace {
 
-QString Text(const char *key)
-{
-    return LangText(QString::fromLatin1(key));
-}
-
 QString ChooseFolder(QWidget *parent, const QString &start)
 {
     return QFileDialog::getExistingDirectory(parent, QString(), start);
@@ -86,16 +81,16 @@ TfmScanFolders::TfmScanFolders(QStringList &excluded, TDataBaseHelper *db, TBrow
 
 void TfmScanFolders::Localize()
 {
-    setWindowTitle(Text("cap_nonscanfolders"));
-    btnAdd->setText(Text("cap_add"));
-    BtnOk->setText(Text("ALS_OK"));
-    BtnDelete->setText(Text("ALS_DELETE"));
-    btnAdd->setToolTip(Text("hint_add"));
-    BtnOk->setToolTip(Text("ALS_OK"));
-    BtnDelete->setToolTip(Text("hint_delete"));
-    lbNonScanList->setToolTip(Text("hint_non_scan_folders"));
-    EdPath->setToolTip(Text("hint_path"));
-    btnSelectDir->setToolTip(Text("hint_select_folder"));
+    setWindowTitle(LangText("cap_nonscanfolders"));
+    btnAdd->setText(LangText("cap_add"));
+    BtnOk->setText(LangText("ALS_OK"));
+    BtnDelete->setText(LangText("ALS_DELETE"));
+    btnAdd->setToolTip(LangText("hint_add"));
+    BtnOk->setToolTip(LangText("ALS_OK"));
+    BtnDelete->setToolTip(LangText("hint_delete"));
+    lbNonScanList->setToolTip(LangText("hint_non_scan_folders"));
+    EdPath->setToolTip(LangText("hint_path"));
+    btnSelectDir->setToolTip(LangText("hint_select_folder"));
 }
 
 bool TfmScanFolders::IsInList() const

@@ -22,7 +22,7 @@ namespace korvane {
 
 namespace {
 
-constexpr int k_NodeRole = Qt::UserRole + 1;
+constexpr int k_ShellNodeRole = Qt::UserRole + 1;
 constexpr int k_RepaintDelayMs = 1500;
 constexpr int k_IconSize = 16;
 
@@ -234,7 +234,7 @@ void TFrShellTree::BuildImages()
 
 TShellNode *TFrShellTree::NodeOf(const QTreeWidgetItem *item) const
 {
-    return item ? static_cast<TShellNode *>(item->data(0, k_NodeRole).value<void *>()) : nullptr;
+    return item ? static_cast<TShellNode *>(item->data(0, k_ShellNodeRole).value<void *>()) : nullptr;
 }
 
 QTreeWidgetItem *TFrShellTree::ItemOf(const TShellNode *node) const
@@ -269,7 +269,7 @@ void TFrShellTree::ShowNode(QTreeWidgetItem *item, const TShellNode *node) const
 QTreeWidgetItem *TFrShellTree::MakeItem(TShellNode *node)
 {
     auto *item = new QTreeWidgetItem;
-    item->setData(0, k_NodeRole, QVariant::fromValue(static_cast<void *>(node)));
+    item->setData(0, k_ShellNodeRole, QVariant::fromValue(static_cast<void *>(node)));
     ShowNode(item, node);
     return item;
 }

@@ -25,7 +25,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int k_NodeRole = Qt::UserRole;
+// Where a tree item keeps the ID of its category node.
+constexpr int k_CategoryIdRole = Qt::UserRole;
 // The tree's background, a stored colour value.
 constexpr uint32_t k_TreeColor = 16510691;
 
@@ -161,7 +162,7 @@ void TFrVirtualFolders::Localize()
 
 TCategoryNode *TFrVirtualFolders::NodeOf(const QTreeWidgetItem *item) const
 {
-    return item ? m_tree.FindById(item->data(0, k_NodeRole).toInt()) : nullptr;
+    return item ? m_tree.FindById(item->data(0, k_CategoryIdRole).toInt()) : nullptr;
 }
 
 QTreeWidgetItem *TFrVirtualFolders::ItemOf(const TCategoryNode *node) const
@@ -169,7 +170,7 @@ QTreeWidgetItem *TFrVirtualFolders::ItemOf(const TCategoryNode *node) const
     if (!node)
         return nullptr;
     for (QTreeWidgetItemIterator it(VST); *it; ++it)
-        if ((*it)->data(0, k_NodeRole).toInt() == node->ID)
+        if ((*it)->data(0, k_CategoryIdRole).toInt() == node->ID)
             return *it;
     return nullptr;
 }
@@ -191,7 +192,7 @@ void TFrVirtualFolders::BuildImages()
 QTreeWidgetItem *TFrVirtualFolders::MakeItem(TCategoryNode *node)
 {
     auto *item = new QTreeWidgetItem;
-    item->setData(0, k_NodeRole, node->ID);
+    item->setData(0, k_CategoryIdRole, node->ID);
     item->setText(0, node->IsRoot() ? GetDesignText(node->Name) : node->Name);
     item->setIcon(0, LargeImage(node->ImageIndex));
     item->setChildIndicatorPolicy(node->HasChildren || !node->Children.empty()

@@ -70,11 +70,6 @@ namespace {
 constexpr int k_CopyButtonWidth = 250;
 constexpr int k_ThumbCellWidth = 130;
 
-QString Text(const QString &key)
-{
-    return LangText(key);
-}
-
 // Characters a folder name may not hold; typed into the sub-folder box they
 // are swallowed. "/" separates the folder levels of nested sub-folders.
 bool IsRefusedFolderCharacter(const QString &text)
@@ -259,7 +254,7 @@ void TfmMain::FormCreate()
     connect(TimerExec, &QTimer::timeout, this, &TfmMain::TimerExecTimer);
     ConnectCommands();
     m_balloon = std::make_unique<TCopyBalloon>(this);
-    m_balloon->SetTitle(Text(QStringLiteral("IMP_COPY_BalloonTitle")));
+    m_balloon->SetTitle(LangText(QStringLiteral("IMP_COPY_BalloonTitle")));
 
     lblStateStripView->clear();
     lblPath->clear();
@@ -465,8 +460,8 @@ void TfmMain::FormActivate()
 
 void TfmMain::Localize()
 {
-    gbtnOpen->setText(Text(QStringLiteral("IMP_REOPEN_FOLDER")));
-    gbtnOpen->setToolTip(Text(QStringLiteral("IMP_REOPEN_FOLDER_HINT")));
+    gbtnOpen->setText(LangText(QStringLiteral("IMP_REOPEN_FOLDER")));
+    gbtnOpen->setToolTip(LangText(QStringLiteral("IMP_REOPEN_FOLDER_HINT")));
     const std::pair<QAction *, const char *> captions[] = {
         {acFileView, "IMP_FILE_VIEW"},
         {acFileInfo, "ALS_FILE_INFO"},
@@ -486,13 +481,13 @@ void TfmMain::Localize()
         {acSelectAlgo, "IMP_SELECT_SEPARATE_ALGO"},
     };
     for (const auto &[action, key] : captions)
-        action->setText(Text(QString::fromLatin1(key)));
+        action->setText(LangText(QString::fromLatin1(key)));
     const std::pair<QAction *, const char *> formCaptions[] = {
         {acFlip, "IMP_AC_FLIP"},         {acMirror, "IMP_AC_MIRROR"},     {acReload, "IMP_AC_RELOAD"},
         {acMoveFiles, "IMP_MOVE_FILES"}, {acCopyFiles, "IMP_COPY_FILES"},
     };
     for (const auto &[action, key] : formCaptions)
-        action->setText(Text(QString::fromLatin1(key)));
+        action->setText(LangText(QString::fromLatin1(key)));
     const std::pair<QAction *, const char *> hints[] = {
         {acSelectAll, "IMP_SELECT_ALL_HINT"},
         {acUnselectAll, "IMP_UNSELECT_ALL_HINT"},
@@ -506,23 +501,23 @@ void TfmMain::Localize()
         {acFileInfo, "IMP_FILENFO_HINT"},
     };
     for (const auto &[action, key] : hints)
-        action->setToolTip(Text(QString::fromLatin1(key)));
-    m_balloon->SetTitle(Text(QStringLiteral("IMP_COPY_BalloonTitle")));
-    acMarkAll->setToolTip(Text(QStringLiteral("IMP_MARK_ALL_HINT")));
-    acUnmarkAll->setToolTip(Text(QStringLiteral("IMP_UNMARK_ALL_HINT")));
-    gbtnSort->setText(Text(QStringLiteral("hint_sort_by_date")));
+        action->setToolTip(LangText(QString::fromLatin1(key)));
+    m_balloon->SetTitle(LangText(QStringLiteral("IMP_COPY_BalloonTitle")));
+    acMarkAll->setToolTip(LangText(QStringLiteral("IMP_MARK_ALL_HINT")));
+    acUnmarkAll->setToolTip(LangText(QStringLiteral("IMP_UNMARK_ALL_HINT")));
+    gbtnSort->setText(LangText(QStringLiteral("hint_sort_by_date")));
     UpdateSortButton(false);
-    gbtnStop->setText(Text(QStringLiteral("ALS_STOP")));
-    gbtnStop->setToolTip(Text(QStringLiteral("ALS_STOP")));
-    acOptions->setText(Text(QStringLiteral("IMP_HINT_OPTIONS")));
-    acOptions->setToolTip(Text(QStringLiteral("IMP_HINT_OPTIONS")));
-    const QString title = Text(QStringLiteral("IMP_APP_TITLE")) + QLatin1Char(' ') + VersionText();
+    gbtnStop->setText(LangText(QStringLiteral("ALS_STOP")));
+    gbtnStop->setToolTip(LangText(QStringLiteral("ALS_STOP")));
+    acOptions->setText(LangText(QStringLiteral("IMP_HINT_OPTIONS")));
+    acOptions->setToolTip(LangText(QStringLiteral("IMP_HINT_OPTIONS")));
+    const QString title = LangText(QStringLiteral("IMP_APP_TITLE")) + QLatin1Char(' ') + VersionText();
     setWindowTitle(title);
     if (m_port)
         m_port->SetTitle(title);
-    btnCopy->setText(Text(QStringLiteral("IMP_COPY_FILES")) + QStringLiteral("..."));
-    lblSliderCaption->setText(Text(QStringLiteral("ALS_PRINTPREVIEW_IMAGESIZE")));
-    cmbSubFolders->setToolTip(Text(QStringLiteral("IMP_HINT_DIR")));
+    btnCopy->setText(LangText(QStringLiteral("IMP_COPY_FILES")) + QStringLiteral("..."));
+    lblSliderCaption->setText(LangText(QStringLiteral("ALS_PRINTPREVIEW_IMAGESIZE")));
+    cmbSubFolders->setToolTip(LangText(QStringLiteral("IMP_HINT_DIR")));
     AdvToolBar1->adjustSize();
     AdvToolBar1Resize();
 }
@@ -692,7 +687,7 @@ void TfmMain::PatternProgress(int phase, int percent)
 {
     TfmProgress &window = Progress();
     if (phase == 0) {
-        window.Label1->setText(Text(QStringLiteral("IMP_PATTERN_PROGRESS")));
+        window.Label1->setText(LangText(QStringLiteral("IMP_PATTERN_PROGRESS")));
         window.ProgressBar->setRange(0, 100);
         window.ProgressBar->setValue(0);
         window.show();
@@ -825,8 +820,8 @@ int TfmMain::Message(const QString &key, const QString &captionKey, int kind, in
 {
     TPromptMessage message;
     message.Key = key;
-    message.Text = Text(key);
-    message.Caption = Text(captionKey);
+    message.Text = LangText(key);
+    message.Caption = LangText(captionKey);
     message.Kind = kind;
     message.ButtonSet = buttonSet;
     return Message(message);
@@ -1013,7 +1008,7 @@ void TfmMain::AskToCopy()
     if (!m_messageCopy)
         m_messageCopy = std::make_unique<TfrmMessageCopy>(this);
     TfrmMessageCopy &question = *m_messageCopy;
-    question.setWindowTitle(Text(QStringLiteral("IMP_HINT_IMPORT")));
+    question.setWindowTitle(LangText(QStringLiteral("IMP_HINT_IMPORT")));
     question.lblText->setText(StatusSentence());
     question.CheckBox->setChecked(!m_options.AutoCopyMess);
     btnCopy->setEnabled(false);
@@ -1073,7 +1068,7 @@ void TfmMain::UpdateSortButton(bool regroup)
     gbtnSort->setIcon(
         QIcon::fromTheme(ascending ? QStringLiteral("view-sort-ascending") : QStringLiteral("view-sort-descending"),
                          style()->standardIcon(fallback)));
-    gbtnSort->setToolTip(Text(ascending ? QStringLiteral("IMP_SORT_UP") : QStringLiteral("IMP_SORT_DOWN")));
+    gbtnSort->setToolTip(LangText(ascending ? QStringLiteral("IMP_SORT_UP") : QStringLiteral("IMP_SORT_DOWN")));
     if (regroup)
         StripRegrouped();
 }
@@ -1563,7 +1558,7 @@ void TfmMain::acEditIPTCExecute()
     dialog.LoadFromFirstFile();
     const bool ok = m_prompts.AskIptc(dialog) == mrOk;
     {
-        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_IPTC_PROGRESS")),
+        TProgressScope progress(Progress(), LangText(QStringLiteral("IMP_IPTC_PROGRESS")),
                                 static_cast<int>(selected.size()));
         // The rewritten files are no news to the strip; the watch comes back
         // once the file system has settled.
@@ -1648,7 +1643,7 @@ void TfmMain::RotateSelected(bool counterClockwise)
     if (selected.empty())
         return;
     {
-        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_ROTATE_PROGRESS")),
+        TProgressScope progress(Progress(), LangText(QStringLiteral("IMP_ROTATE_PROGRESS")),
                                 static_cast<int>(selected.size()));
         for (TStripItemDataObj *item : selected) {
             // A picture the library cannot turn stays as it was; the rest go on.
@@ -1668,7 +1663,7 @@ void TfmMain::ToggleOrientation(int mode)
     if (selected.empty())
         return;
     {
-        TProgressScope progress(Progress(), Text(QStringLiteral("IMP_ROTATE_PROGRESS")),
+        TProgressScope progress(Progress(), LangText(QStringLiteral("IMP_ROTATE_PROGRESS")),
                                 static_cast<int>(selected.size()));
         for (TStripItemDataObj *item : selected) {
             item->Orientation = item->Orientation == mode ? uint8_t{255} : static_cast<uint8_t>(mode);

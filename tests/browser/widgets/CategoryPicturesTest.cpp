@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 
 #include "support/ShippedTexts.h"
+#include "support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,6 @@ using namespace korvane;
 using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
-
-const char *SchemeName(int scheme)
-{
-    static const char *names[] = {"classic", "blue", "silver", "olive"};
-    return names[scheme];
-}
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
-}
 
 // A holiday photograph: sky, sea and a sun.
 QImage Landscape(int width, int height)
@@ -153,10 +141,11 @@ TEST_P(CategoryPictures, Tree)
     frame->SelectPath(P(QStringLiteral("Family/Christmas 2020")));
     frame->SelectPath(P(QStringLiteral("Travel/Lisbon")));
     frame->show();
-    EXPECT_TRUE(Save(form, QStringLiteral("category_tree_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(form, QStringLiteral("category_tree_%1").arg(test::SchemeName(GetParam()))));
 
     frame->pmVFolders->popup(form.mapToGlobal(QPoint(60, 60)));
-    EXPECT_TRUE(Save(*frame->pmVFolders, QStringLiteral("category_menu_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(*frame->pmVFolders,
+                                        QStringLiteral("category_menu_%1").arg(test::SchemeName(GetParam()))));
     frame->pmVFolders->hide();
 }
 
@@ -170,7 +159,7 @@ TEST_P(CategoryPictures, SetCategoryDialog)
     frame->SelectPath(P(QStringLiteral("Travel/Lisbon")));
     frame->ItemOf(frame->Tree().FindById(m_garden))->setSelected(true);
     dialog.UpdateOkButton();
-    EXPECT_TRUE(Save(dialog, QStringLiteral("set_category_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, QStringLiteral("set_category_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(CategoryPictures, ChangeIconDialog)
@@ -179,7 +168,7 @@ TEST_P(CategoryPictures, ChangeIconDialog)
     dialog.show();
     dialog.EdPath->setText(m_photo);
     dialog.DrawThumb();
-    EXPECT_TRUE(Save(dialog, QStringLiteral("change_icon_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, QStringLiteral("change_icon_%1").arg(test::SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, CategoryPictures, ::testing::Values(0, 1, 2, 3));

@@ -6,6 +6,7 @@
 #include "browser/widgets/NameClashDlg.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/ModalDialog.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 
@@ -20,19 +21,6 @@
 #include <gtest/gtest.h>
 
 using namespace korvane;
-
-namespace {
-
-template <class TDialog> void WhenOpen(std::function<void(TDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        action(dialog);
-    });
-}
-
-} // namespace
 
 TEST(FileQuestionDialogsTest, TheTrashQuestionNamesTheFileOrTheCountAndOnlyYesGoesOn)
 {
@@ -51,7 +39,7 @@ TEST(FileQuestionDialogsTest, TheTrashQuestionNamesTheFileOrTheCountAndOnlyYesGo
     };
     for (const auto &c : cases) {
         QString shown;
-        WhenOpen<TZdMessage>([&](TZdMessage *dialog) {
+        test::WhenOpen<TZdMessage>([&](TZdMessage *dialog) {
             shown = dialog->TextLabel()->text();
             dialog->Buttons().at(c.Button)->click();
         });
@@ -79,7 +67,7 @@ TEST(FileQuestionDialogsTest, TheNameClashDialogAnswersWithItsButtonAndTheBoxFor
     };
     for (const auto &c : cases) {
         QStringList shown;
-        WhenOpen<TfmNameClash>([&](TfmNameClash *dialog) {
+        test::WhenOpen<TfmNameClash>([&](TfmNameClash *dialog) {
             shown << dialog->lbQuestion->text() << dialog->btnReplace->text() << dialog->btnSkip->text()
                   << dialog->btnKeepBoth->text() << dialog->btnCancel->text() << dialog->cbForAll->text();
             EXPECT_TRUE(dialog->btnKeepBoth->isDefault());
@@ -97,7 +85,7 @@ TEST(FileQuestionDialogsTest, TheNameClashDialogAnswersWithItsButtonAndTheBoxFor
     }
 
     // Closing the window cancels, whatever the box says.
-    WhenOpen<TfmNameClash>([](TfmNameClash *dialog) {
+    test::WhenOpen<TfmNameClash>([](TfmNameClash *dialog) {
         dialog->cbForAll->setChecked(true);
         dialog->reject();
     });

@@ -19,6 +19,7 @@
 #include "support/TestEnvironment.h"
 
 #include "support/ShippedTexts.h"
+#include "support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,6 @@ using namespace korvane;
 using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
-
-const char *SchemeName(int scheme)
-{
-    static const char *names[] = {"classic", "blue", "silver", "olive"};
-    return names[scheme];
-}
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
-}
 
 class FilterBarPictures : public ::testing::TestWithParam<int>
 {
@@ -100,20 +88,24 @@ TEST_P(FilterBarPictures, Panels)
     for (const auto &p : panels) {
         p.Entry->trigger();
         view.show();
-        EXPECT_TRUE(Save(view, QStringLiteral("FilterBar_%1_%2")
-                                   .arg(QString::fromLatin1(p.Name), QString::fromLatin1(SchemeName(GetParam())))))
+        EXPECT_TRUE(test::SaveWidgetPicture(
+            view, QStringLiteral("FilterBar_%1_%2")
+                      .arg(QString::fromLatin1(p.Name), QString::fromLatin1(test::SchemeName(GetParam())))))
             << p.Name;
     }
     bar->miFilterDate->trigger();
     bar->cbExifDate->setCurrentIndex(1);
     bar->seExifDate1->setDateTime(QDateTime(QDate(2023, 7, 1), QTime(0, 0)));
     bar->seExifDate2->setDateTime(QDateTime(QDate(2023, 7, 31), QTime(23, 59)));
-    EXPECT_TRUE(Save(view, QStringLiteral("FilterBar_between_%1").arg(QString::fromLatin1(SchemeName(GetParam())))));
+    EXPECT_TRUE(test::SaveWidgetPicture(
+        view, QStringLiteral("FilterBar_between_%1").arg(QString::fromLatin1(test::SchemeName(GetParam())))));
 
     bar->pmFilter->adjustSize();
-    EXPECT_TRUE(
-        Save(*bar->pmFilter, QStringLiteral("FilterBar_menu_%1").arg(QString::fromLatin1(SchemeName(GetParam())))));
+    EXPECT_TRUE(test::SaveWidgetPicture(
+        *bar->pmFilter, QStringLiteral("FilterBar_menu_%1").arg(QString::fromLatin1(test::SchemeName(GetParam())))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FilterBarPictures, ::testing::Range(0, 4),
-                         [](const ::testing::TestParamInfo<int> &info) { return std::string(SchemeName(info.param)); });
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(test::SchemeName(info.param));
+                         });

@@ -21,6 +21,7 @@
 #include "support/TestEnvironment.h"
 
 #include "support/ShippedTexts.h"
+#include "support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +29,6 @@ using namespace korvane;
 using namespace korvane::test::navigators;
 
 namespace {
-
-const char *SchemeName(int scheme)
-{
-    static const char *names[] = {"classic", "blue", "silver", "olive"};
-    return names[scheme];
-}
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
-}
 
 class NavigatorPictures : public ::testing::TestWithParam<int>
 {
@@ -84,7 +72,8 @@ TEST_P(NavigatorPictures, Ratings)
     auto *frame = new TfrRatings(&form);
     Show(form, frame, QSize(220, 200));
     frame->VSTRating->topLevelItem(4)->setSelected(true);
-    EXPECT_TRUE(Save(form, QStringLiteral("navigator_ratings_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(
+        test::SaveWidgetPicture(form, QStringLiteral("navigator_ratings_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(NavigatorPictures, DateTree)
@@ -95,7 +84,7 @@ TEST_P(NavigatorPictures, DateTree)
     frame->Reload();
     frame->VST->topLevelItem(2)->setExpanded(true);
     frame->VST->setCurrentItem(frame->VST->topLevelItem(2)->child(1));
-    EXPECT_TRUE(Save(form, QStringLiteral("navigator_dates_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(form, QStringLiteral("navigator_dates_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(NavigatorPictures, Search)
@@ -108,10 +97,11 @@ TEST_P(NavigatorPictures, Search)
     frame->miCameramodel->trigger();
     frame->cbCameraModel->setCurrentText(QStringLiteral("Canon"));
     frame->rbOR->setChecked(true);
-    EXPECT_TRUE(Save(form, QStringLiteral("navigator_search_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(form, QStringLiteral("navigator_search_%1").arg(test::SchemeName(GetParam()))));
 
     frame->MainMenu->popup(form.mapToGlobal(QPoint(20, 40)));
-    EXPECT_TRUE(Save(*frame->MainMenu, QStringLiteral("navigator_search_menu_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(*frame->MainMenu,
+                                        QStringLiteral("navigator_search_menu_%1").arg(test::SchemeName(GetParam()))));
     frame->MainMenu->hide();
 }
 

@@ -8,6 +8,7 @@
 #include "safes/widgets/FmPassword.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/img_collection.h"
+#include "support/WidgetPictures.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,13 +21,6 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
-}
 
 class SafesPictures : public TSafesFixture, public ::testing::WithParamInterface<int>
 {
@@ -65,7 +59,7 @@ TEST_P(SafesPictures, NewSafeDialog)
     dialog.chkRecover->setChecked(true);
     dialog.EdEmail->setText(QStringLiteral("ann@example.org"));
     dialog.show();
-    EXPECT_TRUE(Save(dialog, Name("newsafe")));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, Name("newsafe")));
 }
 
 TEST_P(SafesPictures, PasswordPrompt)
@@ -76,7 +70,7 @@ TEST_P(SafesPictures, PasswordPrompt)
     prompt.show();
     prompt.EdPassword->setText(QStringLiteral("wrong"));
     prompt.ShowWrongPassword();
-    EXPECT_TRUE(Save(prompt, Name("password")));
+    EXPECT_TRUE(test::SaveWidgetPicture(prompt, Name("password")));
 }
 
 TEST_P(SafesPictures, SafesListInBothModes)
@@ -93,7 +87,7 @@ TEST_P(SafesPictures, SafesListInBothModes)
         dialog.show();
         dialog.FrSafes->SelectSafe(closed - 1);
         EXPECT_EQ(dialog.FrSafes->VSTSafes->topLevelItemCount(), 3);
-        EXPECT_TRUE(Save(dialog, Name("safes")));
+        EXPECT_TRUE(test::SaveWidgetPicture(dialog, Name("safes")));
     }
     QWidget panel;
     auto *layout = new QVBoxLayout(&panel);
@@ -105,7 +99,7 @@ TEST_P(SafesPictures, SafesListInBothModes)
     ApplyDesign(&panel);
     panel.resize(200, 330);
     panel.show();
-    EXPECT_TRUE(Save(panel, Name("safes_navigator")));
+    EXPECT_TRUE(test::SaveWidgetPicture(panel, Name("safes_navigator")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SafesPictures, ::testing::Values(0, 1, 2, 3));

@@ -6,6 +6,7 @@
 #include "platform/SpecialFolders.h"
 #include "shared/MultiLang.h"
 #include "shared/zqSync.h"
+#include "support/ModalDialog.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -17,16 +18,6 @@
 #include <memory>
 
 namespace korvane::test {
-
-// Runs the action on the modal dialog once it is open.
-template <class TDialog> void WhenOpen(std::function<void(TDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        action(dialog);
-    });
-}
 
 // What the safes list asked of the main window.
 struct TRecordingHost : TSafesHost

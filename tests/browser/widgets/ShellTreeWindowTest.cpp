@@ -1,5 +1,6 @@
 #include "browser/widgets/ShellTree.h"
 #include "shared/zqSync.h"
+#include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -17,14 +18,6 @@ using namespace korvane;
 using korvane::test::MakeTempFolder;
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 TMountEntry Drive(const QString &mountPoint)
 {
@@ -152,7 +145,7 @@ TEST_F(ShellTreeWindow, MarksReachTheShownPicturesAndTheFrameStopsWhileItsThread
     frame->SelectFolder(D("home/Pictures/trip"), false, false);
     QTreeWidgetItem *pictures = frame->TreeView->currentItem()->parent();
     const qint64 marked = frame->ImageListTreeView.at(TShellTreeModel::k_AboveImagesImage).cacheKey();
-    ASSERT_TRUE(WaitFor([&] { return pictures->icon(0).cacheKey() == marked; }));
+    ASSERT_TRUE(test::PumpUntil([&] { return pictures->icon(0).cacheKey() == marked; }));
 
     // Many folders for the thread, then the frame goes at once.
     for (int i = 0; i < 300; ++i)

@@ -28,7 +28,7 @@ using namespace korvane::test;
 
 namespace {
 
-bool Save(QWidget &widget, const QString &name)
+bool SaveWhenPainted(QWidget &widget, const QString &name)
 {
     QApplication::processEvents();
     const QPixmap shot = widget.grab();
@@ -63,7 +63,7 @@ TEST_F(SmallWindowsPictures, AboutBox)
 {
     TAboutBox1 box;
     box.show();
-    EXPECT_TRUE(Save(box, QStringLiteral("small_about_box")));
+    EXPECT_TRUE(SaveWhenPainted(box, QStringLiteral("small_about_box")));
 }
 
 TEST_F(SmallWindowsPictures, ExcludedFolders)
@@ -78,7 +78,7 @@ TEST_F(SmallWindowsPictures, ExcludedFolders)
     dialog.show();
     dialog.lbNonScanList->item(3)->setSelected(true);
     dialog.EdPath->setText(QStringLiteral("/home/anna/Downloads"));
-    EXPECT_TRUE(Save(dialog, QStringLiteral("small_excluded_folders")));
+    EXPECT_TRUE(SaveWhenPainted(dialog, QStringLiteral("small_excluded_folders")));
     dialog.close();
 }
 
@@ -96,9 +96,9 @@ TEST_F(SmallWindowsPictures, ScanProgress)
         progress.ShowFaded();
         progress.Timer1->stop();
         if (progress.IsOverlay())
-            EXPECT_TRUE(Save(main, QStringLiteral("small_scan_progress_overlay")));
+            EXPECT_TRUE(SaveWhenPainted(main, QStringLiteral("small_scan_progress_overlay")));
         else
-            EXPECT_TRUE(Save(progress, QStringLiteral("small_scan_progress")));
+            EXPECT_TRUE(SaveWhenPainted(progress, QStringLiteral("small_scan_progress")));
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(SmallWindowsPictures, Preferences)
     ScopedEnvironment env;
     TfmPreferences dialog;
     dialog.show();
-    EXPECT_TRUE(Save(dialog, QStringLiteral("small_preferences")));
+    EXPECT_TRUE(SaveWhenPainted(dialog, QStringLiteral("small_preferences")));
 }
 
 TEST_F(SmallWindowsPictures, HelpDocked)
@@ -123,5 +123,5 @@ TEST_F(SmallWindowsPictures, HelpDocked)
     main.show();
     help->ShowHelpWindow();
     help->ShowPage(QStringLiteral("index.html"));
-    EXPECT_TRUE(Save(main, QStringLiteral("small_help_docked")));
+    EXPECT_TRUE(SaveWhenPainted(main, QStringLiteral("small_help_docked")));
 }

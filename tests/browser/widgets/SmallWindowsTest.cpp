@@ -17,6 +17,7 @@
 #include "shared/IniRegistry.h"
 
 #include "support/CatalogueLockProbe.h"
+#include "support/EventPump.h"
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 
@@ -71,14 +72,6 @@ QStringList Listed(const QListWidget *list)
 }
 
 // Runs events until the condition holds; false when it never did.
-template <typename F> bool WaitFor(F condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
 void Press(QWidget *widget, QPoint at)
 {
     QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -297,7 +290,7 @@ TEST_F(Progress, ShowFadedAppearsAndFadesOutToHidden)
         EXPECT_EQ(progress.Alpha(), TfmProgress::k_ShownAlpha);
 
         // The real timer takes it down to zero, where it is hidden and stops.
-        EXPECT_TRUE(WaitFor([&] { return progress.Alpha() == 0; })) << platform;
+        EXPECT_TRUE(PumpUntil([&] { return progress.Alpha() == 0; }, 10000)) << platform;
         EXPECT_FALSE(progress.isVisible()) << platform;
         EXPECT_FALSE(progress.Timer1->isActive()) << platform;
     }

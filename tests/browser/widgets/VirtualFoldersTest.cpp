@@ -6,6 +6,7 @@
 #include "shared/MultiLang.h"
 #include "shared/widgets/EditBoxes.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/ModalDialog.h"
 #include "support/TestImages.h"
 
 #include <QApplication>
@@ -27,20 +28,10 @@ using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
 
-// Runs the action on the modal dialog once it is open.
-template <class TDialog> void WhenOpen(std::function<void(TDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        action(dialog);
-    });
-}
-
 // Types the name into the input box and answers OK (or Cancel).
 void AnswerName(const QString &name, bool ok = true)
 {
-    WhenOpen<TfmEditBox>([name, ok](TfmEditBox *box) {
+    test::WhenOpen<TfmEditBox>([name, ok](TfmEditBox *box) {
         box->Edit->setText(name);
         (ok ? box->btnOk : box->btnCancel)->click();
     });
@@ -49,7 +40,7 @@ void AnswerName(const QString &name, bool ok = true)
 // Notes the message's text and presses its button of that result.
 void AnswerMessage(QString *text, int result)
 {
-    WhenOpen<TZdMessage>([text, result](TZdMessage *message) {
+    test::WhenOpen<TZdMessage>([text, result](TZdMessage *message) {
         *text = message->TextLabel()->text();
         message->done(result);
     });
@@ -129,7 +120,7 @@ TEST_F(CategoryWindows, AddAsksForANameAndRefusesABadOneWithAMessage)
     EXPECT_EQ(CategoryCount(), 3);
 
     QString message;
-    WhenOpen<TfmEditBox>([&message](TfmEditBox *box) {
+    test::WhenOpen<TfmEditBox>([&message](TfmEditBox *box) {
         box->Edit->setText(QStringLiteral("Best"));
         AnswerMessage(&message, mrOk);
         box->btnOk->click();

@@ -8,6 +8,8 @@
 #include "importer/widgets/ufSelectDrive.h"
 #include "shared/MultiLang.h"
 #include "shared/widgets/SlideBar.h"
+#include "support/KeyPress.h"
+#include "support/ModalDialog.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -34,22 +36,6 @@ using namespace korvane;
 
 namespace {
 
-// Runs the action on the modal dialog once it is open.
-template <class TDialog> void WhenOpen(std::function<void(TDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<TDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        action(dialog);
-    });
-}
-
-void PressKey(QWidget *widget, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
-
 // The shipped English texts, so the dialogs show what users read.
 class ImporterDialogs : public ::testing::Test
 {
@@ -75,7 +61,7 @@ TEST_F(ImporterDialogs, FileExistsButtonsAndKeysGiveTheirAnswers)
     // Enter keeps the existing file; Escape closes, which the run treats as Stop.
     for (const auto &[key, answer] :
          {std::pair{Qt::Key_Return, TFileExistsAnswer::Skip}, std::pair{Qt::Key_Escape, TFileExistsAnswer::Closed}}) {
-        WhenOpen<TfmRewrite>([key](TfmRewrite *open) { PressKey(open, key); });
+        test::WhenOpen<TfmRewrite>([key](TfmRewrite *open) { test::PressKey(open, key); });
         dialog.exec();
         EXPECT_EQ(dialog.Answer(), answer) << key;
     }
@@ -123,12 +109,12 @@ TEST_F(ImporterDialogs, RenameGivesTheNewNameOnlyOnOk)
         {"new.jpg", Qt::Key_Escape, false, "old.jpg"},
     };
     for (const Case &c : cases) {
-        WhenOpen<TfrmRename>([c](TfrmRename *dialog) {
+        test::WhenOpen<TfrmRename>([c](TfrmRename *dialog) {
             EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("old.jpg"));
             EXPECT_EQ(dialog->lblCaption->text(), QStringLiteral("prompt"));
             dialog->Edit1->setText(QString::fromUtf8(c.Typed));
             if (c.Key)
-                PressKey(dialog, c.Key);
+                test::PressKey(dialog, c.Key);
             else
                 (c.Ok ? dialog->gbtnOk : dialog->gbtnCancel)->click();
         });
@@ -151,7 +137,7 @@ TEST_F(ImporterDialogs, EndOfImportReturnsTheCheckBoxWhateverTheAnswer)
 {
     TfrmCloseImport dialog;
     for (const bool returnToImporter : {true, false}) {
-        WhenOpen<TfrmCloseImport>([returnToImporter](TfrmCloseImport *open) {
+        test::WhenOpen<TfrmCloseImport>([returnToImporter](TfrmCloseImport *open) {
             EXPECT_EQ(open->Label1->text(), QStringLiteral("12 pictures were copied to /home/ann/Pictures"));
             EXPECT_TRUE(open->chbRunQuillstead->isChecked());
             open->chbRunQuillstead->setChecked(false);
@@ -162,7 +148,7 @@ TEST_F(ImporterDialogs, EndOfImportReturnsTheCheckBoxWhateverTheAnswer)
         EXPECT_FALSE(runMain);
     }
     // Closing the window is no Return.
-    WhenOpen<TfrmCloseImport>([](TfrmCloseImport *open) { PressKey(open, Qt::Key_Escape); });
+    test::WhenOpen<TfrmCloseImport>([](TfrmCloseImport *open) { test::PressKey(open, Qt::Key_Escape); });
     bool runMain = false;
     EXPECT_FALSE(dialog.Execute(3, "/x", runMain));
 }
@@ -172,7 +158,7 @@ TEST_F(ImporterDialogs, ImportQuestionCopiesOnEnterAndMarksOnExit)
     TfrmMessageCopy dialog;
     QTimer::singleShot(0, dialog.btnExit, &QPushButton::click);
     EXPECT_EQ(dialog.exec(), 2);
-    WhenOpen<TfrmMessageCopy>([](TfrmMessageCopy *open) { PressKey(open, Qt::Key_Return); });
+    test::WhenOpen<TfrmMessageCopy>([](TfrmMessageCopy *open) { test::PressKey(open, Qt::Key_Return); });
     EXPECT_EQ(dialog.exec(), 1);
     EXPECT_EQ(dialog.btnCopy->text(), QStringLiteral("Copy pictures..."));
     EXPECT_EQ(dialog.CheckBox->text(), QStringLiteral("Do not show this message again"));
@@ -261,14 +247,14 @@ TEST_F(ImporterDialogs, DriveChooserGivesCardsWholeAndHomeForBrowsing)
                           {1, true, QDir::cleanPath(home), true},
                           {-1, false, QString(), false}};
     for (const Case &c : cases) {
-        WhenOpen<TfrmSelectDrive>([c](TfrmSelectDrive *open) {
+        test::WhenOpen<TfrmSelectDrive>([c](TfrmSelectDrive *open) {
             const QList<QToolButton *> buttons = open->findChildren<QToolButton *>();
             ASSERT_EQ(buttons.size(), 2);
             EXPECT_EQ(buttons[0]->text(), QStringLiteral("CARD"));
             EXPECT_LT(buttons[0]->x(), buttons[1]->x());
             EXPECT_TRUE(buttons[0]->toolTip().contains(QStringLiteral("GB free of")));
             if (c.Button < 0)
-                PressKey(open, Qt::Key_Escape);
+                test::PressKey(open, Qt::Key_Escape);
             else
                 buttons[c.Button]->click();
         });

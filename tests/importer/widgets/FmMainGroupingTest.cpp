@@ -16,6 +16,7 @@
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,11 +33,6 @@ using namespace korvane;
 using test::PumpUntil;
 
 namespace {
-
-int MarkOnly(TfrmMessageCopy &)
-{
-    return 2;
-}
 
 // Six shots a second apart, then six more two days later, all in one
 // camera folder; the card's numbering runs against the shooting order.
@@ -78,16 +74,6 @@ QStringList CheckedPaths(const TStripModel &model)
     return paths;
 }
 
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
 class FmMainGrouping : public ::testing::Test
 {
 protected:
@@ -103,7 +89,7 @@ protected:
                                        QFile::encodeName(m_target) + "\n");
         m_card = TwoBurstCard();
         m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
-        m_prompts.ImportQuestion = MarkOnly;
+        m_prompts.ImportQuestion = test::MarkOnly;
         m_window->show();
         ASSERT_TRUE(PumpUntil([&] { return m_window->Strip().ItemCount() == 12 && !m_window->ScanInProgress(); }));
     }
@@ -217,9 +203,9 @@ TEST_F(FmMainGrouping, UntickingTheDeleteBoxDuringTheCopyKeepsTheOriginals)
     };
     m_window->acCopyFilesExecute();
 
-    const QStringList copied = FilesBelow(m_target);
+    const QStringList copied = test::FilesBelow(m_target);
     ASSERT_EQ(copied.size(), 12) << copied.join(' ').toStdString();
     EXPECT_TRUE(copied.contains(copied.first().section('/', 0, 0) + "/100canon/2024-03-01_0001.JPG"))
         << copied.join(' ').toStdString();
-    EXPECT_EQ(FilesBelow(m_card).size(), 12) << "the box was unticked before the copies were done";
+    EXPECT_EQ(test::FilesBelow(m_card).size(), 12) << "the box was unticked before the copies were done";
 }

@@ -31,11 +31,6 @@ using test::PumpUntil;
 
 namespace {
 
-int MarkOnly(TfrmMessageCopy &)
-{
-    return 2;
-}
-
 // folders camera folders of perFolder small pictures each.
 QString MakeCard(int folders, int perFolder)
 {
@@ -80,7 +75,7 @@ protected:
     TfmMain &Open(const QString &card, const QSize &size = QSize(1000, 700))
     {
         m_window = std::make_unique<TfmMain>(QStringList{card}, m_prompts);
-        m_prompts.ImportQuestion = MarkOnly;
+        m_prompts.ImportQuestion = test::MarkOnly;
         m_window->resize(size);
         return *m_window;
     }

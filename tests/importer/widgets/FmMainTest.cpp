@@ -16,6 +16,7 @@
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,12 +45,6 @@ using namespace korvane;
 using test::PumpUntil;
 
 namespace {
-
-// The question after a scan, answered "only mark them".
-int MarkOnly(TfrmMessageCopy &)
-{
-    return 2;
-}
 
 void WritePicture(const QString &path, int seed)
 {
@@ -93,7 +88,7 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
     const QString card = MakeCard(3);
     test::TRecordingPrompts prompts;
     TfmMain window({card}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     int chooserCalls = 0;
     prompts.SourceChooser = [&] {
         ++chooserCalls;
@@ -198,7 +193,7 @@ TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 {
     test::TRecordingPrompts prompts;
     TfmMain window({test::MakeTempFolder("x") + "/missing", "DEBUG"}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
@@ -209,7 +204,7 @@ TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 {
     test::TRecordingPrompts prompts;
     TfmMain window({}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     int chooserCalls = 0;
     prompts.SourceChooser = [&] {
         ++chooserCalls;
@@ -234,7 +229,7 @@ TEST_F(FmMainStart, SecondStartsRestoreMessageIsAnsweredOne)
 {
     test::TRecordingPrompts prompts;
     TfmMain window({}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
     window.showMinimized();
@@ -262,7 +257,7 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
 
     TfmMain window({card}, prompts);
 
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
 
@@ -284,7 +279,7 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
     m_mounts->Write(base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
     test::TRecordingPrompts prompts;
     TfmMain window({card + "/DCIM"}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
     m_mounts->Write(base);
@@ -298,7 +293,7 @@ TEST_F(FmMainStart, RunningDisablesEveryStripCommandButStop)
 {
     test::TRecordingPrompts prompts;
     TfmMain window({}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
     QApplication::processEvents();
@@ -325,7 +320,7 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
     const QString card = MakeCard(6);
     test::TRecordingPrompts prompts;
     TfmMain window({card}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     window.resize(980, 560);
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 6 && !window.ScanInProgress(); }));
@@ -354,7 +349,7 @@ TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
                             keepFolders ? "[MAIN]\nCHECKBOX1=1\n" : "[MAIN]\nCHECKBOX1=0\n");
         test::TRecordingPrompts prompts;
         TfmMain window({card}, prompts);
-        prompts.ImportQuestion = MarkOnly;
+        prompts.ImportQuestion = test::MarkOnly;
         window.show();
         ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 4 && !window.ScanInProgress(); }));
         EXPECT_EQ(window.Options().KeepFolders, keepFolders);
@@ -363,17 +358,6 @@ TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
 }
 
 namespace {
-
-// Every file below folder, as paths relative to it.
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
 
 class FmMainCopy : public FmMainStart
 {
@@ -424,11 +408,11 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(FilesBelow(m_target), QStringList({"Holiday/100test/img_1000.jpg", "Holiday/100test/img_1001.jpg",
-                                                 "Holiday/100test/img_1002.jpg"}));
+    EXPECT_EQ(test::FilesBelow(m_target), QStringList({"Holiday/100test/img_1000.jpg", "Holiday/100test/img_1001.jpg",
+                                                       "Holiday/100test/img_1002.jpg"}));
     EXPECT_EQ(window.LastTargetFolder(), m_target + "/Holiday/");
     EXPECT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
-    EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 3); // nothing deleted: the option is off
+    EXPECT_EQ(test::FilesBelow(card + "/DCIM").size(), 3); // nothing deleted: the option is off
 
     const TIniFile ini(m_env->DataHome() + "/Korvane/Common/importer.ini");
     EXPECT_EQ(ini.ReadString("IMPORT_SUBFOLDERS", "COUNT"), "1");
@@ -472,7 +456,8 @@ TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return !landed.isEmpty(); }));
     EXPECT_EQ(landed, m_target + "/Trip/Day1/");
-    EXPECT_EQ(FilesBelow(m_target), QStringList({"Trip/Day1/100test/img_1000.jpg", "Trip/Day1/100test/img_1001.jpg"}));
+    EXPECT_EQ(test::FilesBelow(m_target),
+              QStringList({"Trip/Day1/100test/img_1000.jpg", "Trip/Day1/100test/img_1001.jpg"}));
 }
 
 TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
@@ -480,7 +465,7 @@ TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
     const QString card = MakeCard(2);
     test::TRecordingPrompts prompts;
     TfmMain window({card}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {
         messages << message.Key;
@@ -492,7 +477,7 @@ TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
     window.svThumb->CheckAll(false);
     window.btnCopy->click();
     EXPECT_EQ(messages, QStringList{"IMP_MES_NOT_MARK_FILE_TO_IMPORT"});
-    EXPECT_TRUE(FilesBelow(m_target).isEmpty());
+    EXPECT_TRUE(test::FilesBelow(m_target).isEmpty());
 }
 
 // A copy that cannot be written stops the run with a message; the strip is
@@ -505,7 +490,7 @@ TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
     const QString card = MakeCard(2);
     test::TRecordingPrompts prompts;
     TfmMain window({card}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {
         messages << message.Key;
@@ -526,7 +511,7 @@ TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
     EXPECT_TRUE(messages.contains("MESS_COPY_OR_MOVE_FILE_ERR"));
     EXPECT_EQ(window.Strip().ItemCount(), 0);
     EXPECT_EQ(chooser, 1);
-    EXPECT_EQ(FilesBelow(card + "/DCIM").size(), 2);
+    EXPECT_EQ(test::FilesBelow(card + "/DCIM").size(), 2);
     EXPECT_EQ(test::ReadTestFile(blocked), "not a folder");
 }
 
@@ -540,7 +525,7 @@ TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
     test::WriteTestFile(damaged, QByteArray("\xFF\xD8\xFF\xE0 the rest of this picture is lost"));
     test::TRecordingPrompts prompts;
     TfmMain window({card}, prompts);
-    prompts.ImportQuestion = MarkOnly;
+    prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {
         messages << message.Key;
@@ -568,7 +553,7 @@ TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
 
     window.btnCopy->click();
     ASSERT_TRUE(PumpUntil([&] { return closing == 1; }));
-    EXPECT_EQ(FilesBelow(m_target).size(), 3);
+    EXPECT_EQ(test::FilesBelow(m_target).size(), 3);
     EXPECT_FALSE(messages.contains("IMP_SKIPPED_FILES"));
 
     // Copied again: the same pictures stand there, Skip is the answer, and

@@ -8,6 +8,12 @@
 
 namespace korvane::test {
 
+// Answers the question after a scan with "only mark them".
+inline int MarkOnly(TfrmMessageCopy &)
+{
+    return 2;
+}
+
 // The importer's questions answered by the test: every question asked is
 // noted by its kind, each answered by the test's function when one is set
 // and shown as the program shows it otherwise (a test then closes it itself).

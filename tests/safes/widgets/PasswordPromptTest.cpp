@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/KeyPress.h"
 #include "support/ShippedTexts.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,6 @@
 using namespace korvane;
 
 namespace {
-
-void PressKey(QWidget *widget, int key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
 
 // The shipped English texts, so the prompt shows what users read.
 class PasswordPrompt : public ::testing::Test
@@ -45,7 +40,7 @@ TEST_F(PasswordPrompt, TheCallersCheckDecidesAndTheTypedTextIsClearedAfter)
     };
     QTimer::singleShot(0, [&] {
         prompt.EdPassword->setText(QStringLiteral("wrong"));
-        PressKey(prompt.EdPassword, Qt::Key_Return); // stays open
+        test::PressKey(prompt.EdPassword, Qt::Key_Return); // stays open
         EXPECT_TRUE(prompt.isVisible());
         EXPECT_TRUE(prompt.lbMsg->isVisible());
         EXPECT_EQ(prompt.lbMsg->text(), m_texts.Language().GetText(QStringLiteral("mess_password_not_found")));
@@ -70,7 +65,7 @@ TEST_F(PasswordPrompt, EscapeAndCancelCloseAsCancelledAndOkWithoutACheckDoesNoth
             prompt.BtnOk->click(); // no check: nothing happens
             EXPECT_TRUE(prompt.isVisible());
             if (escape)
-                PressKey(prompt.BtnOk, Qt::Key_Escape);
+                test::PressKey(prompt.BtnOk, Qt::Key_Escape);
             else
                 prompt.BtnCancel->click();
         });

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 
 #include "support/ShippedTexts.h"
+#include "support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,6 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-const char *SchemeName(int scheme)
-{
-    static const char *names[] = {"classic", "blue", "silver", "olive"};
-    return names[scheme];
-}
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
-}
 
 class EditIptcPictures : public ::testing::TestWithParam<int>
 {
@@ -78,7 +66,7 @@ TEST_P(EditIptcPictures, Editor)
     dialog.Grid->setCurrentCell(0, 0);
     EXPECT_EQ(dialog.lbHistory->text(), "Title (Presets)");
     EXPECT_EQ(dialog.cbCreator->text(), "\"Vava Ruvu\",Ana");
-    EXPECT_TRUE(Save(dialog, QString("editiptc_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, QString("editiptc_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(EditIptcPictures, FailedFilesMessage)
@@ -91,7 +79,7 @@ TEST_P(EditIptcPictures, FailedFilesMessage)
                                     MultiLangObj->GetText("mess_iptc_not_written_more")),
                  "", 3, 0, 1, 1);
     dialog.show();
-    EXPECT_TRUE(Save(dialog, QString("editiptc_failed_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, QString("editiptc_failed_%1").arg(test::SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, EditIptcPictures, ::testing::Values(0, 1, 2, 3));

@@ -2,6 +2,7 @@
 #include "platform/IniFile.h"
 #include "shared/ImageInfo.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/KeyPress.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
@@ -66,12 +67,6 @@ private:
     QTimer m_timer;
     QStringList m_texts;
 };
-
-void Press(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(target, &event);
-}
 
 QStringList GridTexts(const QTableWidget *grid)
 {
@@ -215,7 +210,7 @@ TEST(EditIPTC, PresetsOfTheFieldBeingEdited)
     dialog.memKeywords->moveCursor(QTextCursor::End);
     dialog.memKeywordsChange();
     EXPECT_EQ(dialog.Grid->currentRow(), 1);
-    Press(dialog.memKeywords, Qt::Key_Return, Qt::AltModifier);
+    PressKey(dialog.memKeywords, Qt::Key_Return, Qt::AltModifier);
     EXPECT_EQ(dialog.memKeywords->toPlainText(), "Beach\nSun");
 
     dialog.memKeywordsExit();
@@ -235,7 +230,7 @@ TEST(EditIPTC, ClosingStoresTheHistoryOfTheFieldBeingEdited)
     EXPECT_EQ(dialog.PresetField(), efLocation);
     dialog.cbLocation->setText("Harbour");
     // Enter walks on instead of closing the dialog.
-    Press(dialog.cbLocation, Qt::Key_Return);
+    PressKey(dialog.cbLocation, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(TIniFile(history).ReadString("Location", "Item1"), "Harbour");

@@ -1,6 +1,7 @@
 #include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/KeyPress.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,12 +33,6 @@ void WhenOpen(std::function<void(TZdMessage *)> action)
     timer->start();
 }
 
-void Press(QWidget *target, int key)
-{
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 } // namespace
 
 TEST(MessageDialog, ButtonSetsAnswerTheirResults)
@@ -63,9 +58,9 @@ TEST(MessageDialog, ButtonSetsAnswerTheirResults)
             WhenOpen([i](TZdMessage *dialog) { dialog->Buttons()[i]->click(); });
             EXPECT_EQ(ShowMessageDlg("text", "", 0, nullptr, 0, c.defaultButton, c.set), c.clicks[i]);
         }
-        WhenOpen([](TZdMessage *dialog) { Press(dialog, Qt::Key_Return); });
+        WhenOpen([](TZdMessage *dialog) { test::PressKey(dialog, Qt::Key_Return); });
         EXPECT_EQ(ShowMessageDlg("text", "", 0, nullptr, 0, c.defaultButton, c.set), c.enter);
-        WhenOpen([](TZdMessage *dialog) { Press(dialog, Qt::Key_Escape); });
+        WhenOpen([](TZdMessage *dialog) { test::PressKey(dialog, Qt::Key_Escape); });
         EXPECT_EQ(ShowMessageDlg("text", "", 0, nullptr, 0, c.defaultButton, c.set), c.escape);
         WhenOpen([](TZdMessage *dialog) { dialog->close(); });
         EXPECT_EQ(ShowMessageDlg("text", "", 0, nullptr, 0, c.defaultButton, c.set), c.escape)
@@ -78,7 +73,7 @@ TEST(MessageDialog, EnterAnswersTheButtonThatHoldsTheFocus)
     WhenOpen([](TZdMessage *dialog) {
         EXPECT_EQ(dialog->DefaultButton(), dialog->Buttons()[0]);
         dialog->Buttons()[1]->setFocus();
-        Press(dialog, Qt::Key_Enter);
+        test::PressKey(dialog, Qt::Key_Enter);
     });
     EXPECT_EQ(ShowMessageDlg("text", "", 0, nullptr, 0, 1, 3), mrNo);
 }

@@ -22,18 +22,13 @@
 #include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
+#include "support/WidgetPictures.h"
 
 #include <gtest/gtest.h>
 
 using namespace korvane;
 
 namespace {
-
-const char *SchemeName(int scheme)
-{
-    static const char *names[] = {"classic", "blue", "silver", "olive"};
-    return names[scheme];
-}
 
 QPixmap Thumbnail(int seed)
 {
@@ -47,13 +42,6 @@ QPixmap Thumbnail(int seed)
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPoint(picture.width() * 2 / 3, picture.height() / 3), 14, 14);
     return picture;
-}
-
-bool Save(QWidget &widget, const QString &name)
-{
-    const QString path = test::PictureFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    const QPixmap shot = widget.grab();
-    return !shot.isNull() && shot.save(path);
 }
 
 class Pictures : public ::testing::TestWithParam<int>
@@ -94,7 +82,7 @@ TEST_P(Pictures, Grid)
     view->SetSelected(view->FindItemById(5), true);
     view->SetChecked(view->FindItemById(1), true);
     view->SetChecked(view->FindItemById(9), true);
-    EXPECT_TRUE(Save(form, QString("grid_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(form, QString("grid_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(Pictures, MessageDialog)
@@ -103,7 +91,7 @@ TEST_P(Pictures, MessageDialog)
     dialog.Build("The selected pictures will be moved to the trash. Pictures kept in a safe stay where they are.", "",
                  0, 1, 2, 24);
     dialog.show();
-    EXPECT_TRUE(Save(dialog, QString("message_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(dialog, QString("message_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(Pictures, RollPanelAndSlider)
@@ -138,8 +126,9 @@ TEST_P(Pictures, RollPanelAndSlider)
         form.show();
         rolled->SetRollMode(TSpkRollPanel::rmRoll);
         EXPECT_EQ(rolled->height(), rolled->RolledHeight());
-        EXPECT_TRUE(Save(
-            form, QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", SchemeName(GetParam()))));
+        EXPECT_TRUE(test::SaveWidgetPicture(
+            form,
+            QString("rollpanel_%1_%2").arg(variant == dvMain ? "main" : "importer", test::SchemeName(GetParam()))));
     }
 }
 
@@ -169,7 +158,7 @@ TEST_P(Pictures, InformationFrame)
     frame.show();
     frame.ArrangePanels();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Save(frame, QString("infoframe_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(frame, QString("infoframe_%1").arg(test::SchemeName(GetParam()))));
 }
 
 TEST_P(Pictures, InformationWindow)
@@ -191,7 +180,7 @@ TEST_P(Pictures, InformationWindow)
     hint.SelectSection(3);
     hint.RefreshLayout();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Save(hint, QString("infowindow_%1").arg(SchemeName(GetParam()))));
+    EXPECT_TRUE(test::SaveWidgetPicture(hint, QString("infowindow_%1").arg(test::SchemeName(GetParam()))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, Pictures, ::testing::Values(0, 1, 2, 3));
