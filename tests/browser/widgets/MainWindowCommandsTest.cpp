@@ -37,6 +37,8 @@
 #include "shared/widgets/QuickView.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
+#include "support/EventPump.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -69,11 +71,6 @@
 #include <set>
 #include <vector>
 
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << qPrintable(text) << '"';
-}
-
 // The key path of a real keyboard: the shortcut map sees the key before the
 // focused widget does.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -81,15 +78,6 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject *o, ulong timestamp, int 
 
 namespace korvane {
 namespace {
-
-template <class TCondition> bool WaitUntil(TCondition condition, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // Answers whatever window a command holds the program in, as a user would:
 // a file or folder chooser picks the prepared path, a name prompt takes the
@@ -178,10 +166,10 @@ private:
 };
 
 // Swallows the shortcut events that reach actions and notes who got them.
-class TShortcutRecorder : public QObject
+class TShortcutTargets : public QObject
 {
 public:
-    explicit TShortcutRecorder(QWidget &window)
+    explicit TShortcutTargets(QWidget &window)
     {
         for (QAction *action : window.findChildren<QAction *>())
             action->installEventFilter(this);
@@ -345,7 +333,7 @@ protected:
         m_window->Scanner()->SetStartDelay(600000);
         m_window->show();
         m_window->activateWindow();
-        EXPECT_TRUE(WaitUntil([&] { return List()->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr; }));
+        EXPECT_TRUE(test::PumpUntil([&] { return List()->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr; }));
         return *m_window;
     }
 
@@ -355,9 +343,10 @@ protected:
     void Select(const QStringList &names)
     {
         // A command before may have had the view filled again.
-        EXPECT_TRUE(WaitUntil([this] { return !m_window->LeftPanel()->Fill().FillRequested(); }));
+        EXPECT_TRUE(test::PumpUntil([this] { return !m_window->LeftPanel()->Fill().FillRequested(); }));
         for (const QString &name : names)
-            EXPECT_TRUE(WaitUntil([&] { return List()->FindItemByFileName(name) != nullptr; })) << qPrintable(name);
+            EXPECT_TRUE(test::PumpUntil([&] { return List()->FindItemByFileName(name) != nullptr; }))
+                << qPrintable(name);
         List()->ClearSelection();
         for (const QString &name : names)
             if (TGridItem *item = List()->FindItemByFileName(name))
@@ -448,21 +437,23 @@ std::vector<TCommand> MainWindowCommandsTest::MainWindowCommands()
         {w.ActImport,
          "ActImport",
          {},
-         [this] { EXPECT_TRUE(WaitUntil([this] { return QFileInfo::exists(m_importerNote); })); }},
+         [this] { EXPECT_TRUE(test::PumpUntil([this] { return QFileInfo::exists(m_importerNote); })); }},
         {w.actOpenFolder, "actOpenFolder", [this] { m_answers.Path = ExcludeTrailingSlash(m_other); },
          [this, &w] {
              EXPECT_EQ(w.PanelFolder(0), m_other)
                  << qPrintable(w.PanelFolder(0)) << " after " << qPrintable(m_answers.Shown.join(' '));
-             EXPECT_TRUE(WaitUntil([this] { return List()->FindItemByFileName(QStringLiteral("o0.jpg")) != nullptr; }))
-                 << List()->ItemCount();
+             EXPECT_TRUE(test::PumpUntil([this] {
+                 return List()->FindItemByFileName(QStringLiteral("o0.jpg")) != nullptr;
+             })) << List()->ItemCount();
          }},
         {w.actOpen, "actOpen", [this] { m_answers.Path = m_folder + QStringLiteral("p1.jpg"); },
          [this, &w] {
              EXPECT_EQ(w.PanelFolder(0), m_folder)
                  << qPrintable(w.PanelFolder(0)) << " after " << qPrintable(m_answers.Shown.join(' '));
-             EXPECT_TRUE(WaitUntil([this] { return List()->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr; }))
-                 << List()->ItemCount() << " " << qPrintable(List()->CurrentPath()) << " "
-                 << qPrintable(m_window->LeftPanel()->ViewKey());
+             EXPECT_TRUE(test::PumpUntil([this] {
+                 return List()->FindItemByFileName(QStringLiteral("p3.jpg")) != nullptr;
+             })) << List()->ItemCount()
+                 << " " << qPrintable(List()->CurrentPath()) << " " << qPrintable(m_window->LeftPanel()->ViewKey());
          }},
     };
     // Each language of the menu is taken and stored.
@@ -479,7 +470,7 @@ std::vector<TCommand> MainWindowCommandsTest::ToolBarCommands()
     TfmMain &w = *m_window;
     std::vector<TCommand> commands = {
         {w.gbtnImport, "gbtnImport", [this] { QFile::remove(m_importerNote); },
-         [this] { EXPECT_TRUE(WaitUntil([this] { return QFileInfo::exists(m_importerNote); })); }},
+         [this] { EXPECT_TRUE(test::PumpUntil([this] { return QFileInfo::exists(m_importerNote); })); }},
         {w.gbtnSafes, "gbtnSafes", [this] { Select({QStringLiteral("p0.jpg")}); },
          [this] { EXPECT_TRUE(m_answers.Shown.contains(QStringLiteral("TfmAdd2Safe"))); }},
         {w.tbCategory, "tbCategory",
@@ -499,14 +490,14 @@ std::vector<TCommand> MainWindowCommandsTest::ToolBarCommands()
              QFile::remove(m_viewerNote);
              Select({QStringLiteral("p0.jpg")});
          },
-         [this] { EXPECT_TRUE(WaitUntil([this] { return !Noted(m_viewerNote).isEmpty(); })); }},
+         [this] { EXPECT_TRUE(test::PumpUntil([this] { return !Noted(m_viewerNote).isEmpty(); })); }},
         {w.gBtnFrostvale, "gBtnFrostvale",
          [this] {
              QFile::remove(m_filterNote);
              Select({QStringLiteral("p0.jpg")});
          },
          [this] {
-             EXPECT_TRUE(WaitUntil([this] { return Noted(m_filterNote) == m_folder + QStringLiteral("p0.jpg"); }))
+             EXPECT_TRUE(test::PumpUntil([this] { return Noted(m_filterNote) == m_folder + QStringLiteral("p0.jpg"); }))
                  << qPrintable(Noted(m_filterNote));
          }},
     };
@@ -516,7 +507,7 @@ std::vector<TCommand> MainWindowCommandsTest::ToolBarCommands()
                                 Select({QStringLiteral("p0.jpg"), QStringLiteral("p1.jpg")});
                             },
                             [this, rating] {
-                                EXPECT_TRUE(WaitUntil([this, rating] {
+                                EXPECT_TRUE(test::PumpUntil([this, rating] {
                                     return Rating(QStringLiteral("p0.jpg")) == rating &&
                                            Rating(QStringLiteral("p1.jpg")) == rating;
                                 })) << Rating(QStringLiteral("p0.jpg"))
@@ -525,7 +516,7 @@ std::vector<TCommand> MainWindowCommandsTest::ToolBarCommands()
                             }});
     if (w.gbtnHelp->isVisibleTo(&w))
         commands.push_back({w.gbtnHelp, "gbtnHelp", {}, [&w] {
-                                EXPECT_TRUE(WaitUntil([&w] { return w.HelpWindow()->isVisible(); }));
+                                EXPECT_TRUE(test::PumpUntil([&w] { return w.HelpWindow()->isVisible(); }));
                             }});
     return commands;
 }
@@ -546,7 +537,7 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
         {c->miFileInfo, "miFileInfo", one,
          [this] {
              TfmHintMy *hint = m_window->HintWindow();
-             EXPECT_TRUE(WaitUntil([hint] { return hint->isVisible(); }));
+             EXPECT_TRUE(test::PumpUntil([hint] { return hint->isVisible(); }));
              hint->close();
          }},
         {c->miFullView, "miFullView",
@@ -554,11 +545,11 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
              QFile::remove(m_viewerNote);
              one();
          },
-         [this] { EXPECT_TRUE(WaitUntil([this] { return !Noted(m_viewerNote).isEmpty(); })); }},
+         [this] { EXPECT_TRUE(test::PumpUntil([this] { return !Noted(m_viewerNote).isEmpty(); })); }},
         {c->miQuickView, "miQuickView", one,
          [] {
              TfmQuickView *view = nullptr;
-             EXPECT_TRUE(WaitUntil([&view] {
+             EXPECT_TRUE(test::PumpUntil([&view] {
                  for (QWidget *top : QApplication::topLevelWidgets())
                      if (auto *quick = qobject_cast<TfmQuickView *>(top); quick && quick->isVisible())
                          view = quick;
@@ -572,7 +563,7 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
              QFile::remove(m_filterNote);
              one();
          },
-         [this, p1] { EXPECT_TRUE(WaitUntil([this, p1] { return Noted(m_filterNote) == p1; })); }},
+         [this, p1] { EXPECT_TRUE(test::PumpUntil([this, p1] { return Noted(m_filterNote) == p1; })); }},
         {c->miCopyImage, "miCopyImage",
          [one] {
              QApplication::clipboard()->clear();
@@ -596,7 +587,7 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
              emit List()->GroupClicked(List()->Group(0), Qt::RightButton);
          },
          [this] {
-             EXPECT_TRUE(WaitUntil([this] { return QFile::exists(m_folder + QStringLiteral("o1.jpg")); }));
+             EXPECT_TRUE(test::PumpUntil([this] { return QFile::exists(m_folder + QStringLiteral("o1.jpg")); }));
              EXPECT_TRUE(QFile::exists(m_other + QStringLiteral("o1.jpg")));
          }},
         {c->miRotate90, "miRotate90", [this] { Select({QStringLiteral("p2.jpg")}); },
@@ -615,7 +606,8 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
              m_ids[QStringLiteral("p9.jpg")] = AddPicture(db, m_folder, QStringLiteral("p9.jpg"), 9);
          },
          [this] {
-             EXPECT_TRUE(WaitUntil([this] { return List()->FindItemByFileName(QStringLiteral("p9.jpg")) != nullptr; }));
+             EXPECT_TRUE(
+                 test::PumpUntil([this] { return List()->FindItemByFileName(QStringLiteral("p9.jpg")) != nullptr; }));
          }},
         {c->miRenameFile, "miRenameFile",
          [this] {
@@ -627,7 +619,9 @@ std::vector<TCommand> MainWindowCommandsTest::ItemMenuCommands()
              EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("p3.jpg")));
          }},
         {c->miDelSelected, "miDelSelected", [this] { Select({QStringLiteral("p9.jpg")}); },
-         [this] { EXPECT_TRUE(WaitUntil([this] { return !QFile::exists(m_folder + QStringLiteral("p9.jpg")); })); }},
+         [this] {
+             EXPECT_TRUE(test::PumpUntil([this] { return !QFile::exists(m_folder + QStringLiteral("p9.jpg")); }));
+         }},
     };
     // A half turn keeps the proportions and changes the picture.
     const QString p2 = m_folder + QStringLiteral("p2.jpg");
@@ -842,7 +836,7 @@ TEST_F(MainWindowCommandsTest, EveryKeyReachesExactlyOneEnabledAction)
     Select({QStringLiteral("p0.jpg")});
     TCustomPicaView *list = List();
     list->setFocus();
-    ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow() && list->hasFocus(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return window.isActiveWindow() && list->hasFocus(); }));
     window.miEdit->popup(window.mapToGlobal(QPoint(10, 10)));
     QApplication::processEvents();
     window.miEdit->close();
@@ -860,7 +854,7 @@ TEST_F(MainWindowCommandsTest, EveryKeyReachesExactlyOneEnabledAction)
             for (const QKeySequence &key : action->shortcuts())
                 owners[key[0].toCombined()] << action;
     ASSERT_FALSE(owners.empty());
-    TShortcutRecorder recorder(window);
+    TShortcutTargets recorder(window);
     for (const auto &[combined, actions] : owners) {
         const QKeyCombination key = QKeyCombination::fromCombined(combined);
         recorder.Reached.clear();

@@ -35,6 +35,7 @@
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
 #include "shared/zqSync.h"
+#include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
@@ -70,12 +71,6 @@
 #include <future>
 #include <map>
 #include <thread>
-
-// Failures show paths as text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << qPrintable(text) << '"';
-}
 
 // The key path of a real keyboard: the shortcut map sees the key before the
 // focused widget does.
