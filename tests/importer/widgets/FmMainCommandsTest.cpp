@@ -3,6 +3,7 @@
 // IPTC, the viewer hand-over, the status size, the slider and the balloon.
 #include "importer/widgets/FmMain.h"
 
+#include "CardPictures.h"
 #include "RecordingPrompts.h"
 
 #include "importer/widgets/AdvHintForm.h"
@@ -52,16 +53,6 @@ using test::PumpUntil;
 
 namespace {
 
-// Left half red, right half white: a quarter turn shows which way it went.
-void WritePicture(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter(&image).fillRect(0, 0, 32, 48, Qt::red);
-    ASSERT_TRUE(image.save(path, "JPG", 95));
-}
-
 bool IsRed(const QColor &color)
 {
     return color.red() > 180 && color.green() < 90 && color.blue() < 90;
@@ -97,7 +88,7 @@ protected:
     {
         m_card = test::MakeTempFolder("CARD");
         for (int i = 0; i < count; ++i)
-            WritePicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i));
+            EXPECT_TRUE(test::WriteHalfRedPicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i)));
         m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
         m_prompts.ImportQuestion = [](TfrmMessageCopy &) { return 2; };
         m_window->resize(1000, 700);

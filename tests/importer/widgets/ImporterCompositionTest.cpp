@@ -3,6 +3,7 @@
 // window reaches its handler and changes what it should.
 #include "importer/widgets/ImporterComposition.h"
 
+#include "CardPictures.h"
 #include "RecordingPrompts.h"
 
 #include "importer/widgets/AdvHintForm.h"
@@ -42,15 +43,6 @@ using test::PumpUntil;
 
 namespace {
 
-void WritePicture(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter(&image).fillRect(0, 0, 32, 48, Qt::red);
-    ASSERT_TRUE(image.save(path, "JPG", 95));
-}
-
 // A key as the focused widget of the window receives it; shortcuts are
 // offered the key before the widget sees it.
 void PressKey(QWidget *target, const QKeySequence &keys)
@@ -82,7 +74,7 @@ protected:
         m_mounts = std::make_unique<test::TFakeMountTable>();
         m_card = test::MakeTempFolder("CARD");
         for (int i = 0; i < 3; ++i)
-            WritePicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i));
+            EXPECT_TRUE(test::WriteHalfRedPicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i)));
         auto prompts = std::make_unique<test::TRecordingPrompts>();
         m_prompts = prompts.get();
         m_prompts->ImportQuestion = [](TfrmMessageCopy &) { return 2; };
