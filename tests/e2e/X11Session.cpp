@@ -32,6 +32,17 @@ QString X11SessionMissing()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("no X display: run under xvfb-run (package xvfb) to drive the program");
+    // A display just started may not take connections yet; the program
+    // under test would then fail to start.
+    const bool answers = WaitUntil(
+        [] {
+            std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                    &xcb_disconnect);
+            return xcb_connection_has_error(connection.get()) == 0;
+        },
+        30000);
+    if (!answers)
+        return QStringLiteral("the X display does not take connections");
     for (const char *tool : {"xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool) + QStringLiteral(" is missing (packages xdotool, imagemagick)");
