@@ -14,4 +14,4 @@ if ! command -v xvfb-run > /dev/null; then
   echo "xvfb-run is missing (package xvfb)" >&2
   exit 1
 fi
-KV_BENCH_QUICK="${KV_BENCH_QUICK:-0}" xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" 2>&1 | grep -E '^(BENCH|#) '
+KV_BENCH_QUICK="${KV_BENCH_QUICK:-0}" xvfb-run -a -s "-noreset -screen 0 1280x1024x24" "$exe" 2>&1 | grep -E '^(BENCH|#) '
