@@ -4,7 +4,9 @@
 // box. Afterwards the catalogue holds the pictures with their shooting
 // dates, the process has ended cleanly and the window's settings are stored.
 // On a first start, with nothing stored, it catalogues the user's pictures
-// folder by itself. Screenshots of the window go to <build>/pictures.
+// folder by itself; two pictures picked by mouse and rated by keyboard are
+// then exactly what its rating navigator shows. Screenshots of the window go
+// to <build>/pictures.
 #include "browser/BrowserMessages.h"
 #include "browser/ThumbViewTestSupport.h"
 #include "database/DM.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -66,6 +69,35 @@ QString MakePhotoFolder(const QString &folder = QDir::homePath() + "/Pictures/Ho
     return folder;
 }
 
+// The catalogue's rating of every live row in the folder, by file name.
+std::map<QString, int> RatingsIn(const QString &folder)
+{
+    std::map<QString, int> rows;
+    TDbConnection db;
+    if (!db.Open(SpecialFolders::CommonFolder() + "/" + TDM::k_CatalogueFileName, {QStringLiteral("ARCHIV")}))
+        return rows;
+    TDbQuery query(db, "SELECT FILENAME, FOLDERNAME, RATING FROM ARCHIV WHERE DELETED = 0");
+    if (!query.Open())
+        return rows;
+    for (; !query.Eof(); query.Next())
+        if (QDir::cleanPath(query.AsString("FOLDERNAME")) == QDir::cleanPath(folder))
+            rows[query.AsString("FILENAME")] = query.AsInteger("RATING");
+    return rows;
+}
+
+// A click of the left button at a point of the window, with the keys held.
+void ClickAt(const QString &window, const QPoint &at, const QStringList &keys = {})
+{
+    test::Xdo(QStringList{"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(200);
+    for (const QString &key : keys)
+        test::Xdo({"keydown", key});
+    test::Xdo({"click", "1"});
+    for (const QString &key : keys)
+        test::Xdo({"keyup", key});
+    QThread::msleep(200);
+}
+
 // The catalogue's shooting date of every live row in the folder, by file name.
 std::map<QString, TDateTime> CataloguedIn(const QString &folder)
 {
@@ -82,11 +114,12 @@ std::map<QString, TDateTime> CataloguedIn(const QString &folder)
     return rows;
 }
 
-// How many suns the picture shows: each thumbnail of the photographs has one
-// in a colour no part of the window's own furniture has, so this counts the
+// Where the picture shows suns: each thumbnail of the photographs has one in
+// a colour no part of the window's own furniture has, so this finds the
 // thumbnails drawn. A sun is a patch of such pixels of a thumbnail's size;
-// the far smaller preview of the scan-progress window does not count.
-int SunsShown(const QImage &picture)
+// the far smaller preview of the scan-progress window does not count. Each
+// sun's centre, top to bottom and left to right.
+std::vector<QPoint> SunsAt(const QImage &picture)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     const auto isSun = [&](int x, int y) {
@@ -94,18 +127,20 @@ int SunsShown(const QImage &picture)
         return std::abs(qRed(c) - 255) < 25 && std::abs(qGreen(c) - 220) < 25 && std::abs(qBlue(c) - 90) < 35;
     };
     std::vector<bool> seen(static_cast<size_t>(rgb.width()) * rgb.height());
-    int suns = 0;
+    std::vector<QPoint> suns;
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x) {
             if (seen[static_cast<size_t>(y) * rgb.width() + x] || !isSun(x, y))
                 continue;
             int size = 0;
+            QPoint sum;
             std::vector<QPoint> stack{{x, y}};
             seen[static_cast<size_t>(y) * rgb.width() + x] = true;
             while (!stack.empty()) {
                 const QPoint p = stack.back();
                 stack.pop_back();
                 ++size;
+                sum += p;
                 for (const QPoint next : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
                     if (!rgb.rect().contains(next))
                         continue;
@@ -117,9 +152,19 @@ int SunsShown(const QImage &picture)
                 }
             }
             if (size >= 150)
-                ++suns;
+                suns.push_back(sum / size);
         }
+    // Rows of thumbnails, each from the left: the suns of one row differ in
+    // height by a pixel or two at most.
+    std::sort(suns.begin(), suns.end(), [](const QPoint &a, const QPoint &b) {
+        return std::abs(a.y() - b.y()) > 20 ? a.y() < b.y() : a.x() < b.x();
+    });
     return suns;
+}
+
+int SunsShown(const QImage &picture)
+{
+    return static_cast<int>(SunsAt(picture).size());
 }
 
 // A setting straight from the store (each is a key with a default value):
@@ -163,7 +208,7 @@ bool CloseProgram(QProcess &program, const QString &window)
 
 } // namespace
 
-TEST(QuillsteadEndToEnd, AFirstStartCataloguesThePicturesFolderWithNoInput)
+TEST(QuillsteadEndToEnd, AFirstStartCataloguesThePicturesWithNoInputAndTheRatingNavigatorShowsTheTwoRated)
 {
     if (const QString missing = test::X11SessionMissing(); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
@@ -185,6 +230,65 @@ TEST(QuillsteadEndToEnd, AFirstStartCataloguesThePicturesFolderWithNoInput)
     EXPECT_TRUE(catalogued) << "catalogued " << rows.size() << " of " << k_Photos
                             << " photographs without being asked to";
     test::Screenshot(QStringLiteral("quillstead_e2e_first_start.png"), window);
+
+    // The user picks two pictures, the first by a click and the third by a
+    // Ctrl-click, and gives them three stars by the keyboard.
+    test::Xdo({"windowsize", window, "1000", "740"});
+    // The window takes its new size before its panels are laid out again:
+    // the thumbnails stand where they will be clicked once two screenshots
+    // half a second apart show them in the same places.
+    QImage shot;
+    std::vector<QPoint> suns;
+    std::vector<QPoint> before;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            before = suns;
+            QThread::msleep(500);
+            shot = test::Screenshot(QStringLiteral("quillstead_e2e_rating_before.png"), window);
+            suns = SunsAt(shot);
+            return shot.size() == QSize(1000, 740) && suns.size() == k_Photos && suns == before;
+        },
+        60000))
+        << suns.size() << " of " << k_Photos << " thumbnails drawn in a " << shot.width() << "x" << shot.height()
+        << " screenshot, or still moving";
+    ClickAt(window, suns[0]);
+    ClickAt(window, suns[2], {QStringLiteral("ctrl")});
+    shot = test::Screenshot(QStringLiteral("quillstead_e2e_rating_selected.png"), window);
+    const std::vector<QPoint> after = SunsAt(shot);
+    ASSERT_TRUE(std::equal(after.begin(), after.end(), suns.begin(), suns.end(), [](const QPoint &a, const QPoint &b) {
+        return (a - b).manhattanLength() <= 4;
+    })) << "the thumbnails moved while they were clicked";
+    test::Xdo({"key", "ctrl+3"});
+    const std::map<QString, int> expected = {{"DSC_1000.JPG", 3}, {"DSC_1001.JPG", 0}, {"DSC_1002.JPG", 3},
+                                             {"DSC_1003.JPG", 0}, {"DSC_1004.JPG", 0}, {"DSC_1005.JPG", 0}};
+    std::map<QString, int> ratings;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            ratings = RatingsIn(pictures);
+            return ratings == expected;
+        },
+        30000))
+        << "the catalogue holds other ratings than the two three-star pictures: " << [&] {
+               std::string text;
+               for (const auto &[name, rating] : ratings)
+                   text += name.toStdString() + "=" + std::to_string(rating) + " ";
+               return text;
+           }();
+
+    // The rating navigator's page, third from the navigator's bottom; open,
+    // it lies below the headers of the first three pages, and its "3" node
+    // is its third row.
+    ClickAt(window, QPoint(30, shot.height() - 67));
+    ClickAt(window, QPoint(30, 226));
+    // Exactly the two rated pictures are shown.
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            shot = test::Screenshot(QStringLiteral("quillstead_e2e_rating_navigator.png"), window);
+            suns = SunsAt(shot);
+            return suns.size() == 2;
+        },
+        30000))
+        << suns.size() << " thumbnails shown for three stars";
     EXPECT_TRUE(CloseProgram(program, window));
 }
 
