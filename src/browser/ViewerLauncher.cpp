@@ -1,7 +1,6 @@
 #include "browser/ViewerLauncher.h"
 
 #include "platform/DateTime.h"
-#include "platform/IniFile.h"
 #include "platform/ProcessStart.h"
 #include "platform/RegistryStore.h"
 #include "platform/SafeRename.h"
@@ -12,6 +11,7 @@
 #include "shared/ExeInfo.h"
 #include "shared/IniRegistry.h"
 #include "shared/MultiLang.h"
+#include "shared/ViewerSessionFile.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -26,8 +26,6 @@
 namespace korvane {
 
 namespace {
-
-using TKeyValues = QList<QPair<QString, QString>>;
 
 bool IsSafeFileName(const QString &path)
 {
@@ -108,7 +106,7 @@ QString TViewerLauncher::SessionFileName()
 
 bool TViewerLauncher::HasLineBreak(const QString &value)
 {
-    return value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
+    return TViewerSessionFile::HasLineBreak(value);
 }
 
 bool TViewerLauncher::WriteViewerSession(const QStringList &files, const QString &folder, const QString &file)
@@ -116,45 +114,22 @@ bool TViewerLauncher::WriteViewerSession(const QStringList &files, const QString
     // Made anew for each hand-over: the scheme and the language may have
     // changed since the last one.
     const TViewerSessionOwner owner = m_owner ? *m_owner : TViewerSessionOwner::Current(m_colorScheme);
-
-    const TKeyValues ownerValues = {{QStringLiteral("Application"), QStringLiteral("Safe")},
-                                    {QStringLiteral("Version"), owner.Version},
-                                    {QStringLiteral("Date"), owner.Date},
-                                    {QStringLiteral("ColorScheme"), QString::number(owner.ColorScheme)}};
-    TKeyValues fileList;
-    TKeyValues fileValues;
-    if (!files.isEmpty()) {
-        fileList.append({QStringLiteral("FileCount"), QString::number(files.size())});
-        for (int i = 0; i < files.size(); ++i)
-            fileList.append({QStringLiteral("File%1").arg(i + 1), files[i]});
-    } else {
-        fileValues.append({QStringLiteral("CurrentDir"), IncludeTrailingSlash(folder)});
-        fileValues.append({QStringLiteral("AllowFileChanging"), QStringLiteral("1")});
-    }
-    fileValues.append({QStringLiteral("LangData"), owner.LangData});
-    if (!file.isEmpty())
-        fileValues.append({QStringLiteral("CurrentFile"), file});
-
-    // A file name with a line break would end its line early and the rest
-    // would read as keys of our choosing; such a hand-over is refused whole.
-    for (const TKeyValues *values : std::initializer_list<const TKeyValues *>{&ownerValues, &fileList, &fileValues})
-        for (const auto &value : *values)
-            if (HasLineBreak(value.second))
-                return false;
+    TViewerSession session;
+    session.Application = QStringLiteral("Safe");
+    session.Version = owner.Version;
+    session.Date = owner.Date;
+    session.ColorScheme = owner.ColorScheme;
+    session.LangData = owner.LangData;
+    session.Params = {{QStringLiteral("LensBrightness"), 0},
+                      {QStringLiteral("RTWColorScheme"), 10},
+                      {QStringLiteral("PreserveScale"), 0},
+                      {QStringLiteral("SessionBufferLength"), 5}};
 
     const QString folderName = GetViewerSessionFolder();
     if (!QFileInfo(folderName).isDir())
         return false;
-    TIniFile ini(folderName + QLatin1Char('/') + QLatin1String(k_SessionFileName));
-    return ini.ReplaceSection(QStringLiteral("Owner"), ownerValues) &&
-           ini.ReplaceSection(QStringLiteral("FileList"), fileList) &&
-           ini.ReplaceSection(QStringLiteral("Files"), fileValues) &&
-           ini.EraseSection(QStringLiteral("ChangedFiles")) &&
-           ini.WriteInteger(QStringLiteral("Params"), QStringLiteral("LensBrightness"), 0) &&
-           ini.WriteInteger(QStringLiteral("Params"), QStringLiteral("RTWColorScheme"), 10) &&
-           ini.WriteInteger(QStringLiteral("Params"), QStringLiteral("PreserveScale"), 0) &&
-           ini.WriteInteger(QStringLiteral("Params"), QStringLiteral("SessionBufferLength"), 5) &&
-           ini.WriteInteger(QStringLiteral("AppData"), QStringLiteral("Closed"), 0);
+    return TViewerSessionFile::Write(folderName + QLatin1Char('/') + QLatin1String(k_SessionFileName), session, files,
+                                     folder, file);
 }
 
 std::optional<qint64> TViewerLauncher::StartViewer()

@@ -1,5 +1,7 @@
 #include "platform/ProcessStart.h"
 
+#include "platform/ExecArguments.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -10,9 +12,7 @@
 
 #include <chrono>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,15 +67,7 @@ TProcessResult StartAndWait(const QString &program, const QStringList &args, con
     TProcessResult result;
     if (program.isEmpty())
         return result;
-    std::vector<std::string> words;
-    words.push_back(QFile::encodeName(program).toStdString());
-    for (const QString &arg : args)
-        words.push_back(QFile::encodeName(arg).toStdString());
-    std::vector<char *> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const TExecArguments argv(program, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -84,7 +76,7 @@ TProcessResult StartAndWait(const QString &program, const QStringList &args, con
         posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv.Program(), &actions, nullptr, argv.Argv(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return result;

@@ -2,10 +2,12 @@
 
 #include "StripTestSupport.h"
 #include "database/CatalogueTestSupport.h"
+#include "database/LibraryImageSource.h"
 #include "importer/ImporterDataBaseHelper.h"
 #include "importer/StripDebugLog.h"
 #include "platform/IniFile.h"
 #include "safes/Fingerprint.h"
+#include "support/TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,48 @@ TEST_F(StripImageLoadTest, CataloguedPictureIsNotDecodedAgain)
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM IMAGES WHERE THUMBNAIL = X'FFD86D61726B'"), 2);
     EXPECT_EQ(TStripImageLoad::LoadFile(db, picture, 2.0, nullptr)->Width, 200);
+}
+
+// Damage the decoder reads past (stray bytes before a marker, a file cut off
+// in its picture data) still gives the strip its thumbnail, with the size of
+// the picture; the scanner decides every such file alike, so a picture is
+// never catalogued by one program and dropped by the other.
+TEST_F(StripImageLoadTest, DamagedPicturesTheDecoderReadsGetTheirThumbnailAsInTheScanner)
+{
+    const QByteArray jpeg = MakeJpeg(320, 240);
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        bool Decodes;
+    } cases[] = {
+        {"stray-before-tables.jpg", WithStrayBytesBefore(jpeg, 0xDB, 2), true},
+        {"stray-before-tables-4.jpg", WithStrayBytesBefore(jpeg, 0xDB, 4), true},
+        {"stray-before-scan.jpg", WithStrayBytesBefore(jpeg, 0xDA, 2), true},
+        {"cut-in-scan.jpg", CutInScan(jpeg), true},
+        {"stray-and-cut.jpg", CutInScan(WithStrayBytesBefore(jpeg, 0xDB, 2), 2), true},
+        {"headers-only.jpg", jpeg.left(40), false},
+        // A length of its own: fingerprints sample the file, and a twin of the
+        // same length and time would be taken for an earlier case's picture.
+        {"broken-table.jpg", WithStrayBytesBefore(WithBrokenQuantTable(jpeg), 0xDB, 3), false},
+    };
+    TImporterDataBaseHelper db(&m_connection);
+    TLibraryImageSource scanner;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = m_folder + QLatin1Char('/') + QLatin1String(c.Name);
+        WriteTestFile(path, c.Bytes);
+        const auto result = TStripImageLoad::LoadFile(db, path, 45000.5, nullptr);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->Loaded);
+        EXPECT_EQ(result->InCatalogue, c.Decodes);
+        TThumbnailResult scanned;
+        EXPECT_EQ(scanner.MakeThumbnails(path, scanned), c.Decodes);
+        if (!c.Decodes)
+            continue;
+        EXPECT_EQ(QSize(result->Width, result->Height), QSize(320, 240));
+        EXPECT_EQ(QSize(scanned.Info.Width, scanned.Info.Height), QSize(320, 240));
+    }
 }
 
 TEST_F(StripImageLoadTest, UndecodableAndVanishedFilesAreReportedNotCatalogued)

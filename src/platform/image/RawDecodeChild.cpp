@@ -1,12 +1,10 @@
 #include "platform/image/RawDecodeChild.h"
 
+#include "platform/ExecArguments.h"
 #include "platform/SpecialFolders.h"
 #include "platform/image/Log.h"
 
-#include <QFile>
-
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,15 +162,7 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
 
     // Everything the child needs is made before fork: between fork and exec
     // it may only make system calls.
-    std::vector<std::string> words;
-    words.push_back(QFile::encodeName(m_program).toStdString());
-    for (const QString &arg : args)
-        words.push_back(QFile::encodeName(arg).toStdString());
-    std::vector<char *> argv;
-    argv.reserve(words.size() + 1);
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const TExecArguments argv(m_program, args);
     std::vector<char *> envp = HelperEnvironment();
     const bool limitMemory = k_CanLimitAddressSpace && options.MemoryLimit > 0;
     const rlimit memory{rlim_t(options.MemoryLimit), rlim_t(options.MemoryLimit)};
@@ -205,7 +195,7 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
             setrlimit(RLIMIT_AS, &memory);
         // A crash costs one file; it must not also leave a core file behind.
         setrlimit(RLIMIT_CORE, &noCore);
-        execve(argv[0], argv.data(), envp.data());
+        execve(argv.Program(), argv.Argv(), envp.data());
         _exit(127);
     }
     close(inputFd);
