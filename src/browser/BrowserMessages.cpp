@@ -1,7 +1,6 @@
 #include "browser/BrowserMessages.h"
 
 #include "platform/MessagePort.h"
-#include "platform/SingleInstanceLock.h"
 #include "shared/ZQFileUtils.h"
 
 #include <QDir>
@@ -26,28 +25,15 @@ std::optional<QString> CheckedFolder(const QString &text)
 
 bool HandOverToRunningInstance(int timeoutMs)
 {
-    const QList<TPortInfo> windows = TMessagePort::FindByTitlePrefix(QString::fromLatin1(k_Title), Qt::CaseInsensitive);
-    for (const TPortInfo &window : windows) {
-        if (window.ClassName != QLatin1String(k_ClassName))
-            continue;
-        const std::optional<qint64> answer =
-            TMessagePort::Send(window.Address, k_RestoreMessage, 0, 0, QString(), timeoutMs);
-        if (answer && *answer == 1)
-            return true;
-    }
-    return false;
+    QList<TPortInfo> windows = TMessagePort::FindByTitlePrefix(QString::fromLatin1(k_Title), Qt::CaseInsensitive);
+    windows.removeIf([](const TPortInfo &window) { return window.ClassName != QLatin1String(k_ClassName); });
+    return InstanceStart::SendUntilAnswered(windows, k_RestoreMessage, timeoutMs);
 }
 
 TInstanceStart ClaimOrHandOver(TSingleInstanceLock &lock)
 {
-    if (lock.TryAcquire())
-        return TInstanceStart::First;
-    if (!lock.AlreadyExisted()) {
-        qWarning("main program: cannot take the single-instance lock %s", qPrintable(lock.FilePath()));
-        return TInstanceStart::First;
-    }
-    HandOverToRunningInstance();
-    return TInstanceStart::HandedOver;
+    return InstanceStart::ClaimOrHandOver(
+        lock, [] { return HandOverToRunningInstance(); }, "main program");
 }
 
 } // namespace korvane::BrowserMessages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/InstanceStart.h"
+
 #include <QString>
 
 #include <optional>
@@ -37,10 +39,7 @@ std::optional<QString> CheckedFolder(const QString &text);
 // Asks the running main program to come forward. True when one answered.
 bool HandOverToRunningInstance(int timeoutMs = 5000);
 
-enum class TInstanceStart {
-    First,     // this start holds the lock and goes on
-    HandedOver // another main program runs; it was asked to come forward
-};
+using InstanceStart::TInstanceStart;
 
 // Takes the lock, or hands over to the main program that holds it. A lock
 // file that cannot be opened at all does not keep the program from running.

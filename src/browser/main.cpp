@@ -2,16 +2,14 @@
 #include "browser/widgets/BrowserApplication.h"
 #include "browser/widgets/FmMain.h"
 #include "database/DM.h"
-#include "platform/SingleInstanceLock.h"
 #include "safes/SafeTrailer.h"
 #include "shared/CustUtils.h"
 #include "shared/widgets/TerminationCloser.h"
+#include "shared/widgets/WindowedProgram.h"
 
 #include <QDBusConnection>
 #include <QFontDatabase>
-#include <QMessageBox>
 
-#include <memory>
 #include <thread>
 
 int main(int argc, char **argv)
@@ -29,32 +27,17 @@ int main(int argc, char **argv)
     std::jthread fonts([] { QFontDatabase::families(); });
     std::jthread bus([] { QDBusConnection::sessionBus(); });
 
-    // The catalogue is opened before any window or catalogue thread exists; without it
-    // the program cannot run, so it says why and ends.
-    auto dm = std::make_unique<korvane::TDM>();
-    korvane::DM = dm.get();
-    if (!dm->IsOpen()) {
-        QMessageBox::critical(nullptr, korvane::ApplicationTitle(), dm->ErrorMessage());
-        korvane::DM = nullptr;
-        return 1;
-    }
-
-    // One main program per session: a second start brings the first one
-    // forward and ends without a window.
-    korvane::TSingleInstanceLock lock(QString::fromLatin1(korvane::BrowserMessages::k_LockName));
-    if (korvane::BrowserMessages::ClaimOrHandOver(lock) == korvane::BrowserMessages::TInstanceStart::HandedOver) {
-        korvane::DM = nullptr;
-        return 0;
-    }
-
-    int code = 0;
-    {
-        korvane::TfmMain window;
-        app.SetMainWindow(&window);
-        korvane::TTerminationCloser closer(&window);
-        window.show();
-        code = QApplication::exec();
-    }
-    korvane::DM = nullptr;
-    return code;
+    return korvane::RunWindowedProgram(korvane::DM, QString::fromLatin1(korvane::BrowserMessages::k_LockName),
+                                       &korvane::BrowserMessages::ClaimOrHandOver,
+                                       [&app](korvane::TProgramContext &context) {
+                                           korvane::TfmMain window(context);
+                                           app.SetMainWindow(&window);
+                                           korvane::TTerminationCloser closer(&window);
+                                           window.show();
+                                           const int code = QApplication::exec();
+                                           // The window is taken apart next; an exception from its closing
+                                           // is not handed to it.
+                                           app.SetMainWindow(nullptr);
+                                           return code;
+                                       });
 }

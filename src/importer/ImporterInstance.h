@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/SingleInstanceLock.h"
+#include "shared/InstanceStart.h"
 
 namespace korvane {
 
@@ -22,10 +23,7 @@ inline constexpr quint32 k_ImporterRestoreMessage = 0x391F;
 // other, until one answers 1. True when a running importer took it.
 bool HandOverToRunningInstance(int timeoutMs = 5000);
 
-enum class TInstanceStart {
-    First,     // this start holds the lock and goes on
-    HandedOver // another importer runs; it was asked to come forward
-};
+using InstanceStart::TInstanceStart;
 
 // Takes the lock, or hands over to the importer that holds it. A lock file
 // that cannot be opened at all does not keep the importer from running.

@@ -11,7 +11,7 @@ namespace korvane {
 // Every text a window shows is a key looked up here. The object finds the
 // ".lng" files of a folder, keeps the list of languages they offer, selects one
 // (by name, by index or by the system's locale) and answers the text of a key.
-// Each program has one, owned by its main window (global MultiLangObj); it is
+// Each program has one, owned by its program context (global MultiLangObj); it is
 // used from the main thread only.
 class TMultiLangObj
 {

@@ -4,11 +4,7 @@ namespace korvane {
 
 TSyncObj *SyncObj = nullptr;
 
-namespace {
-TFormList g_formList;
-} // namespace
-
-TFormList *FormList = &g_formList;
+TFormList *FormList = nullptr;
 
 int TFormList::Remove(QObject *form)
 {

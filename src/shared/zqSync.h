@@ -46,8 +46,8 @@ private:
     TTryCriticalSection m_section;
 };
 
-// One per program; created by the main window (or a test) before any thread
-// touches the catalogue, and freed after the last one has stopped.
+// The program context's lock: made before any thread touches the catalogue,
+// and freed after the last one has stopped.
 extern TSyncObj *SyncObj;
 
 // Holds SyncObj's catalogue pair for a scope. The catalogue's opening sequence
@@ -112,6 +112,7 @@ private:
     QList<QObject *> m_items;
 };
 
+// The program context's form list; none without a context.
 extern TFormList *FormList;
 
 } // namespace korvane

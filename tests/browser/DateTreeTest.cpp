@@ -127,7 +127,7 @@ TEST_F(DateTreeTest, NothingSelectedIsAnEmptyView)
 
 TEST_F(DateTreeTest, EmptyCatalogueHasNoYears)
 {
-    TCatalogueFixture empty;
+    TCatalogueFixture empty(TCatalogueFixture::TContext::Existing);
     TDateTree tree(&empty.Connection());
     tree.Reload();
     EXPECT_TRUE(tree.IsEmpty());

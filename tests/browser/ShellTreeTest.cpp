@@ -1,6 +1,7 @@
 #include "browser/RepaintThread.h"
 #include "browser/ShellFavorites.h"
 #include "browser/ShellTreeModel.h"
+#include "shared/ProgramContext.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -74,7 +75,6 @@ class ShellTreeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SyncObj = &m_sync;
         disk = MakeTempFolder(QStringLiteral("disk"));
         for (const char *folder : {"home/Documents/letters", "home/Pictures/2024/summer", "home/Pictures/2024/winter",
                                    "data/a/b", "data/a/bc", "data/photos/raw", "usb/DCIM"})
@@ -86,7 +86,6 @@ protected:
         folders.FavoritesCaption = QStringLiteral("Favourites");
         favoritesFile = disk + QStringLiteral("/shelltree.ini");
     }
-    void TearDown() override { SyncObj = nullptr; }
 
     std::unique_ptr<TShellTreeModel> MakeTree()
     {
@@ -101,7 +100,7 @@ protected:
 
     QString D(const char *below) const { return disk + QLatin1Char('/') + QLatin1String(below); }
 
-    TSyncObj m_sync;
+    TProgramContext m_context;
     QString disk;
     TShellTreeFolders folders;
     QString favoritesFile;

@@ -4,6 +4,7 @@
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "platform/SpecialFolders.h"
+#include "shared/ProgramContext.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
 
@@ -75,18 +76,18 @@ inline QByteArray FileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Makes a program-wide lock object for one test, as a program's main window does.
+// The program context of a test that needs the program-wide lock, as a
+// program's main makes it.
 class TScopedSyncObj
 {
 public:
-    TScopedSyncObj() { SyncObj = &m_sync; }
-    ~TScopedSyncObj() { SyncObj = nullptr; }
+    TScopedSyncObj() = default;
     TScopedSyncObj(const TScopedSyncObj &) = delete;
     TScopedSyncObj &operator=(const TScopedSyncObj &) = delete;
-    TSyncObj &Get() { return m_sync; }
+    TSyncObj &Get() { return m_context.Lock(); }
 
 private:
-    TSyncObj m_sync;
+    TProgramContext m_context;
 };
 
 // Processes of one test start their work at the same moment.

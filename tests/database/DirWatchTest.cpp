@@ -1,4 +1,5 @@
 #include "ScannerTestSupport.h"
+#include "shared/ProgramContext.h"
 
 #include "database/FileSystemWatcher.h"
 #include "platform/DirWatch.h"
@@ -254,9 +255,7 @@ TEST(FileSystemWatcherTest, StoppingWatchesWhileHoldingTheProgramLockDoesNotHang
     for (int i = 0; i < 50; ++i)
         QDir().mkpath(drive + QStringLiteral("/f%1/g").arg(i));
     const QStringList excluded{drive + QStringLiteral("/f7/")};
-    TSyncObj sync;
-    TSyncObj *const saved = SyncObj;
-    SyncObj = &sync;
+    const TProgramContext context;
     std::atomic<bool> done{false};
     std::thread mainThread([&] {
         TFileSystemWatcher watcher;
@@ -274,5 +273,4 @@ TEST(FileSystemWatcherTest, StoppingWatchesWhileHoldingTheProgramLockDoesNotHang
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(done.load()) << "stopping a watch waited for its worker, which waited for the lock";
     mainThread.join();
-    SyncObj = saved;
 }

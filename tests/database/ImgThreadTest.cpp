@@ -1,4 +1,5 @@
 #include "ScannerTestSupport.h"
+#include "shared/ProgramContext.h"
 
 #include "database/DataBaseHelper.h"
 #include "database/ImgThreads.h"
@@ -419,8 +420,7 @@ TEST_F(ImgThreadTest, ExcludedFoldersAndTheFilesDirectlyInsideThemAreNotCatalogu
 // after the files were left.
 KV_TEST_CHILD(ScanFolderInNewProcess)
 {
-    TSyncObj sync;
-    SyncObj = &sync;
+    const TProgramContext context;
     TFakeImageSource source;
     TRecordingReceiver receiver;
     {
@@ -429,7 +429,6 @@ KV_TEST_CHILD(ScanFolderInNewProcess)
         scanner.AddFolder(args.value(2));
         scanner.ProcessQueue();
     }
-    SyncObj = nullptr;
     return 0;
 }
 
@@ -514,7 +513,7 @@ TEST_F(ImgThreadTest, AFileInASafeAndItsPlainTwinKeepTheirOwnThumbnails)
 {
     for (const bool safeFirst : {false, true}) {
         SCOPED_TRACE(safeFirst ? "safe file first" : "plain file first");
-        TCatalogueFixture fresh;
+        TCatalogueFixture fresh(TCatalogueFixture::TContext::Existing);
         const QString root = korvane::test::MakeTempFolder(QStringLiteral("twins"));
         WriteFile(root + QStringLiteral("/plain/a.jpg"), "the same picture twice");
         QDir().mkpath(root + QStringLiteral("/safe"));
@@ -575,7 +574,7 @@ TEST_F(ImgThreadTest, AFileStillBeingWrittenIsQueuedAgainAtTheEnd)
     };
     for (const TCase &c : {TCase{"changed file request", true}, TCase{"folder pass", false}}) {
         SCOPED_TRACE(c.What);
-        TCatalogueFixture fresh;
+        TCatalogueFixture fresh(TCatalogueFixture::TContext::Existing);
         TFakeImageSource source;
         const QString root = korvane::test::MakeTempFolder(QStringLiteral("growing"));
         const QString growing = root + QStringLiteral("/w/a.jpg");

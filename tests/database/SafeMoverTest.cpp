@@ -3,6 +3,7 @@
 // the thumbnails, and that every picture exists exactly once whatever stops
 // or breaks the run.
 #include "ScannerTestSupport.h"
+#include "shared/ProgramContext.h"
 
 #include "database/FileSystemWatcher.h"
 #include "database/SafeMoveJournal.h"
@@ -587,8 +588,7 @@ KV_TEST_CHILD(EncryptReadOnlyFolder)
 {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
         return 2;
-    TSyncObj sync;
-    SyncObj = &sync;
+    const TProgramContext context;
     TDbConnection connection;
     if (!connection.Open(args.value(0)))
         return 3;
@@ -733,8 +733,7 @@ void EncryptAll(TCatalogueFixture &db, TOpenSafeList &safes, int safe, TPictureF
 
 KV_TEST_CHILD(MoveUntilKilled)
 {
-    TSyncObj sync;
-    SyncObj = &sync;
+    const TProgramContext context;
     TDbConnection connection;
     if (!connection.Open(args.value(0)))
         return 3;

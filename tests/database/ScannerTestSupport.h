@@ -5,6 +5,7 @@
 #include "database/DbConnection.h"
 #include "database/DbQuery.h"
 #include "database/ScanImageSource.h"
+#include "shared/ProgramContext.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,7 +29,12 @@ namespace korvane::test::scanner {
 class TCatalogueFixture
 {
 public:
-    TCatalogueFixture()
+    // A second catalogue of a test that already has one uses that one's
+    // program context, as a program has one context for all its files.
+    enum class TContext : uint8_t { Own, Existing };
+
+    explicit TCatalogueFixture(TContext context = TContext::Own)
+        : m_context(context == TContext::Own ? std::make_unique<TProgramContext>() : nullptr)
     {
         m_folder = MakeTempFolder(QStringLiteral("catalogue"));
         m_path = m_folder + QStringLiteral("/korvane.dat");
@@ -36,14 +43,8 @@ public:
             qFatal("cannot write a catalogue: %s", qPrintable(error));
         if (!m_connection.Open(m_path, CatalogueSchema::CatalogueTableNames()))
             qFatal("cannot open the catalogue");
-        m_previousSync = SyncObj;
-        SyncObj = &m_sync;
     }
-    ~TCatalogueFixture()
-    {
-        SyncObj = m_previousSync;
-        m_connection.Close();
-    }
+    ~TCatalogueFixture() { m_connection.Close(); }
     TCatalogueFixture(const TCatalogueFixture &) = delete;
     TCatalogueFixture &operator=(const TCatalogueFixture &) = delete;
 
@@ -51,6 +52,8 @@ public:
     QString Folder() const { return m_folder; }
     TDbConnection &Connection() { return m_connection; }
     TDataBaseHelper Helper() { return TDataBaseHelper(&m_connection); }
+    // The test's program context, whose lock the catalogue work takes.
+    TProgramContext &Context() { return *m_context; }
 
     // Rows changed by every connection of this process to any file; a test
     // compares two readings around the work it checks.
@@ -104,8 +107,7 @@ private:
     QString m_folder;
     QString m_path;
     TDbConnection m_connection;
-    TSyncObj m_sync;
-    TSyncObj *m_previousSync = nullptr;
+    std::unique_ptr<TProgramContext> m_context;
 };
 
 // The scanner tests write their files with the common helper.

@@ -1,4 +1,5 @@
 #include "shared/MultiLang.h"
+#include "shared/ProgramContext.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -268,11 +269,9 @@ TEST(CheckedFormatTest, FillsPlaceholdersOrRefusesMismatches)
 TEST_F(MultiLangTest, FormatLangTextShowsKeyAndArgumentsForAFaultyText)
 {
     WriteTestFile(File("English.lng"), "languageid=English\nGOOD=%d of %s\nBAD=%d of %d\n");
-    m_lang.LoadLanguages(m_folder);
-    m_lang.SetLanguage(QStringLiteral("English"));
-    TMultiLangObj *saved = MultiLangObj;
-    MultiLangObj = &m_lang;
+    TProgramContext context;
+    context.Language().LoadLanguages(m_folder);
+    context.Language().SetLanguage(QStringLiteral("English"));
     EXPECT_EQ(FormatLangText("GOOD", {2, "ten"}), QStringLiteral("2 of ten"));
     EXPECT_EQ(FormatLangText("BAD", {2, "ten"}), QStringLiteral("BAD [2, ten]"));
-    MultiLangObj = saved;
 }

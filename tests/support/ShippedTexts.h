@@ -1,56 +1,70 @@
 #pragma once
 
 // Windows under test show what users read: the shipped English texts and,
-// for pictures, the icon store and a colour scheme. Each is set for the
-// lifetime of the object and put back afterwards.
+// for pictures, the icon store and a colour scheme. Each is the program
+// context of the test: made for the lifetime of the object, ended after it.
 #include "shared/MultiLang.h"
-#include "shared/widgets/ImageCollection.h"
+#include "shared/ProgramContext.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/img_collection.h"
 
+#include <memory>
+
 namespace korvane::test {
+
+// The language with the shipped English texts selected.
+inline TMultiLangObj &ShippedEnglish(TMultiLangObj &language)
+{
+    language.LoadLanguages(DefaultLanguageFolder());
+    language.SetLanguage(QStringLiteral("English"));
+    return language;
+}
 
 class TShippedTexts
 {
 public:
-    TShippedTexts()
+    explicit TShippedTexts(std::unique_ptr<TProgramPart> catalogue = {}, std::unique_ptr<TProgramPart> design = {})
+        : m_context(std::move(catalogue), std::move(design))
     {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
+        ShippedEnglish(m_context.Language());
     }
-    ~TShippedTexts() { MultiLangObj = nullptr; }
     TShippedTexts(const TShippedTexts &) = delete;
     TShippedTexts &operator=(const TShippedTexts &) = delete;
 
-    TMultiLangObj &Language() { return m_lang; }
+    TMultiLangObj &Language() { return m_context.Language(); }
+    TProgramContext &Context() { return m_context; }
 
 private:
-    TMultiLangObj m_lang;
+    TProgramContext m_context;
 };
 
 class TPictureScheme
 {
 public:
     TPictureScheme(int scheme, TDesignVariant variant = dvMain)
+        : m_variant(variant), m_texts(nullptr, std::make_unique<TProgramDesign>(scheme))
     {
-        ImageCollection = &m_store;
-        SetDesignVariant(variant);
-        CurrentColorScheme = scheme;
         BuildSchemeColors();
     }
     ~TPictureScheme()
     {
-        ImageCollection = nullptr;
         SetDesignVariant(dvMain);
-        CurrentColorScheme = csSilver;
         BuildSchemeColors();
     }
     TPictureScheme(const TPictureScheme &) = delete;
     TPictureScheme &operator=(const TPictureScheme &) = delete;
 
+    TProgramContext &Context() { return m_texts.Context(); }
+
 private:
+    // Set before the scheme's colours are built, put back after they are.
+    struct TVariant
+    {
+        explicit TVariant(TDesignVariant variant) { SetDesignVariant(variant); }
+    };
+
+    TVariant m_variant;
     TShippedTexts m_texts;
-    TImageCollection m_store;
 };
 
 } // namespace korvane::test

@@ -37,10 +37,11 @@
 #include "safes/WorkingCopyKeeper.h"
 #include "shared/CustUtils.h"
 #include "shared/IniRegistry.h"
+#include "shared/InstanceStart.h"
 #include "shared/MultiLang.h"
+#include "shared/ProgramContext.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/widgets/HintFormMy.h"
-#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/ParentForm.h"
 #include "shared/widgets/ParentFrame.h"
 #include "shared/widgets/img_collection.h"
@@ -109,7 +110,8 @@ bool ClipboardHoldsFiles()
 
 } // namespace
 
-TfmMain::TfmMain(QWidget *parent) : QMainWindow(parent), m_excluded(nullptr)
+TfmMain::TfmMain(TProgramContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_excluded(nullptr)
 {
     setObjectName(QStringLiteral("fmMain"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -177,12 +179,6 @@ TfmMain::~TfmMain()
     m_mountWatcher.reset();
     m_port.reset();
     m_db.reset();
-    if (ImageCollection == m_imageCollection.get())
-        ImageCollection = nullptr;
-    if (MultiLangObj == m_lang.get())
-        MultiLangObj = nullptr;
-    if (SyncObj == m_sync.get())
-        SyncObj = nullptr;
 }
 
 // --- construction -------------------------------------------------------------------
@@ -199,19 +195,7 @@ void TfmMain::PrepareDesign()
 
 void TfmMain::CreateProgramObjects()
 {
-    if (!ImageCollection) {
-        m_imageCollection = std::make_unique<TImageCollection>();
-        ImageCollection = m_imageCollection.get();
-    }
-    if (!SyncObj) {
-        m_sync = std::make_unique<TSyncObj>();
-        SyncObj = m_sync.get();
-    }
-    m_excluded = TExcludedFolders(SyncObj);
-    if (!MultiLangObj) {
-        m_lang = std::make_unique<TMultiLangObj>();
-        MultiLangObj = m_lang.get();
-    }
+    m_excluded = TExcludedFolders(&m_context.Lock());
     if (DM)
         m_db = std::make_unique<TDataBaseHelper>(DM->ArchDatabase());
     m_launcherCatalogue = std::make_unique<TDMLauncherCatalogue>();
@@ -509,10 +493,9 @@ void TfmMain::CreateWatchers()
 
 void TfmMain::CreatePort()
 {
-    m_port = std::make_unique<TMessagePort>(QString::fromLatin1(BrowserMessages::k_ClassName), windowTitle());
-    m_port->SetHandler([this](const TPortMessage &message) { return PortMessage(message); });
-    if (!m_port->Listen())
-        qWarning("main program: no message port; other programs cannot reach this window");
+    m_port = InstanceStart::OpenWindowPort(
+        QString::fromLatin1(BrowserMessages::k_ClassName), windowTitle(),
+        [this](const TPortMessage &message) { return PortMessage(message); }, "main program");
 }
 
 void TfmMain::AfterConstruction()

@@ -39,12 +39,10 @@ class TfmHelp;
 class TfmProgress;
 class TfmScanFolders;
 class TFileSystemWatcher;
-class TImageCollection;
 class TMessagePort;
 class TMountWatcher;
-class TMultiLangObj;
 class TScanIndicator;
-class TSyncObj;
+class TProgramContext;
 struct TMountChange;
 struct TPortMessage;
 
@@ -61,7 +59,8 @@ public:
     // The panel mode: which browser panels are shown.
     enum TPanelMode : int { pmNone = 0, pmLeft = 1, pmRight = 2, pmBoth = 3 };
 
-    explicit TfmMain(QWidget *parent = nullptr);
+    // The context's objects are the program's while the window lives.
+    explicit TfmMain(TProgramContext &context, QWidget *parent = nullptr);
     ~TfmMain() override;
 
     void setVisible(bool visible) override;
@@ -285,10 +284,8 @@ private:
     // The active view's action of that name runs (left panel first).
     void RunViewAction(QAction *TPicaViewCommands::*command);
 
-    // Program-wide objects, made first and freed last.
-    std::unique_ptr<TSyncObj> m_sync;
-    std::unique_ptr<TMultiLangObj> m_lang;
-    std::unique_ptr<TImageCollection> m_imageCollection;
+    // The program-wide objects, which outlive the window.
+    TProgramContext &m_context;
     std::unique_ptr<TDataBaseHelper> m_db;
     // The viewer and the filter product, started from either panel.
     std::unique_ptr<TDMLauncherCatalogue> m_launcherCatalogue;

@@ -27,10 +27,11 @@
 #include "platform/SpecialFolders.h"
 #include "shared/ExeInfo.h"
 #include "shared/IniRegistry.h"
+#include "shared/InstanceStart.h"
 #include "shared/MultiLang.h"
+#include "shared/ProgramContext.h"
 #include "shared/ZQPolyDib.h"
 #include "shared/widgets/EditIPTC.h"
-#include "shared/widgets/ImageCollection.h"
 #include "shared/widgets/InfoFrame.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/img_collection.h"
@@ -193,11 +194,10 @@ constexpr TStripViewOptions k_WatchOptions = opSpyUpdate | opSpyDelete | opSpyAd
 
 } // namespace
 
-TfmMain::TfmMain(const QStringList &args, TImportPrompts &prompts, TStartProbe probe, QWidget *parent)
-    : QWidget(parent), m_prompts(prompts), m_sync(std::make_unique<TSyncObj>()), m_scheduler(args, std::move(probe))
+TfmMain::TfmMain(TProgramContext &context, const QStringList &args, TImportPrompts &prompts, TStartProbe probe,
+                 QWidget *parent)
+    : QWidget(parent), m_context(context), m_prompts(prompts), m_scheduler(args, std::move(probe))
 {
-    if (!SyncObj)
-        SyncObj = m_sync.get();
     setObjectName(QStringLiteral("fmMain"));
     SetDesignVariant(dvImporter);
     FormCreate();
@@ -218,21 +218,13 @@ TfmMain::~TfmMain()
     m_mountWatcher.reset();
     m_port.reset();
     m_importHistory.reset();
-    if (ImageCollection == m_imageCollection.get())
-        ImageCollection = nullptr;
-    if (MultiLangObj == m_lang.get())
-        MultiLangObj = nullptr;
-    if (SyncObj == m_sync.get())
-        SyncObj = nullptr;
 }
 
 void TfmMain::FormCreate()
 {
-    m_lang = std::make_unique<TMultiLangObj>();
-    m_lang->LoadLanguages(DefaultLanguageFolder());
-    m_lang->SetLanguage(TImporterRegestrySettings().GetLanguage());
-    if (!MultiLangObj)
-        MultiLangObj = m_lang.get();
+    TMultiLangObj &language = m_context.Language();
+    language.LoadLanguages(DefaultLanguageFolder());
+    language.SetLanguage(TImporterRegestrySettings().GetLanguage());
 
     CreateActions();
     CreateToolBar();
@@ -310,11 +302,9 @@ void TfmMain::AfterConstruction()
     lblSliderCaption->setObjectName(QStringLiteral("lblSliderCaption"));
     connect(Slider, &TSlideBar::Change, this, &TfmMain::SliderChange);
 
-    m_port = std::make_unique<TMessagePort>(QString::fromUtf8(ImporterInstance::k_MainWindowClassName),
-                                            QStringLiteral("Korvane Gathermere"));
-    m_port->SetHandler([this](const TPortMessage &message) { return PortMessage(message); });
-    if (!m_port->Listen())
-        qWarning("importer: no message port; a second start cannot bring this one forward");
+    m_port = InstanceStart::OpenWindowPort(
+        QString::fromUtf8(ImporterInstance::k_MainWindowClassName), QStringLiteral("Korvane Gathermere"),
+        [this](const TPortMessage &message) { return PortMessage(message); }, "importer");
 
     m_mountWatcher = std::make_unique<TMountWatcher>();
     m_mountWatcher->SetCallback([this](const TMountChange &change) { WMDeviceChange(change); });
@@ -442,10 +432,6 @@ void TfmMain::FormActivate()
     if (m_firstActivationDone)
         return;
     m_firstActivationDone = true;
-    if (!ImageCollection) {
-        m_imageCollection = std::make_unique<TImageCollection>();
-        ImageCollection = m_imageCollection.get();
-    }
     ApplyColorScheme();
     Slider->SetTicks(false);
     Slider->setToolTip(QString());

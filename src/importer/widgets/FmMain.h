@@ -30,15 +30,13 @@ class QToolButton;
 namespace korvane {
 
 class TCopyRunDialogs;
-class TImageCollection;
 class TImporterDBHelper;
 class TMessagePort;
 class TMountWatcher;
-class TMultiLangObj;
 class TSlideBar;
 class TCopyBalloon;
 class TStripView;
-class TSyncObj;
+class TProgramContext;
 class TfmCopyProgress;
 class TAdvHintForm;
 class TfmEditIPTC;
@@ -69,11 +67,11 @@ class TfmMain : public QWidget
     Q_OBJECT
 
 public:
-    // args: the program's arguments without its own name; prompts: every
-    // question the window puts to the user, kept by the caller for the
-    // window's lifetime.
-    TfmMain(const QStringList &args, TImportPrompts &prompts, TStartProbe probe = TStartProbe::System(),
-            QWidget *parent = nullptr);
+    // context: the program-wide objects; args: the program's arguments
+    // without its own name; prompts: every question the window puts to the
+    // user. The caller keeps context and prompts for the window's lifetime.
+    TfmMain(TProgramContext &context, const QStringList &args, TImportPrompts &prompts,
+            TStartProbe probe = TStartProbe::System(), QWidget *parent = nullptr);
     ~TfmMain() override;
 
     TStripView *svThumb = nullptr;
@@ -287,11 +285,8 @@ private:
     void ViewerFinished();
     void DeleteSelectedFiles();
 
+    TProgramContext &m_context;
     TImportPrompts &m_prompts;
-    // Made before every component and freed after them.
-    std::unique_ptr<TSyncObj> m_sync;
-    std::unique_ptr<TMultiLangObj> m_lang;
-    std::unique_ptr<TImageCollection> m_imageCollection;
     std::unique_ptr<TImporterDBHelper> m_importHistory;
     std::unique_ptr<TMessagePort> m_port;
     std::unique_ptr<TMountWatcher> m_mountWatcher;

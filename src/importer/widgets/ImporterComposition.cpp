@@ -6,13 +6,14 @@
 
 namespace korvane {
 
-TImporterComposition::TImporterComposition(const QStringList &args)
-    : TImporterComposition(args, std::make_unique<TImportDialogPrompts>())
+TImporterComposition::TImporterComposition(TProgramContext &context, const QStringList &args)
+    : TImporterComposition(context, args, std::make_unique<TImportDialogPrompts>())
 {
 }
 
-TImporterComposition::TImporterComposition(const QStringList &args, std::unique_ptr<TImportPrompts> prompts)
-    : m_prompts(std::move(prompts)), m_window(std::make_unique<TfmMain>(args, *m_prompts)),
+TImporterComposition::TImporterComposition(TProgramContext &context, const QStringList &args,
+                                           std::unique_ptr<TImportPrompts> prompts)
+    : m_prompts(std::move(prompts)), m_window(std::make_unique<TfmMain>(context, args, *m_prompts)),
       m_closer(std::make_unique<TTerminationCloser>(m_window.get()))
 {
 }

@@ -7,6 +7,7 @@
 namespace korvane {
 
 class TImportPrompts;
+class TProgramContext;
 class TTerminationCloser;
 class TfmMain;
 
@@ -17,11 +18,12 @@ class TfmMain;
 class TImporterComposition
 {
 public:
-    // args: the program's arguments without its own name.
-    explicit TImporterComposition(const QStringList &args);
+    // context: the program-wide objects, kept by the caller; args: the
+    // program's arguments without its own name.
+    TImporterComposition(TProgramContext &context, const QStringList &args);
     // The same window with its questions answered by prompts instead of
     // shown (tests).
-    TImporterComposition(const QStringList &args, std::unique_ptr<TImportPrompts> prompts);
+    TImporterComposition(TProgramContext &context, const QStringList &args, std::unique_ptr<TImportPrompts> prompts);
     ~TImporterComposition();
     TImporterComposition(const TImporterComposition &) = delete;
     TImporterComposition &operator=(const TImporterComposition &) = delete;

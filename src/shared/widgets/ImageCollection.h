@@ -11,8 +11,8 @@ namespace korvane {
 // The store of button, message and check pictures that every window of a
 // program draws from, addressed by number. Pictures come from the desktop's
 // icon theme; where the theme has none, the store draws its own, so a window
-// never shows an empty button. Created by the main window before the lock
-// object; global ImageCollection.
+// never shows an empty button. One per program, owned by the program
+// context; global ImageCollection.
 class TImageCollection : public QObject
 {
     Q_OBJECT

@@ -24,6 +24,7 @@ TDesignVariant DesignVariant();
 
 // 0 classic, 1 blue, 2 silver, 3 olive; any other number looks classic.
 enum TColorScheme : int { csClassic = 0, csBlue = 1, csSilver = 2, csOlive = 3 };
+// The program's scheme; the program context's design part keeps it.
 extern int CurrentColorScheme;
 
 // Colours of stored settings and older files are TColor values: blue in the

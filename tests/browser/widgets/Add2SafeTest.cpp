@@ -11,7 +11,7 @@
 #include "safes/OpenSafeList.h"
 #include "safes/widgets/FmPassword.h"
 #include "shared/ZQFileUtils.h"
-#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/TestFiles.h"
 
@@ -33,6 +33,9 @@ namespace {
 class Add2Safe : public TSafesFixture
 {
 protected:
+    // The dialog's buttons show the program's pictures.
+    std::unique_ptr<TProgramPart> Design() override { return std::make_unique<TProgramDesign>(); }
+
     // Pictures on disk, each with its catalogue row, as the scanner leaves them.
     QStringList MakePictures(int count)
     {
@@ -84,9 +87,9 @@ protected:
     {
         bool got = false;
         std::thread other([&] {
-            got = m_sync.TryLockFolderLists();
+            got = Lock().TryLockFolderLists();
             if (got)
-                m_sync.UnlockFolderLists();
+                Lock().UnlockFolderLists();
         });
         other.join();
         return got;
@@ -147,10 +150,10 @@ TEST_F(Add2Safe, PicturesGoIntoTheChosenSafeAndComeBackOut)
         dialog.SetItems(Items(pictures));
         EXPECT_FALSE(OtherThreadGetsLock());
         EXPECT_FALSE(dialog.FrSafes->btnClose->isVisibleTo(&dialog));
-        EXPECT_EQ(dialog.BtnNext->text(), m_lang.GetText("menu_encrypt_files"));
+        EXPECT_EQ(dialog.BtnNext->text(), Lang().GetText("menu_encrypt_files"));
 
         dialog.BtnNextClick();
-        EXPECT_EQ(asked, QStringList{m_lang.GetText("mess_sel_safe")});
+        EXPECT_EQ(asked, QStringList{Lang().GetText("mess_sel_safe")});
 
         asked.clear();
         dialog.show();
@@ -171,7 +174,7 @@ TEST_F(Add2Safe, PicturesGoIntoTheChosenSafeAndComeBackOut)
         EXPECT_TRUE(promptLabel.contains(QStringLiteral("\"Holidays\"")));
         EXPECT_FALSE(Open().IsSafeOpen(work));
         EXPECT_TRUE(Open().IsSafeOpen(holidays));
-        EXPECT_EQ(asked, QStringList{m_lang.GetText("mess_add_to_safe") + QStringLiteral("  \"Holidays\" ?")});
+        EXPECT_EQ(asked, QStringList{Lang().GetText("mess_add_to_safe") + QStringLiteral("  \"Holidays\" ?")});
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(CountExisting(pictures), 0);
         EXPECT_EQ(CountExisting(WithSafeExtension(pictures)), 5);
@@ -193,8 +196,8 @@ TEST_F(Add2Safe, PicturesGoIntoTheChosenSafeAndComeBackOut)
         EXPECT_EQ(dialog.Mover().Items().size(), 5);
         EXPECT_FALSE(dialog.plMain->isVisibleTo(&dialog));
         dialog.BtnNext->click();
-        EXPECT_EQ(asked, QStringList{m_lang.GetText("mess_remove_from_safe")});
-        EXPECT_EQ(dialog.windowTitle(), m_lang.GetText("menu_decrypt_files"));
+        EXPECT_EQ(asked, QStringList{Lang().GetText("mess_remove_from_safe")});
+        EXPECT_EQ(dialog.windowTitle(), Lang().GetText("menu_decrypt_files"));
     }
     EXPECT_EQ(CountExisting(WithSafeExtension(pictures)), 0);
     EXPECT_EQ(RowsInSafe(holidays), 0);
@@ -239,7 +242,7 @@ TEST_F(Add2Safe, StoppingHalfWayKeepsWhatIsDone)
 
     EXPECT_TRUE(gougeHeldLock);
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[1], m_lang.GetText("mess_abort_operation"));
+    EXPECT_EQ(asked[1], Lang().GetText("mess_abort_operation"));
     EXPECT_EQ(ShownGouge(), nullptr);
     EXPECT_EQ(RowsInSafe(safe), 3);
     EXPECT_EQ(CountExisting(WithSafeExtension(pictures.mid(0, 3))), 3);
@@ -268,8 +271,8 @@ TEST_F(Add2Safe, DroppedNamesWithoutARowAreListedAtTheEnd)
     dialog.BtnNext->click();
 
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(m_lang.GetText("mess_skipped_files")));
-    EXPECT_TRUE(asked[0].contains(stranger + QStringLiteral(": ") + m_lang.GetText("mess_skip_no_row")));
+    EXPECT_TRUE(asked[0].startsWith(Lang().GetText("mess_skipped_files")));
+    EXPECT_TRUE(asked[0].contains(stranger + QStringLiteral(": ") + Lang().GetText("mess_skip_no_row")));
     EXPECT_FALSE(asked[0].contains(pictures[0]));
     EXPECT_TRUE(QFileInfo::exists(stranger));
     EXPECT_EQ(RowsInSafe(safe), 2);
@@ -279,8 +282,6 @@ TEST_F(Add2Safe, DroppedNamesWithoutARowAreListedAtTheEnd)
 // and chosen. Written to <build>/pictures/add_to_safe.png.
 TEST_F(Add2Safe, Picture)
 {
-    TImageCollection store;
-    ImageCollection = &store;
     AddSafe(QStringLiteral("Holidays 2025"), QStringLiteral("alpha"));
     const int family = AddSafe(QStringLiteral("Family"), QStringLiteral("beta"));
     const int papers = AddSafe(QStringLiteral("Scanned papers"), QStringLiteral("gamma"));
@@ -293,8 +294,7 @@ TEST_F(Add2Safe, Picture)
         dialog.show();
         const QPixmap shot = dialog.grab();
         EXPECT_TRUE(!shot.isNull() && shot.save(PictureFolder() + QStringLiteral("/add_to_safe.png")));
-        EXPECT_EQ(dialog.windowTitle(), m_lang.GetText("menu_encrypt_files"));
+        EXPECT_EQ(dialog.windowTitle(), Lang().GetText("menu_encrypt_files"));
         EXPECT_TRUE(dialog.BtnNext->font().bold());
     }
-    ImageCollection = nullptr;
 }

@@ -114,7 +114,7 @@ protected:
         frame.SelectPath(P(QStringLiteral("Travel/Lisbon")));
     }
 
-    TCatalogueFixture db;
+    TCatalogueFixture db{TCatalogueFixture::TContext::Existing};
     int m_garden = 0;
     int m_pets = 0;
     QString m_flower;

@@ -96,7 +96,6 @@ TEST(FileQuestionDialogsTest, TheNameClashDialogAnswersWithItsButtonAndTheBoxFor
 
 TEST(FileQuestionDialogsTest, PictureOfTheNameClashDialog)
 {
-    test::TShippedTexts texts;
     test::TPictureScheme scheme(csSilver);
     TfmNameClash dialog(QStringLiteral("/home/anna/Pictures/2024/beach.jpg"),
                         QStringLiteral("/home/anna/Pictures/Best/beach.jpg"));

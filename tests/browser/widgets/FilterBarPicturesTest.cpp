@@ -41,7 +41,7 @@ protected:
                        {{":C", QString::fromLatin1(camera)}, {":ID", id}});
         }
     }
-    TCatalogueFixture db;
+    TCatalogueFixture db{TCatalogueFixture::TContext::Existing};
     test::TFakeList list;
 };
 

@@ -138,7 +138,7 @@ TEST_F(FilterBarTest, PanelsMadeAfterALanguageChangeShowItsTexts)
     early.BuildPanels();
     ASSERT_EQ(bar.cbCaption, nullptr);
 
-    const test::TShippedTexts english;
+    test::ShippedEnglish(db.Context().Language());
     early.Localize();
     bar.Localize();
     bar.BuildPanels();
@@ -273,7 +273,7 @@ TEST_F(FilterBarTest, TheCameraSelectorIsFilledOnceAndClampedToItsEntries)
         {{QStringLiteral("Nikon D70"), QStringLiteral("Canon EOS"), QStringLiteral("Pentax")}, 1, "Nikon D70", ""},
     };
     for (const auto &c : cases) {
-        TCatalogueFixture catalogue;
+        TCatalogueFixture catalogue(TCatalogueFixture::TContext::Existing);
         TDataBaseObj w(&catalogue.Connection());
         for (const QString &camera : c.Cameras) {
             const qint64 id = catalogue.AddRow(QStringLiteral("/p"), camera + QStringLiteral(".jpg"));

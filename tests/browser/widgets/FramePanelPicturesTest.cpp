@@ -49,7 +49,7 @@ protected:
         return !shot.isNull() && shot.save(path);
     }
 
-    test::TPictureScheme m_scheme{2};
+    std::unique_ptr<TProgramPart> Design() override { return std::make_unique<TProgramDesign>(csSilver); }
 };
 
 TEST_F(FramePanelPictures, EachNavigatorPageWithItsView)

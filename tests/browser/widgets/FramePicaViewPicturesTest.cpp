@@ -6,6 +6,7 @@
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
+#include "support/ShippedTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,14 +25,6 @@ namespace {
 class FramePicaViewPicturesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-    }
-    void TearDown() override { MultiLangObj = nullptr; }
-
     // Three folders of a summer, some rated, one picture upright, one in a
     // closed safe and one without a stored thumbnail.
     void Fill(TFrPicaView &view, const QStringList &folders)
@@ -75,8 +68,8 @@ protected:
     }
 
     TCatalogueFixture m_catalogue;
+    TMultiLangObj &m_lang = test::ShippedEnglish(m_catalogue.Context().Language());
     TOpenSafeList m_safes;
-    TMultiLangObj m_lang;
     int m_seed = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
 #include "support/EventPump.h"
+#include "support/ShippedTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,18 +32,11 @@ class FramePicaViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
         m_view = std::make_unique<TFrPicaView>(&m_catalogue.Connection(), &m_safes);
         m_view->resize(700, 520);
         m_view->show();
     }
-    void TearDown() override
-    {
-        m_view.reset();
-        MultiLangObj = nullptr;
-    }
+    void TearDown() override { m_view.reset(); }
 
     TGridItem *Add(int id, const QString &folder, const QString &name, double date, int rating, bool portrait = false,
                    int rowWidth = 4000, int rowHeight = 3000)
@@ -90,8 +84,8 @@ protected:
     }
 
     TCatalogueFixture m_catalogue;
+    TMultiLangObj &m_lang = test::ShippedEnglish(m_catalogue.Context().Language());
     TOpenSafeList m_safes;
-    TMultiLangObj m_lang;
     std::unique_ptr<TFrPicaView> m_view;
 };
 

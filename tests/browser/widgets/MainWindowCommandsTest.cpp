@@ -41,6 +41,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,9 +259,10 @@ protected:
         const QString mounts = test::MakeTempFolder(QStringLiteral("mounts")) + QStringLiteral("/mountinfo");
         ASSERT_TRUE(test::WriteFile(mounts, "1 0 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"));
         qputenv("KV_MOUNTINFO", mounts.toLocal8Bit());
-        m_dm = std::make_unique<TDM>(test::MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
-        ASSERT_TRUE(m_dm->IsOpen());
-        DM = m_dm.get();
+        auto dm =
+            std::make_unique<TDM>(test::MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
+        ASSERT_TRUE(dm->IsOpen());
+        m_context = test::MakeWindowContext(std::move(dm));
         m_folder = test::MakeTempFolder(QStringLiteral("photos")) + QLatin1Char('/');
         m_other = test::MakeTempFolder(QStringLiteral("other")) + QLatin1Char('/');
         TDataBaseHelper db(DM->ArchDatabase());
@@ -278,8 +280,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
-        DM = nullptr;
-        m_dm.reset();
+        m_context.reset();
         qunsetenv("KV_MOUNTINFO");
         m_env.reset();
     }
@@ -327,7 +328,7 @@ protected:
     // fixture folder in its left panel.
     TfmMain &Window()
     {
-        m_window = std::make_unique<TfmMain>();
+        m_window = std::make_unique<TfmMain>(*m_context);
         // Nothing of the fixture is below a scanned folder; the scanner
         // would only compete for the catalogue.
         m_window->Scanner()->SetStartDelay(600000);
@@ -396,7 +397,7 @@ protected:
     std::vector<TCommand> LayoutCommands();
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TProgramContext> m_context;
     std::unique_ptr<TfmMain> m_window;
     TModalAnswerer m_answers;
     QString m_folder;

@@ -4,6 +4,7 @@
 #include "shared/IniRegistry.h"
 #include "shared/widgets/img_collection.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowContext.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -28,11 +29,12 @@ TEST(MainWindowPictures, OneAndTwoPanelsInEachScheme)
             settings.SetMaximized(false);
             settings.SetMainWidth(1000);
             settings.SetMainHeight(640);
-            TDM dm(test::MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
-            ASSERT_TRUE(dm.IsOpen());
-            DM = &dm;
+            auto dm =
+                std::make_unique<TDM>(test::MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
+            ASSERT_TRUE(dm->IsOpen());
+            const std::unique_ptr<TProgramContext> context = test::MakeWindowContext(std::move(dm));
             {
-                TfmMain window;
+                TfmMain window(*context);
                 window.Scanner()->SetStartDelay(60000);
                 window.show();
                 QApplication::processEvents();
@@ -44,7 +46,6 @@ TEST(MainWindowPictures, OneAndTwoPanelsInEachScheme)
                 EXPECT_FALSE(shot.isNull());
                 EXPECT_TRUE(shot.save(test::PictureFolder() + QLatin1Char('/') + name)) << qPrintable(name);
             }
-            DM = nullptr;
         }
     }
 }

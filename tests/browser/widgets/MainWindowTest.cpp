@@ -39,6 +39,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/TestImages.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,15 +144,14 @@ protected:
         qputenv("KV_MOUNTINFO", m_mountInfo.toLocal8Bit());
         qputenv("KV_MOUNT_POLL_MS", "20");
         m_common = test::MakeTempFolder(QStringLiteral("common"));
-        m_dm = std::make_unique<TDM>(m_common, SpecialFolders::ProgramFolder());
-        ASSERT_TRUE(m_dm->IsOpen());
-        DM = m_dm.get();
+        auto dm = std::make_unique<TDM>(m_common, SpecialFolders::ProgramFolder());
+        ASSERT_TRUE(dm->IsOpen());
+        m_context = test::MakeWindowContext(std::move(dm));
     }
     void TearDown() override
     {
         m_window.reset();
-        DM = nullptr;
-        m_dm.reset();
+        m_context.reset();
         qunsetenv("KV_MOUNTINFO");
         qunsetenv("KV_MOUNT_POLL_MS");
         m_env.reset();
@@ -160,7 +160,7 @@ protected:
     TfmMain &Window()
     {
         if (!m_window)
-            m_window = std::make_unique<TfmMain>();
+            m_window = std::make_unique<TfmMain>(*m_context);
         return *m_window;
     }
 
@@ -199,16 +199,16 @@ protected:
     std::unique_ptr<test::ScopedEnvironment> m_env;
     QString m_mountInfo;
     QString m_common;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TProgramContext> m_context;
     std::unique_ptr<TfmMain> m_window;
 };
 
 TEST_F(MainWindowTest, FirstStartWithAnEmptyCatalogueTakesTheDefaults)
 {
     TfmMain &window = Window();
-    // The program-wide objects are the window's.
-    EXPECT_NE(SyncObj, nullptr);
-    EXPECT_NE(MultiLangObj, nullptr);
+    // The program-wide objects are the context's.
+    EXPECT_EQ(SyncObj, &m_context->Lock());
+    EXPECT_EQ(MultiLangObj, &m_context->Language());
     TRegestrySettings settings;
     EXPECT_NE(settings.GetLanguage(), TMultiLangObj::k_NoLanguage);
     EXPECT_EQ(CurrentColorScheme, int(csSilver));
@@ -253,7 +253,7 @@ TEST_F(MainWindowTest, StoredLayoutDecidesWhichPanelsAreMade)
     } cases[] = {{0, true, false, 1}, {1, false, true, 2}, {2, true, true, 3}, {5, false, false, 0}};
     for (const TCase &c : cases) {
         TRegestrySettings().SetVisPanels(c.VisPanels);
-        TfmMain window;
+        TfmMain window(*m_context);
         EXPECT_EQ(window.LeftPanel() != nullptr, c.Left) << c.VisPanels;
         EXPECT_EQ(window.RightPanel() != nullptr, c.Right) << c.VisPanels;
         EXPECT_EQ(window.PanelMode(), c.Mode) << c.VisPanels;

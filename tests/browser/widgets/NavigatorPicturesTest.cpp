@@ -61,7 +61,7 @@ protected:
         form.show();
     }
 
-    TCatalogueFixture db;
+    TCatalogueFixture db{TCatalogueFixture::TContext::Existing};
 };
 
 } // namespace

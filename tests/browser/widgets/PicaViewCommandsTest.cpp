@@ -94,7 +94,7 @@ protected:
 
     test::TShippedTexts m_texts;
     test::ScopedEnvironment m_env;
-    TCatalogueFixture m_catalogue;
+    TCatalogueFixture m_catalogue{TCatalogueFixture::TContext::Existing};
     TOpenSafeList m_safes;
     test::TFakeBrowserHost m_host;
     std::unique_ptr<TFrPicaView> m_view;

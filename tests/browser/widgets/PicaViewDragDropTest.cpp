@@ -115,7 +115,7 @@ protected:
     int SortField(int id) { return int(db.Int("SELECT SORTFIELD FROM ARCHIV WHERE ID = :ID", {{":ID", id}})); }
 
     test::TShippedTexts texts;
-    TCatalogueFixture db;
+    TCatalogueFixture db{TCatalogueFixture::TContext::Existing};
     TOpenSafeList safes;
     test::TFakeBrowserHost host;
     QString root, src, dst;

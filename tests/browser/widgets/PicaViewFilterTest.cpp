@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "safes/OpenSafeList.h"
 #include "shared/MultiLang.h"
+#include "support/ShippedTexts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -39,9 +40,6 @@ class PicaViewFilterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
         view = std::make_unique<TFrPicaView>(&m_catalogue.Connection(), &m_safes);
         view->resize(700, 520);
         view->show();
@@ -55,11 +53,7 @@ protected:
         Add("/p/c/", "z.png", 4, 10 * 1024, "", "", k_Old);
         view->UpdateStatusText(-1);
     }
-    void TearDown() override
-    {
-        view.reset();
-        MultiLangObj = nullptr;
-    }
+    void TearDown() override { view.reset(); }
 
     TGridItem *Add(const char *folder, const char *name, int rating, int size, const char *keywords, const char *camera,
                    double date)
@@ -101,8 +95,8 @@ protected:
 
 private:
     TCatalogueFixture m_catalogue;
+    TMultiLangObj &m_lang = test::ShippedEnglish(m_catalogue.Context().Language());
     TOpenSafeList m_safes;
-    TMultiLangObj m_lang;
     int m_id = 0;
 };
 

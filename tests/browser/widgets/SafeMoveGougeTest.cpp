@@ -6,6 +6,7 @@
 #include "database/ScannerTestSupport.h"
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
+#include "shared/ProgramContext.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/CatalogueLockProbe.h"
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -142,9 +142,7 @@ TEST(SafeMoveGouge, SkippedFilesAreListedAtTheEnd)
 // away, and Escape only asks to stop.
 TEST(SafeMoveGouge, TheGaugeHoldsTheLockWhileShown)
 {
-    TSyncObj sync;
-    SyncObj = &sync;
-    const auto reset = qScopeGuard([] { SyncObj = nullptr; });
+    const TProgramContext context;
     auto *gouge = new TfmGouge;
     EXPECT_TRUE(OtherThreadCanTakeCatalogueLock());
     gouge->show();

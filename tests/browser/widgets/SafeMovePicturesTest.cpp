@@ -5,6 +5,7 @@
 #include "shared/MultiLang.h"
 #include "shared/widgets/ImageCollection.h"
 #include "shared/zqSync.h"
+#include "support/ShippedTexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,14 +21,8 @@ using namespace korvane;
 
 TEST(SafeMovePictures, GaugeHalfWay)
 {
-    TImageCollection store;
-    ImageCollection = &store;
-    TMultiLangObj lang;
-    lang.LoadLanguages(DefaultLanguageFolder());
-    lang.SetLanguage(QStringLiteral("English"));
-    MultiLangObj = &lang;
-    TSyncObj sync;
-    SyncObj = &sync;
+    test::TShippedTexts texts(nullptr, std::make_unique<TProgramDesign>());
+    const TMultiLangObj &lang = texts.Language();
     {
         auto *gouge = new TfmGouge;
         gouge->SetMax(20);
@@ -42,7 +37,4 @@ TEST(SafeMovePictures, GaugeHalfWay)
         EXPECT_EQ(gouge->BtnCancel->text(), QStringLiteral("Cancel"));
         delete gouge;
     }
-    SyncObj = nullptr;
-    MultiLangObj = nullptr;
-    ImageCollection = nullptr;
 }

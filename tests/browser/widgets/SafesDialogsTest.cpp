@@ -139,8 +139,8 @@ TEST_F(SafesDialogs, ARefusedSafeShowsEveryReasonInOneMessageAndKeepsTheDialogOp
         d->BtnCancel->click();
     });
     EXPECT_EQ(dialog.exec(), 2);
-    const QStringList expected = {m_lang.GetText("mess_write_safe_name"), m_lang.GetText("mess_safe_passwords_differ"),
-                                  m_lang.GetText("mess_write_safe_e_mail"), m_lang.GetText("mess_safe_pass_exists")};
+    const QStringList expected = {Lang().GetText("mess_write_safe_name"), Lang().GetText("mess_safe_passwords_differ"),
+                                  Lang().GetText("mess_write_safe_e_mail"), Lang().GetText("mess_safe_pass_exists")};
     EXPECT_EQ(message, expected.join(QStringLiteral("\r\n")));
     EXPECT_EQ(dialog.SafeId(), -1);
     EXPECT_EQ(Open().Count(), 1);
@@ -240,7 +240,7 @@ TEST_F(SafesDialogs, ASelectedSafeOpensOnlyWithItsOwnPassword)
         prompt->BtnCancel->click();
     });
     frame.VSTSafesColumnClick(Row(frame, first), TFrSafes::colName);
-    EXPECT_EQ(label, m_lang.GetText("ALS_SAFE_PASS") + QStringLiteral(" \"First\""));
+    EXPECT_EQ(label, Lang().GetText("ALS_SAFE_PASS") + QStringLiteral(" \"First\""));
     EXPECT_TRUE(rejected);
     EXPECT_FALSE(Open().IsSafeOpen(first));
     EXPECT_FALSE(Open().IsSafeOpen(second));
@@ -285,7 +285,7 @@ TEST_F(SafesDialogs, DeletingAsksThePasswordOfAClosedSafeAndRefusesOneWithFiles)
         box->DefaultButton()->click();
     });
     frame.DeleteSelectedSafe();
-    EXPECT_EQ(error, m_lang.GetText("mess_delete_safe_err"));
+    EXPECT_EQ(error, Lang().GetText("mess_delete_safe_err"));
     EXPECT_EQ(ListedIds(frame), QList<int>({id}));
     EXPECT_TRUE(Open().IsSafeOpen(id));
 
@@ -311,7 +311,7 @@ TEST_F(SafesDialogs, ClosingAClosedSafeSaysSo)
         box->done(mrOk);
     });
     frame.CloseSafe(id, false);
-    EXPECT_EQ(text, m_lang.GetText("mess_safe_already_closed"));
+    EXPECT_EQ(text, Lang().GetText("mess_safe_already_closed"));
 }
 
 TEST_F(SafesDialogs, TheFoundFilePromptOpensTheSafeNamedInTheFile)
@@ -379,9 +379,9 @@ TEST_F(SafesDialogs, ModesPopupAndSelectionNotices)
     frame.SetManageMode(true);
     frame.Localize();
     EXPECT_TRUE(frame.btnClose->isVisibleTo(&frame));
-    EXPECT_EQ(Row(frame, first)->text(TFrSafes::colOpenClose), m_lang.GetText("ALS_FRM_CLOSE"));
-    EXPECT_EQ(Row(frame, second)->text(TFrSafes::colOpenClose), m_lang.GetText("ALS_OPEN"));
-    EXPECT_EQ(Row(frame, second)->text(TFrSafes::colDelete), m_lang.GetText("ALS_DELETE"));
+    EXPECT_EQ(Row(frame, first)->text(TFrSafes::colOpenClose), Lang().GetText("ALS_FRM_CLOSE"));
+    EXPECT_EQ(Row(frame, second)->text(TFrSafes::colOpenClose), Lang().GetText("ALS_OPEN"));
+    EXPECT_EQ(Row(frame, second)->text(TFrSafes::colDelete), Lang().GetText("ALS_DELETE"));
     EXPECT_EQ(frame.VSTSafes->columnWidth(TFrSafes::colEdit), 130);
 }
 
@@ -390,9 +390,9 @@ TEST_F(SafesDialogs, TheManageDialogHoldsTheCatalogueLockForItsWholeLife)
     auto otherThreadGetsLock = [this] {
         bool got = false;
         std::thread other([&] {
-            got = m_sync.TryLockFolderLists();
+            got = Lock().TryLockFolderLists();
             if (got)
-                m_sync.UnlockFolderLists();
+                Lock().UnlockFolderLists();
         });
         other.join();
         return got;

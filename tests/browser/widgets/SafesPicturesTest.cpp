@@ -6,7 +6,7 @@
 #include "browser/widgets/FmSafes.h"
 #include "safes/OpenSafeList.h"
 #include "safes/widgets/FmPassword.h"
-#include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/img_collection.h"
 #include "support/WidgetPictures.h"
 
@@ -25,26 +25,12 @@ namespace {
 class SafesPictures : public TSafesFixture, public ::testing::WithParamInterface<int>
 {
 protected:
-    void SetUp() override
-    {
-        TSafesFixture::SetUp();
-        ImageCollection = &m_store;
-        CurrentColorScheme = GetParam();
-        BuildSchemeColors();
-    }
-    void TearDown() override
-    {
-        ImageCollection = nullptr;
-        CurrentColorScheme = csSilver;
-        BuildSchemeColors();
-        TSafesFixture::TearDown();
-    }
+    std::unique_ptr<TProgramPart> Design() override { return std::make_unique<TProgramDesign>(GetParam()); }
     QString Name(const char *window) const
     {
         static const char *schemes[] = {"classic", "blue", "silver", "olive"};
         return QStringLiteral("%1_%2").arg(QLatin1String(window), QLatin1String(schemes[GetParam()]));
     }
-    TImageCollection m_store;
 };
 
 } // namespace
@@ -65,7 +51,7 @@ TEST_P(SafesPictures, NewSafeDialog)
 TEST_P(SafesPictures, PasswordPrompt)
 {
     TfmPassword prompt;
-    prompt.lbCaption->setText(m_lang.GetText("ALS_SAFE_PASS") + QStringLiteral(" \"Family 2006\""));
+    prompt.lbCaption->setText(Lang().GetText("ALS_SAFE_PASS") + QStringLiteral(" \"Family 2006\""));
     prompt.lbCaption->show();
     prompt.show();
     prompt.EdPassword->setText(QStringLiteral("wrong"));

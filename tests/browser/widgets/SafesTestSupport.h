@@ -7,6 +7,7 @@
 #include "shared/MultiLang.h"
 #include "shared/zqSync.h"
 #include "support/ModalDialog.h"
+#include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -31,27 +32,28 @@ struct TRecordingHost : TSafesHost
 };
 
 // A data module on a fresh catalogue in its own common folder, the
-// program-wide lock and the shipped English texts, as the main program has them.
+// program-wide lock and the shipped English texts: the program context the
+// main program has.
 class TSafesFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
-        SyncObj = &m_sync;
-        m_dm = std::make_unique<TDM>(MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
-        ASSERT_TRUE(m_dm->IsOpen()) << m_dm->ErrorMessage().toStdString();
-        DM = m_dm.get();
+        auto dm = std::make_unique<TDM>(MakeTempFolder(QStringLiteral("common")), SpecialFolders::ProgramFolder());
+        ASSERT_TRUE(dm->IsOpen()) << dm->ErrorMessage().toStdString();
+        m_dm = dm.get();
+        m_texts = std::make_unique<TShippedTexts>(PublishPart(DM, std::move(dm)), Design());
     }
     void TearDown() override
     {
-        DM = nullptr;
-        m_dm.reset();
-        SyncObj = nullptr;
-        MultiLangObj = nullptr;
+        m_texts.reset();
+        m_dm = nullptr;
     }
+    // The pictures and the colour scheme, for fixtures that take pictures.
+    virtual std::unique_ptr<TProgramPart> Design() { return nullptr; }
+
+    TMultiLangObj &Lang() { return m_texts->Language(); }
+    TSyncObj &Lock() { return m_texts->Context().Lock(); }
 
     // A safe as the new-safe dialog makes it; it is open afterwards.
     int AddSafe(const QString &name, const QString &password, bool visible = true, int method = 2)
@@ -68,9 +70,8 @@ protected:
     }
     TOpenSafeList &Open() { return *m_dm->OpenSafes(); }
 
-    TMultiLangObj m_lang;
-    TSyncObj m_sync;
-    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TShippedTexts> m_texts;
+    TDM *m_dm = nullptr; // the context's
 };
 
 } // namespace korvane::test

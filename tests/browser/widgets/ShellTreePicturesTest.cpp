@@ -1,6 +1,7 @@
 // Renders the folder tree with favourites, folders that hold images, folders
 // leading to them and an excluded folder, to a PNG under <build>/pictures.
 #include "browser/widgets/ShellTree.h"
+#include "shared/ProgramContext.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
 
@@ -18,8 +19,7 @@ namespace {
 
 TEST(ShellTreePictures, TreeWithFavouritesAndMarkedFolders)
 {
-    TSyncObj sync;
-    SyncObj = &sync;
+    const TProgramContext context;
     const QString disk = test::MakeTempFolder(QStringLiteral("Volume"));
     const auto D = [&disk](const char *below) { return disk + QLatin1Char('/') + QLatin1String(below); };
     for (const char *folder :
@@ -74,7 +74,6 @@ TEST(ShellTreePictures, TreeWithFavouritesAndMarkedFolders)
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(path));
     }
-    SyncObj = nullptr;
 }
 
 } // namespace

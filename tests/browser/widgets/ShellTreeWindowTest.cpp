@@ -1,4 +1,5 @@
 #include "browser/widgets/ShellTree.h"
+#include "shared/ProgramContext.h"
 #include "shared/zqSync.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
@@ -41,7 +42,6 @@ class ShellTreeWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SyncObj = &m_sync;
         disk = MakeTempFolder(QStringLiteral("disk"));
         for (const char *folder : {"home/Documents", "home/Pictures/trip", "data/a/b", "data/c"})
             ASSERT_TRUE(QDir().mkpath(D(folder)));
@@ -63,15 +63,11 @@ protected:
         frame->InitTree(nullptr);
         frame->show();
     }
-    void TearDown() override
-    {
-        frame.reset();
-        SyncObj = nullptr;
-    }
+    void TearDown() override { frame.reset(); }
 
     QString D(const char *below) const { return disk + QLatin1Char('/') + QLatin1String(below); }
 
-    TSyncObj m_sync;
+    TProgramContext m_context;
     QString disk;
     TShellTreeFolders folders;
     QStringList excluded;

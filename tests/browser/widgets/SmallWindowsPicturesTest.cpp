@@ -51,10 +51,6 @@ class SmallWindowsPictures : public ::testing::Test
 {
 protected:
     TPictureScheme m_scheme{csSilver};
-    TSyncObj m_sync;
-    TSyncObj *m_previous = SyncObj;
-    SmallWindowsPictures() { SyncObj = &m_sync; }
-    ~SmallWindowsPictures() override { SyncObj = m_previous; }
 };
 
 } // namespace

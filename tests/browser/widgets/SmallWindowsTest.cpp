@@ -111,7 +111,7 @@ protected:
     }
 
     TShippedTexts m_texts;
-    TCatalogueFixture m_db;
+    TCatalogueFixture m_db{TCatalogueFixture::TContext::Existing};
     TDataBaseHelper m_helper;
     TFakeBrowserHost m_host;
     QString m_root;

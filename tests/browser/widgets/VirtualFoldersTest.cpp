@@ -7,6 +7,7 @@
 #include "shared/widgets/EditBoxes.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/ModalDialog.h"
+#include "support/ShippedTexts.h"
 #include "support/TestImages.h"
 
 #include <QApplication>
@@ -64,20 +65,16 @@ class CategoryWindows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
         TDataBaseHelper h = db.Helper();
         trips = h.AddVirtualFolder(0, QStringLiteral("Trips"), P("Trips"));
         sea = h.AddVirtualFolder(trips, QStringLiteral("Sea"), P("Trips/Sea"));
         best = h.AddVirtualFolder(0, QStringLiteral("Best"), P("Best"));
     }
-    void TearDown() override { MultiLangObj = nullptr; }
 
     int CategoryCount() { return static_cast<int>(db.Int("SELECT COUNT(*) FROM VIRTUALFOLDERS")); }
 
-    TMultiLangObj m_lang;
     TCatalogueFixture db;
+    TMultiLangObj &m_lang = test::ShippedEnglish(db.Context().Language());
     int trips = 0, sea = 0, best = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,10 +76,12 @@ protected:
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
         m_mounts = std::make_unique<test::TFakeMountTable>();
+        m_context = test::MakeWindowContext();
     }
     void TearDown() override
     {
         m_window.reset();
+        m_context.reset();
         m_mounts.reset();
         m_env.reset();
     }
@@ -89,7 +92,7 @@ protected:
         m_card = test::MakeTempFolder("CARD");
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(test::WriteHalfRedPicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i)));
-        m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
+        m_window = std::make_unique<TfmMain>(*m_context, QStringList{m_card}, m_prompts);
         m_prompts.ImportQuestion = [](TfrmMessageCopy &) { return 2; };
         m_window->resize(1000, 700);
         m_window->show();
@@ -151,6 +154,7 @@ protected:
     test::TRecordingPrompts m_prompts;
     std::unique_ptr<TfmMain> m_window;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    std::unique_ptr<TProgramContext> m_context;
     QString m_card;
 };
 

@@ -17,6 +17,7 @@
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,6 +82,7 @@ protected:
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
         m_mounts = std::make_unique<test::TFakeMountTable>();
+        m_context = test::MakeWindowContext();
         m_target = test::MakeTempFolder("PHOTOS");
         test::WriteTestFile(Ini(), "[MAIN]\nCHECKBOX1=1\nSORT_UP=0\n[COPY]\nDeleteAfterCopy=1\nRunSafe=0\n"
                                    "[FILE_PATTERN]\nCOUNT=1\nVALUE0=[YEAR4]-[MONTH]-[DAY]_[####]\n"
@@ -88,7 +90,7 @@ protected:
                                    "[IMPORT_FOLDERS]\nCOUNT=1\nVALUE0=" +
                                        QFile::encodeName(m_target) + "\n");
         m_card = TwoBurstCard();
-        m_window = std::make_unique<TfmMain>(QStringList{m_card}, m_prompts);
+        m_window = std::make_unique<TfmMain>(*m_context, QStringList{m_card}, m_prompts);
         m_prompts.ImportQuestion = test::MarkOnly;
         m_window->show();
         ASSERT_TRUE(PumpUntil([&] { return m_window->Strip().ItemCount() == 12 && !m_window->ScanInProgress(); }));
@@ -96,6 +98,7 @@ protected:
     void TearDown() override
     {
         m_window.reset();
+        m_context.reset();
         m_mounts.reset();
         m_env.reset();
     }
@@ -113,6 +116,7 @@ protected:
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    std::unique_ptr<TProgramContext> m_context;
     QString m_target;
     QString m_card;
     test::TRecordingPrompts m_prompts;

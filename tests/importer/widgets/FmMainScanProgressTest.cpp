@@ -11,6 +11,7 @@
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowContext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,10 +62,12 @@ protected:
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
         m_mounts = std::make_unique<test::TFakeMountTable>();
+        m_context = test::MakeWindowContext();
     }
     void TearDown() override
     {
         m_window.reset();
+        m_context.reset();
         m_mounts.reset();
         m_env.reset();
     }
@@ -74,7 +77,7 @@ protected:
     }
     TfmMain &Open(const QString &card, const QSize &size = QSize(1000, 700))
     {
-        m_window = std::make_unique<TfmMain>(QStringList{card}, m_prompts);
+        m_window = std::make_unique<TfmMain>(*m_context, QStringList{card}, m_prompts);
         m_prompts.ImportQuestion = test::MarkOnly;
         m_window->resize(size);
         return *m_window;
@@ -83,6 +86,7 @@ protected:
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    std::unique_ptr<TProgramContext> m_context;
     test::TRecordingPrompts m_prompts;
     std::unique_ptr<TfmMain> m_window;
 };

@@ -17,6 +17,7 @@
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,15 +71,18 @@ protected:
         m_env = std::make_unique<test::ScopedEnvironment>();
         // The window's mount watcher reads the test's table.
         m_mounts = std::make_unique<test::TFakeMountTable>();
+        m_context = test::MakeWindowContext();
     }
     void TearDown() override
     {
+        m_context.reset();
         m_mounts.reset();
         m_env.reset();
     }
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    std::unique_ptr<TProgramContext> m_context;
 };
 
 } // namespace
@@ -87,7 +91,7 @@ TEST_F(FmMainStart, FolderArgumentIsScannedWithoutTheChooser)
 {
     const QString card = MakeCard(3);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     int chooserCalls = 0;
     prompts.SourceChooser = [&] {
@@ -168,7 +172,7 @@ TEST_F(FmMainStart, StatusAndQuestionCountOnlyThePicturesOnTheStrip)
     const QString card = MakeCard(3);
     WriteBrokenPictures(card, 2);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     const QString asked = QuestionOnceLoaded(window, prompts);
     EXPECT_EQ(window.Strip().ItemCount(), 5);
     EXPECT_TRUE(asked.startsWith("5 pictures marked")) << asked.toStdString();
@@ -183,7 +187,7 @@ TEST_F(FmMainStart, PicturesWithoutThumbnailsAreStillOfferedForImport)
     const QString card = test::MakeTempFolder("CARD");
     WriteBrokenPictures(card, 4);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     const QString asked = QuestionOnceLoaded(window, prompts);
     EXPECT_EQ(window.Strip().ItemCount(), 4);
     EXPECT_TRUE(asked.startsWith("4 pictures marked")) << asked.toStdString();
@@ -192,7 +196,7 @@ TEST_F(FmMainStart, PicturesWithoutThumbnailsAreStillOfferedForImport)
 TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 {
     test::TRecordingPrompts prompts;
-    TfmMain window({test::MakeTempFolder("x") + "/missing", "DEBUG"}, prompts);
+    TfmMain window(*m_context, {test::MakeTempFolder("x") + "/missing", "DEBUG"}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
@@ -203,7 +207,7 @@ TEST_F(FmMainStart, MissingFolderClosesAtOnce)
 TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 {
     test::TRecordingPrompts prompts;
-    TfmMain window({}, prompts);
+    TfmMain window(*m_context, {}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     int chooserCalls = 0;
     prompts.SourceChooser = [&] {
@@ -228,7 +232,7 @@ TEST_F(FmMainStart, NoArgumentOpensTheChooserAndACancelLeavesItEmpty)
 TEST_F(FmMainStart, SecondStartsRestoreMessageIsAnsweredOne)
 {
     test::TRecordingPrompts prompts;
-    TfmMain window({}, prompts);
+    TfmMain window(*m_context, {}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
@@ -255,7 +259,7 @@ TEST_F(FmMainStart, RemovalOfTheSourceVolumeClosesOnlyForThatVolume)
 
     test::TRecordingPrompts prompts;
 
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
 
     prompts.ImportQuestion = test::MarkOnly;
     window.show();
@@ -278,7 +282,7 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
     const QByteArray base = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     m_mounts->Write(base + "30 1 8:33 / " + QFile::encodeName(card) + " rw - vfat /dev/sdc1 rw\n");
     test::TRecordingPrompts prompts;
-    TfmMain window({card + "/DCIM"}, prompts);
+    TfmMain window(*m_context, {card + "/DCIM"}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     window.show();
     ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 1 && !window.ScanInProgress(); }));
@@ -292,7 +296,7 @@ TEST_F(FmMainStart, ASourceBelowTheVolumeStaysWhenTheVolumeLeaves)
 TEST_F(FmMainStart, RunningDisablesEveryStripCommandButStop)
 {
     test::TRecordingPrompts prompts;
-    TfmMain window({}, prompts);
+    TfmMain window(*m_context, {}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     prompts.SourceChooser = [] { return QString(); };
     window.show();
@@ -319,7 +323,7 @@ TEST_P(FmMainPictures, MainWindowWithAStrip)
     TImporterRegestrySettings().SetColorScheme(GetParam());
     const QString card = MakeCard(6);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     window.resize(980, 560);
     window.show();
@@ -348,7 +352,7 @@ TEST_F(FmMainStart, SettingsFileDecidesTheFolderGroups)
         test::WriteTestFile(m_env->DataHome() + "/Korvane/Common/importer.ini",
                             keepFolders ? "[MAIN]\nCHECKBOX1=1\n" : "[MAIN]\nCHECKBOX1=0\n");
         test::TRecordingPrompts prompts;
-        TfmMain window({card}, prompts);
+        TfmMain window(*m_context, {card}, prompts);
         prompts.ImportQuestion = test::MarkOnly;
         window.show();
         ASSERT_TRUE(PumpUntil([&] { return window.Strip().ItemCount() == 4 && !window.ScanInProgress(); }));
@@ -389,7 +393,7 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
 {
     const QString card = MakeCard(3);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     int asked = 0;
     prompts.ImportQuestion = [&](TfrmMessageCopy &question) {
         ++asked;
@@ -420,7 +424,7 @@ TEST_F(FmMainCopy, CopyFromTheQuestionToTheClosingDialog)
 
     // A second start on the same card finds nothing new to copy.
     test::TRecordingPrompts againPrompts;
-    TfmMain again({card}, againPrompts);
+    TfmMain again(*m_context, {card}, againPrompts);
     againPrompts.ImportQuestion = [&](TfrmMessageCopy &) {
         ADD_FAILURE() << "nothing is new";
         return 2;
@@ -436,7 +440,7 @@ TEST_F(FmMainCopy, SubFolderBoxTakesTheSlashAsFolderSeparator)
 {
     const QString card = MakeCard(2);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = [&](TfrmMessageCopy &) {
         QLineEdit *edit = window.cmbSubFolders->lineEdit();
         edit->clear();
@@ -464,7 +468,7 @@ TEST_F(FmMainCopy, NothingMarkedOnlyWarns)
 {
     const QString card = MakeCard(2);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {
@@ -489,7 +493,7 @@ TEST_F(FmMainCopy, AFailedCopyClearsTheStripAndOpensTheChooser)
     WriteSettings(blocked);
     const QString card = MakeCard(2);
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {
@@ -524,7 +528,7 @@ TEST_F(FmMainCopy, APictureWithoutThumbnailIsKeptAndCopied)
     const QString damaged = card + "/DCIM/100TEST/IMG_2000.jpg";
     test::WriteTestFile(damaged, QByteArray("\xFF\xD8\xFF\xE0 the rest of this picture is lost"));
     test::TRecordingPrompts prompts;
-    TfmMain window({card}, prompts);
+    TfmMain window(*m_context, {card}, prompts);
     prompts.ImportQuestion = test::MarkOnly;
     QStringList messages;
     prompts.AnswerMessage = [&](const TPromptMessage &message) {

@@ -1,4 +1,5 @@
 #include "importer/widgets/FrmOptions.h"
+#include "support/ShippedTexts.h"
 
 #include "importer/AutoPlayRegistration.h"
 #include "platform/IniFile.h"
@@ -38,9 +39,6 @@ protected:
     void SetUp() override
     {
         m_env = std::make_unique<ScopedEnvironment>();
-        m_lang.LoadLanguages(DefaultLanguageFolder());
-        m_lang.SetLanguage(QStringLiteral("English"));
-        MultiLangObj = &m_lang;
         m_program = MakeTempFolder(QStringLiteral("program"));
         WriteTestFile(m_program + QStringLiteral("/importer.ini"), k_Shipped);
         const QString agent = m_program + QStringLiteral("/Spindrel");
@@ -60,7 +58,6 @@ protected:
     void TearDown() override
     {
         m_form.reset();
-        MultiLangObj = nullptr;
         m_env.reset();
     }
 
@@ -75,7 +72,8 @@ protected:
     }
 
     std::unique_ptr<ScopedEnvironment> m_env;
-    TMultiLangObj m_lang;
+    test::TShippedTexts m_texts;
+    TMultiLangObj &m_lang = m_texts.Language();
     TImporterOptions m_options;
     QString m_program;
     QString m_browsed;

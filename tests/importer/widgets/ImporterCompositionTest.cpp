@@ -18,6 +18,7 @@
 #include "support/EventPump.h"
 #include "support/FakeMountTable.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,13 +73,14 @@ protected:
     {
         m_env = std::make_unique<test::ScopedEnvironment>();
         m_mounts = std::make_unique<test::TFakeMountTable>();
+        m_context = test::MakeWindowContext();
         m_card = test::MakeTempFolder("CARD");
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(test::WriteHalfRedPicture(m_card + QStringLiteral("/DCIM/100TEST/IMG_%1.jpg").arg(1000 + i)));
         auto prompts = std::make_unique<test::TRecordingPrompts>();
         m_prompts = prompts.get();
         m_prompts->ImportQuestion = [](TfrmMessageCopy &) { return 2; };
-        m_importer = std::make_unique<TImporterComposition>(QStringList{m_card}, std::move(prompts));
+        m_importer = std::make_unique<TImporterComposition>(*m_context, QStringList{m_card}, std::move(prompts));
         Window().resize(1000, 700);
         m_importer->Show();
         ASSERT_TRUE(PumpUntil([&] { return Strip().ItemCount() == 3 && !Window().ScanInProgress(); }));
@@ -87,6 +89,7 @@ protected:
     void TearDown() override
     {
         m_importer.reset();
+        m_context.reset();
         m_mounts.reset();
         m_env.reset();
     }
@@ -126,6 +129,7 @@ protected:
 
     std::unique_ptr<test::ScopedEnvironment> m_env;
     std::unique_ptr<test::TFakeMountTable> m_mounts;
+    std::unique_ptr<TProgramContext> m_context;
     QString m_card;
     test::TRecordingPrompts *m_prompts = nullptr;
     std::unique_ptr<TImporterComposition> m_importer;

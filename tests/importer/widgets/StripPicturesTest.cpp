@@ -46,7 +46,6 @@ class StripPictures : public ::testing::TestWithParam<int>
 {
 protected:
     test::TPictureScheme m_scheme{GetParam(), dvImporter};
-    TScopedSyncObj m_sync;
 };
 
 } // namespace

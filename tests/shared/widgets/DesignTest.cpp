@@ -1,4 +1,5 @@
 #include "shared/widgets/PicaView.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/SlideBar.h"
 #include "shared/widgets/SpkRollPanel.h"
 #include "shared/widgets/img_collection.h"
@@ -94,8 +95,8 @@ TEST(Design, SilverColoursWorkedByHand)
 
 TEST(Design, ApplyDesignStylesControlsByClass)
 {
-    CurrentColorScheme = csBlue;
-    BuildSchemeColors();
+    const TProgramContext context(nullptr, std::make_unique<TProgramDesign>(csBlue));
+    ASSERT_EQ(CurrentColorScheme, csBlue);
     const TDesignColors &d = DesignColors();
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
@@ -119,6 +120,4 @@ TEST(Design, ApplyDesignStylesControlsByClass)
     SetDesignVariant(dvMain);
     EXPECT_EQ(roll->CaptionHeight(), 22);
     EXPECT_FALSE(roll->CaptionButton()->isHidden());
-    CurrentColorScheme = csSilver;
-    BuildSchemeColors();
 }

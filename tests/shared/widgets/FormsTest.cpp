@@ -1,7 +1,9 @@
 #include "shared/MultiLang.h"
+#include "shared/ProgramContext.h"
 #include "shared/widgets/EditBoxes.h"
 #include "shared/widgets/ParentForm.h"
 #include "shared/widgets/ParentFrame.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/zqSync.h"
 #include "support/TestEnvironment.h"
@@ -51,25 +53,28 @@ protected:
         const QString folder = test::MakeTempFolder(QStringLiteral("lng"));
         Write(folder + "/English.lng", "languageid=English\ncap_sample=Sample\n");
         Write(folder + "/German.lng", "languageid=German\ncap_sample=Beispiel\n");
-        m_lang = std::make_unique<TMultiLangObj>();
+        m_context = std::make_unique<TProgramContext>();
+        m_lang = &m_context->Language();
         m_lang->LoadLanguages(folder);
         m_lang->SetLanguage(QStringLiteral("English"));
-        MultiLangObj = m_lang.get();
     }
-    void TearDown() override { MultiLangObj = nullptr; }
+    void TearDown() override { m_context.reset(); }
     static void Write(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    std::unique_ptr<TMultiLangObj> m_lang;
+    std::unique_ptr<TProgramContext> m_context;
+    TMultiLangObj *m_lang = nullptr;
 };
 
 } // namespace
 
 TEST(ParentForm, FormsAndFramesStayInTheFormListWhileTheyLive)
 {
+    TProgramContext context;
+    ASSERT_EQ(FormList, &context.Forms());
     const int before = FormList->Count();
     auto *form = new TfmSample;
     auto *frame = new TFrSample(form); // freed with its owner
@@ -100,6 +105,7 @@ TEST_F(LanguageFixture, LocalizeRunsOnShowAndAfterALanguageChange)
 
 TEST(ParentForm, SchemeChangeRestylesEveryForm)
 {
+    TProgramContext context(nullptr, std::make_unique<TProgramDesign>());
     TfmSample form;
     SetColorScheme(csBlue);
     const QColor blue = form.palette().color(QPalette::Window);
@@ -107,7 +113,6 @@ TEST(ParentForm, SchemeChangeRestylesEveryForm)
     SetColorScheme(csOlive);
     EXPECT_EQ(form.palette().color(QPalette::Window), ComputeSchemeColors(csOlive).Form);
     EXPECT_NE(blue, form.palette().color(QPalette::Window));
-    SetColorScheme(csSilver);
 }
 
 TEST_F(LanguageFixture, EditBoxAnswersTheTextWhateverTheResult)

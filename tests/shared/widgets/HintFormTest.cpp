@@ -1,5 +1,6 @@
 #include "shared/widgets/HintForm.h"
 #include "shared/IniRegistry.h"
+#include "shared/ProgramContext.h"
 #include "shared/widgets/HintFormMy.h"
 #include "shared/widgets/InfoFrame.h"
 #include "support/FakeInfoWindowActions.h"
@@ -35,16 +36,9 @@ bool LockedElsewhere(TSyncObj &sync)
 class HintWindows : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_savedSync = SyncObj;
-        SyncObj = &m_sync;
-    }
-    void TearDown() override { SyncObj = m_savedSync; }
-
     ScopedEnvironment m_env;
-    TSyncObj m_sync;
-    TSyncObj *m_savedSync = nullptr;
+    TProgramContext m_context;
+    TSyncObj &m_sync = m_context.Lock();
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "shared/widgets/ImageCollection.h"
+#include "shared/widgets/ProgramDesign.h"
 #include "shared/widgets/img_collection.h"
 #include "shared/widgets/vqz_messages.h"
 #include "support/KeyPress.h"
@@ -149,8 +150,8 @@ TEST(MessageDialog, EmptyErrorShowsNothing)
 
 TEST(MessageDialog, KindsHavePictures)
 {
-    TImageCollection store;
-    ImageCollection = &store;
+    TProgramContext context(nullptr, std::make_unique<TProgramDesign>());
+    const TImageCollection &store = *ImageCollection;
     for (int kind = 0; kind < 4; ++kind)
         EXPECT_FALSE(store.MessagePicture(kind).isNull()) << kind;
     EXPECT_TRUE(store.MessagePicture(4).isNull());
@@ -159,7 +160,6 @@ TEST(MessageDialog, KindsHavePictures)
     TZdMessage dialog;
     dialog.Build("x", "", 0, 0, 1, 2);
     EXPECT_FALSE(dialog.Buttons()[0]->icon().isNull());
-    ImageCollection = nullptr;
 }
 
 // The window that owns an open message may go away meanwhile (closed by a

@@ -4,6 +4,7 @@
 #include "shared/MultiLang.h"
 #include "shared/widgets/QuickView.h"
 #include "shared/widgets/img_collection.h"
+#include "support/ShippedTexts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestImages.h"
 
@@ -84,10 +85,7 @@ QImage Dusk(int width, int height)
 
 TEST(QuickViewPictures, DuskAtTheHarbour)
 {
-    TMultiLangObj lang;
-    lang.LoadLanguages(DefaultLanguageFolder());
-    lang.SetLanguage(QStringLiteral("English"));
-    MultiLangObj = &lang;
+    test::TShippedTexts texts;
 
     const QString path = MakeTempFolder() + QStringLiteral("/IMG_2048.JPG");
     ASSERT_TRUE(WriteFile(path, TJpegCodec::Encode(Dusk(3000, 2000), 88)));
@@ -122,5 +120,4 @@ TEST(QuickViewPictures, DuskAtTheHarbour)
                   QString::number(std::nearbyint(QFileInfo(path).size() / 1048576.0 * 10) / 10, 'f', 1) +
                   QStringLiteral("M JPG; 8 bits per channel). EXIF: ISO 200; 1/125 s;"));
     delete view;
-    MultiLangObj = nullptr;
 }
