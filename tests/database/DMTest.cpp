@@ -379,7 +379,12 @@ TEST(DMOpeningRace, ProgramsStartingTogetherNeverSeeAHalfCopiedCatalogue)
         copied += code == 10 ? 1 : 0;
     }
     EXPECT_EQ(copied, 1);
-    EXPECT_EQ(QDir(folders.Common).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("korvane.dat")});
+    // No half-copied or temporary file stays. The engine's own journal files
+    // may: when the last two connections close at the same moment, neither
+    // gets the lock that removes them.
+    QStringList left = QDir(folders.Common).entryList(QDir::Files | QDir::Hidden);
+    left.removeIf([](const QString &name) { return name.endsWith(u"-wal") || name.endsWith(u"-shm"); });
+    EXPECT_EQ(left, QStringList{QStringLiteral("korvane.dat")});
     EXPECT_EQ(ExcludedRows(folders.Target()), Sorted(DefaultExcludedFolders(SpecialFolders::HomeFolder())));
 }
 
