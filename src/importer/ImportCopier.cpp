@@ -24,9 +24,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <thread>
 #include <unistd.h>
 
 namespace korvane {
@@ -548,16 +548,21 @@ void TImportCopier::StartFlush()
 {
     // Flushes that run at the same time share the file system's journal
     // commits: a batch costs about as much as one file alone.
+    // Each flush gets the descriptor by value and answers by value: nothing
+    // of the copy is touched off this thread.
     m_flushers.reserve(m_flushing.size());
     for (const auto &copy : m_flushing)
-        m_flushers.emplace_back(
-            [fd = copy->File.Fd(), error = &copy->FlushError] { *error = ::fsync(fd) == 0 ? 0 : errno; });
+        m_flushers.push_back(
+            std::async(std::launch::async, [fd = copy->File.Fd()] { return ::fsync(fd) == 0 ? 0 : errno; }));
 }
 
 void TImportCopier::JoinFlushers()
 {
-    for (std::thread &flusher : m_flushers)
-        flusher.join();
+    for (size_t i = 0; i < m_flushers.size(); ++i) {
+        const int error = m_flushers[i].get();
+        if (i < m_flushing.size())
+            m_flushing[i]->FlushError = error;
+    }
     m_flushers.clear();
 }
 

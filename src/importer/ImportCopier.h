@@ -9,12 +9,12 @@
 
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -210,9 +210,10 @@ private:
     // the order they were made.
     std::deque<std::unique_ptr<TPendingCopy>> m_pending;
     qint64 m_pendingBytes = 0;
-    // The batch before, whose flush runs on the threads of m_flushers.
+    // The batch before, whose flush runs on the threads of m_flushers; each
+    // answers the errno of its flush (0 when it succeeded), in the same order.
     std::deque<std::unique_ptr<TPendingCopy>> m_flushing;
-    std::vector<std::thread> m_flushers;
+    std::vector<std::future<int>> m_flushers;
     int m_lastStep = -1;
     qint64 m_lastStepMs = 0;
     QElapsedTimer m_clock;

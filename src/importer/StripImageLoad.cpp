@@ -18,11 +18,6 @@ namespace korvane {
 
 namespace {
 
-bool Stopped(const std::atomic<bool> *stop)
-{
-    return stop && stop->load();
-}
-
 qint64 FileSize(const QString &path)
 {
     struct stat info
@@ -56,106 +51,102 @@ TStripImageLoad::~TStripImageLoad()
 
 void TStripImageLoad::Start()
 {
-    if (m_thread.joinable())
-        return;
-    m_stop = false;
-    m_thread = std::thread([this] { Execute(); });
+    m_worker.Start([this] { Execute(); });
 }
 
 void TStripImageLoad::Stop()
 {
-    if (!m_thread.joinable())
-        return;
-    {
-        std::lock_guard guard(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    m_worker.Stop();
 }
 
 void TStripImageLoad::SetQueue(std::vector<TStripLoadEntry> entries, quint64 generation)
 {
-    {
-        std::lock_guard guard(m_lock);
+    // A new filling: what was queued or under way belongs to the old one.
+    if (generation != Generation())
+        m_worker.Restart();
+    m_worker.Edit([&](TWorker::TQueue &queue) {
         if (generation != m_generation) {
             m_generation = generation;
             m_handed.clear();
         }
-        std::vector<TPending> queue;
-        queue.reserve(entries.size());
+        TWorker::TQueue fresh;
         for (TStripLoadEntry &entry : entries) {
             if (m_handed.contains(entry.Path))
                 continue;
             TPending pending;
-            // A file waiting for its retry keeps waiting.
-            for (const TPending &old : m_queue)
+            // A file waiting for its retry keeps waiting, and one whose
+            // result is on its way is not taken again.
+            for (const TPending &old : queue)
                 if (old.Entry.Path == entry.Path) {
                     pending.RetryAt = old.RetryAt;
+                    pending.DeliveredIn = old.DeliveredIn;
                     break;
                 }
             pending.Entry = std::move(entry);
-            queue.push_back(std::move(pending));
+            fresh.push_back(std::move(pending));
         }
-        m_queue = std::move(queue);
-    }
-    m_wake.notify_all();
+        queue = std::move(fresh);
+    });
 }
 
 void TStripImageLoad::Forget(const QString &path)
 {
-    std::lock_guard guard(m_lock);
-    m_handed.remove(path);
+    m_worker.Edit([&](TWorker::TQueue &) { m_handed.remove(path); });
 }
 
 quint64 TStripImageLoad::Generation() const
 {
-    std::lock_guard guard(m_lock);
-    return m_generation;
+    return m_worker.Look([this](const TWorker::TQueue &) { return m_generation; });
 }
 
 void TStripImageLoad::SetVisibleRange(int first, int last)
 {
-    {
-        std::lock_guard guard(m_lock);
+    m_worker.Edit([&](TWorker::TQueue &) {
         m_firstVisible = first;
         m_lastVisible = last;
-    }
-    m_wake.notify_all();
+    });
 }
 
 void TStripImageLoad::SetWorkEnabled(bool on)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_workEnabled = on;
-    }
-    m_wake.notify_all();
+    m_worker.Edit([&](TWorker::TQueue &) { m_workEnabled = on; });
 }
 
 void TStripImageLoad::SetLoadAllImages(bool on)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_loadAll = on;
-    }
-    m_wake.notify_all();
+    m_worker.Edit([&](TWorker::TQueue &) { m_loadAll = on; });
 }
 
 bool TStripImageLoad::Idle() const
 {
-    std::lock_guard guard(m_lock);
-    return m_queue.empty() && !m_busy;
+    return m_worker.IsIdle();
 }
 
-std::optional<size_t> TStripImageLoad::NextItem(std::chrono::steady_clock::time_point now) const
+TStripImageLoad::TPending TStripImageLoad::Take(TWorker::TQueue &queue) const
+{
+    std::optional<size_t> next;
+    if (m_workEnabled)
+        next = NextItem(queue, std::chrono::steady_clock::now());
+    TPending task;
+    if (next) {
+        task = queue[*next];
+        task.Generation = m_generation;
+    } else {
+        task.Wait = true;
+    }
+    return task;
+}
+
+std::optional<size_t> TStripImageLoad::NextItem(const TWorker::TQueue &queue,
+                                                std::chrono::steady_clock::time_point now) const
 {
     // The queue holds only what needs loading, in the strip's order, each
     // with its index in the strip; the ranges below are ranges of indices.
-    const auto ready = [&](size_t i) { return m_queue[i].RetryAt <= now; };
+    const quint64 run = m_worker.Generation();
+    const auto ready = [&](size_t i) { return queue[i].RetryAt <= now && queue[i].DeliveredIn != run; };
     const auto firstFrom = [&](int from, int to) -> std::optional<size_t> {
-        for (size_t i = 0; i < m_queue.size(); ++i) {
-            const int index = m_queue[i].Entry.Index;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const int index = queue[i].Entry.Index;
             if (index > to)
                 break;
             if (index >= from && ready(i))
@@ -163,9 +154,9 @@ std::optional<size_t> TStripImageLoad::NextItem(std::chrono::steady_clock::time_
         }
         return std::nullopt;
     };
-    if (m_queue.empty())
+    if (queue.empty())
         return std::nullopt;
-    const int lastIndex = m_queue.back().Entry.Index;
+    const int lastIndex = queue.back().Entry.Index;
     if (m_loadAll) {
         if (auto i = firstFrom(m_firstVisible, lastIndex))
             return i;
@@ -175,8 +166,8 @@ std::optional<size_t> TStripImageLoad::NextItem(std::chrono::steady_clock::time_
     if (auto i = firstFrom(m_firstVisible, std::min(2 * m_lastVisible - m_firstVisible, lastIndex)))
         return i;
     const int low = std::max(2 * m_firstVisible - m_lastVisible + 1, 0);
-    for (size_t i = m_queue.size(); i-- > 0;) {
-        const int index = m_queue[i].Entry.Index;
+    for (size_t i = queue.size(); i-- > 0;) {
+        const int index = queue[i].Entry.Index;
         if (index < low)
             break;
         if (index <= m_firstVisible && ready(i))
@@ -201,54 +192,59 @@ void TStripImageLoad::Execute()
     if (!m_catalogue.isEmpty())
         connection.Open(m_catalogue, {QStringLiteral("IMAGES")});
     TImporterDataBaseHelper db(&connection);
-    while (!m_stop) {
-        TStripLoadEntry job;
-        quint64 generation = 0;
-        {
-            std::unique_lock guard(m_lock);
-            const auto now = std::chrono::steady_clock::now();
-            std::optional<size_t> next;
-            if (m_workEnabled)
-                next = NextItem(now);
-            if (!next) {
-                m_wake.wait_for(guard, k_IdleWait);
-                continue;
-            }
-            job = m_queue[*next].Entry;
-            generation = m_generation;
-            m_busy = true;
+    const TWorker::TTake take = [this](TWorker::TQueue &queue) { return Take(queue); };
+    TPending job;
+    quint64 run = 0;
+    while (m_worker.Next(job, run, take)) {
+        if (job.Wait) {
+            m_worker.Pause(static_cast<int>(k_IdleWait.count()));
+            continue;
         }
         std::optional<TStripLoadResult> result;
         try {
-            result = LoadFile(db, job.Path, job.Date, m_log, &m_stop);
+            result = LoadFile(db, job.Entry.Path, job.Entry.Date, m_log,
+                              [&] { return m_worker.Stopping() || m_worker.Superseded(run); });
         } catch (...) {
             Log(QStringLiteral("Except"));
         }
-        {
-            std::lock_guard guard(m_lock);
-            m_busy = false;
-            const auto it = std::find_if(m_queue.begin(), m_queue.end(),
-                                         [&](const TPending &p) { return p.Entry.Path == job.Path; });
-            if (generation != m_generation || m_stop)
-                continue;
-            if (!result) {
-                // Not readable now: later, and the others first.
-                if (it != m_queue.end())
-                    it->RetryAt = std::chrono::steady_clock::now() + k_RetryWait;
-                continue;
-            }
-            if (it != m_queue.end())
-                m_queue.erase(it);
-            m_handed.insert(job.Path);
-            result->Generation = generation;
+        Settle(job, run, result.has_value());
+        if (result) {
+            result->Generation = job.Generation;
+            m_worker.Deliver(run, std::move(*result));
         }
-        m_sink(std::move(*result));
     }
+}
+
+void TStripImageLoad::Settle(const TPending &job, quint64 generation, bool loaded)
+{
+    m_worker.Edit([&](TWorker::TQueue &queue) {
+        if (m_worker.Superseded(generation))
+            return;
+        const auto it =
+            std::find_if(queue.begin(), queue.end(), [&](const TPending &p) { return p.Entry.Path == job.Entry.Path; });
+        if (it == queue.end())
+            return;
+        if (loaded)
+            it->DeliveredIn = generation;
+        else // not readable now: later, and the others first
+            it->RetryAt = std::chrono::steady_clock::now() + k_RetryWait;
+    });
+}
+
+void TStripImageLoad::Received(TStripLoadResult result)
+{
+    // Only now is the file handed out: a result dropped on its way (a stop)
+    // leaves it queued for the next start.
+    m_worker.Edit([&](TWorker::TQueue &queue) {
+        std::erase_if(queue, [&](const TPending &p) { return p.Entry.Path == result.Path; });
+        m_handed.insert(result.Path);
+    });
+    m_sink(std::move(result));
 }
 
 std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBaseHelper &db, const QString &path,
                                                           TDateTime date, TStripDebugLog *log,
-                                                          const std::atomic<bool> *stop)
+                                                          const TCancelled &cancelled)
 {
     const auto write = [&](const QString &text) {
         if (log)
@@ -277,7 +273,7 @@ std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBas
     }
     result.Hash = hash;
     write(QStringLiteral("HashCode ") + path + QLatin1Char(' ') + QString::fromLatin1(hash));
-    if (Stopped(stop))
+    if (cancelled && cancelled())
         return std::nullopt;
 
     const int id = db.FindImageIdByHash(hash);
@@ -285,7 +281,7 @@ std::optional<TStripLoadResult> TStripImageLoad::LoadFile(const TImporterDataBas
         write(QStringLiteral("Файл в базе не найден ") + path);
         TThumbnailStreams streams;
         result.InCatalogue = CreateThumbnailStreams(path, streams);
-        if (Stopped(stop))
+        if (cancelled && cancelled())
             return std::nullopt;
         const bool stored = result.InCatalogue && db.AddImage(hash, streams.Small, date, streams.Large) != -1;
         write((stored ? QStringLiteral("Файл в базу загружен ") : QStringLiteral("Файл в базу не загружен ")) + path);

@@ -65,12 +65,11 @@ struct TDirWatch::TWorker
     QString Root;
     TSkipFolder Skip;
     std::unordered_map<int, QString> Dirs; // worker thread only, after start
-    std::atomic<bool> Stopped{false};
     std::atomic<bool> Alive{true};
-    std::thread Thread;
-    QPointer<TDirWatch> Owner;
+    // The block the worker runs on; it outlives the run.
+    TThread *Thread = nullptr;
 
-    using TBatch = std::vector<std::pair<int, QString>>;
+    using TChanges = std::vector<std::pair<int, QString>>;
 
     ~TWorker()
     {
@@ -107,7 +106,7 @@ struct TDirWatch::TWorker
 
     // Watches the folders below `folder`; with `found`, lists the files met
     // on the way (a folder that arrived with its contents).
-    void AddSubtree(const QString &folder, TBatch *found)
+    void AddSubtree(const QString &folder, TChanges *found)
     {
         DIR *dir = opendir(QFile::encodeName(folder).constData());
         if (!dir)
@@ -132,7 +131,7 @@ struct TDirWatch::TWorker
         }
         closedir(dir);
         for (const QString &sub : subfolders) {
-            if (Stopped.load())
+            if (Thread->Stopping())
                 return;
             if (Skip && Skip(WithSlash(sub)))
                 continue;
@@ -141,39 +140,20 @@ struct TDirWatch::TWorker
         }
     }
 
-    void Deliver(TBatch &&batch, const std::shared_ptr<TWorker> &self)
+    void Run(quint64 run)
     {
-        if (batch.empty() || Stopped.load())
-            return;
-        TDirWatch *owner = Owner.data();
-        if (!owner)
-            return;
-        QMetaObject::invokeMethod(
-            owner,
-            [self, owner, batch = std::move(batch)] {
-                for (const auto &[action, path] : batch) {
-                    // Stopped after these were read: they are not reported.
-                    if (self->Stopped.load())
-                        return;
-                    owner->Notify(action, path);
-                }
-            },
-            Qt::QueuedConnection);
-    }
-
-    void Run(const std::shared_ptr<TWorker> &self)
-    {
+        TThread &thread = *Thread;
         if (SubTree)
             AddSubtree(Root, nullptr);
         alignas(inotify_event) char buffer[64 * 1024];
-        while (!Stopped.load() && Alive.load()) {
+        while (!thread.Stopping() && Alive.load()) {
             pollfd fds[2] = {{Fd, POLLIN, 0}, {StopFd, POLLIN, 0}};
             if (poll(fds, 2, -1) < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
             }
-            if (fds[1].revents || Stopped.load())
+            if (fds[1].revents || thread.Stopping())
                 break;
             const ssize_t length = read(Fd, buffer, sizeof buffer);
             if (length <= 0) {
@@ -181,17 +161,18 @@ struct TDirWatch::TWorker
                     continue;
                 break;
             }
-            TBatch batch;
+            TBatch batch{run, {}};
             for (ssize_t at = 0; at < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                Handle(*event, batch);
+                Handle(*event, batch.Changes);
             }
-            Deliver(std::move(batch), self);
+            if (!batch.Changes.empty())
+                thread.Deliver(run, std::move(batch));
         }
     }
 
-    void Handle(const inotify_event &event, TBatch &batch)
+    void Handle(const inotify_event &event, TChanges &batch)
     {
         if (event.mask & IN_Q_OVERFLOW) {
             if (!g_overflowLogged.exchange(true))
@@ -329,7 +310,7 @@ bool TDirWatch::Start()
     worker->Options = m_options;
     worker->SubTree = m_watchSubTree;
     worker->Skip = m_skipFolder;
-    worker->Owner = this;
+    worker->Thread = &m_thread;
     // Folder changes are always read when the subtree is watched: new
     // folders must get their watches.
     if (m_options & (dw_file_name | dw_dir_name) || m_watchSubTree)
@@ -345,7 +326,10 @@ bool TDirWatch::Start()
         m_errorText = QStringLiteral("Could not open directory \"%1\"").arg(m_directory);
         return false;
     }
-    worker->Thread = std::thread([worker] { worker->Run(worker); });
+    // Started after the last stop, so the block's generation names this run
+    // until the next one.
+    const quint64 run = m_thread.Generation();
+    m_thread.Start([worker, run] { worker->Run(run); });
     m_worker = std::move(worker);
     return true;
 }
@@ -354,13 +338,25 @@ void TDirWatch::Stop()
 {
     if (!m_worker)
         return;
-    m_worker->Stopped = true;
+    // Batches already on their way belong to the run that ends here: the
+    // block drops them.
+    m_thread.RequestStop();
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_worker->StopFd, &one, sizeof one);
-    if (m_worker->Thread.joinable())
-        m_worker->Thread.join();
-    // Batches already posted hold the worker until they are dropped.
+    m_thread.Join();
     m_worker.reset();
+}
+
+void TDirWatch::Report(const TBatch &batch)
+{
+    // A handler may stop or restart this watch, or destroy it: the rest of
+    // the batch then belongs to nobody.
+    const QPointer<TDirWatch> alive(this);
+    for (const auto &[action, path] : batch.Changes) {
+        if (!alive || m_thread.Superseded(batch.Run))
+            return;
+        Notify(action, path);
+    }
 }
 
 void TDirWatch::Change()

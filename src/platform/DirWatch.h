@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/WorkerThread.h"
+
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace korvane {
 
@@ -36,8 +39,10 @@ constexpr TDirWatchOptions k_DefaultDirWatchOptions = 0x15F;
 //
 // Watches come from one budget for the whole program, a share of the user's
 // inotify limit; when it is spent, further folders go unwatched and that is
-// logged once. After Enabled is set false, or the object is destroyed, no
-// change is reported any more, also none that the worker had already read.
+// logged once. After Enabled is set false, the watch restarted (a new
+// directory or options) or the object destroyed, no change of the old watch
+// is reported any more, also none that the worker had already read. A
+// handler may do any of these, even destroy the watch.
 class TDirWatch : public QObject
 {
     Q_OBJECT
@@ -82,9 +87,18 @@ protected:
 
 private:
     struct TWorker;
+    // The changes of one read, in order, from the run of the watch that read
+    // them (the block's generation when it started).
+    struct TBatch
+    {
+        quint64 Run = 0;
+        std::vector<std::pair<int, QString>> Changes;
+    };
+    using TThread = TWorkerThread<std::monostate, TBatch>;
     bool Start();
     void Stop();
     void Restart();
+    void Report(const TBatch &batch);
 
     bool m_enabled = false;
     TDirWatchOptions m_options = k_DefaultDirWatchOptions;
@@ -94,7 +108,9 @@ private:
     TNotify m_onNotify;
     std::function<void()> m_onChange;
     TSkipFolder m_skipFolder;
+    // What the running watch reads with; shared with its thread.
     std::shared_ptr<TWorker> m_worker;
+    TThread m_thread{[this](const TBatch &batch) { Report(batch); }};
 };
 
 } // namespace korvane

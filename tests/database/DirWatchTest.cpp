@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace korvane;
@@ -139,6 +140,69 @@ TEST_F(DirWatchTest, NothingIsReportedAfterTheWatchStopsEvenWhatWasAlreadyRead)
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_events.empty());
     EXPECT_FALSE(m_watch.Enabled());
+}
+
+// Changes read by the worker wait for the owner's thread; the handler of the
+// first one stops the watch, moves it elsewhere or destroys it. Nothing else
+// the old watch read is reported, and a moved watch reports from its new
+// place.
+TEST(DirWatchRestartTest, AHandlerThatEndsOrMovesTheWatchGetsNothingMoreOfTheOldOne)
+{
+    enum class TEnd { Stop, Move, Destroy };
+    struct TCase
+    {
+        const char *Name;
+        TEnd End;
+    };
+    for (const TCase &test :
+         {TCase{"stopped", TEnd::Stop}, TCase{"moved", TEnd::Move}, TCase{"destroyed", TEnd::Destroy}}) {
+        SCOPED_TRACE(test.Name);
+        const QString first = korvane::test::MakeTempFolder(QStringLiteral("first"));
+        const QString second = korvane::test::MakeTempFolder(QStringLiteral("second"));
+        auto watch = std::make_unique<TDirWatch>();
+        TEvents events;
+        watch->SetDirectory(first);
+        watch->SetOnNotify([&](int action, const QString &path) {
+            events.push_back({action, path});
+            if (events.size() > 1)
+                return;
+            switch (test.End) {
+            case TEnd::Stop:
+                watch->SetEnabled(false);
+                break;
+            case TEnd::Move:
+                watch->SetDirectory(second);
+                break;
+            case TEnd::Destroy:
+                watch.reset();
+                break;
+            }
+        });
+        ASSERT_TRUE(watch->SetEnabled(true));
+        for (const char *name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+            WriteFile(first + QLatin1String(name), "picture");
+        // Read by the worker, not yet delivered.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Pump([&] { return !events.empty(); });
+        QCoreApplication::processEvents();
+        if (test.End == TEnd::Move) {
+            // The new watch reads its folder as it starts.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            WriteFile(second + QStringLiteral("/d.jpg"), "picture");
+            EXPECT_TRUE(Pump([&] { return events.size() >= 2; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+            ASSERT_GE(events.size(), 2u);
+            for (size_t i = 1; i < events.size(); ++i)
+                EXPECT_TRUE(events[i].second.startsWith(second)) << events[i].second.toStdString();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(events.size(), 1u);
+        }
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0], std::make_pair(int(TDirWatch::faAdded), first + QStringLiteral("/a.jpg")));
+    }
 }
 
 TEST_F(DirWatchTest, ARemovedRootEndsTheWatchQuietly)

@@ -7,12 +7,16 @@
 #include "importer/StripDebugLog.h"
 #include "platform/IniFile.h"
 #include "safes/Fingerprint.h"
+#include "support/EventPump.h"
 #include "support/TestImages.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -308,6 +312,81 @@ TEST_F(StripImageLoadTest, StopWhileBusyReturnsAndStartGoesOn)
     loader.Stop();
     EXPECT_EQ(Results().size(), 12u);
     EXPECT_EQ(Count(), 12);
+}
+
+// The worker has made a result that has not reached the strip yet (the
+// strip's thread did not come round): a new filling drops it for good, a stop
+// drops it and leaves the file queued, so the next start loads it again.
+TEST_F(StripImageLoadTest, AResultOnItsWayIsDroppedByANewFillingOrAStop)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool NewFilling;
+        size_t ResultsAfterStart;
+    };
+    for (const TCase &test : {TCase{"new filling", true, 0}, TCase{"stop", false, 1}}) {
+        SCOPED_TRACE(test.Name);
+        m_results.clear();
+        ASSERT_TRUE(TDataBaseObj(&m_connection).Execute("DELETE FROM IMAGES"));
+        const QString path = Jpeg(QStringLiteral("onitsway.jpg"));
+        TStripImageLoad loader(m_catalogue, Collect());
+        loader.SetLoadAllImages(true);
+        loader.SetQueue(Entries({path}), 1);
+        loader.Start();
+        // Without running the event loop: the row is the worker's trace.
+        QDeadlineTimer deadline(20000);
+        while (Count() < 1 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(Count(), 1);
+        // What is left of the work (the picture's size) is done by then and
+        // the result posted.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (test.NewFilling) {
+            loader.SetQueue({}, 2);
+        } else {
+            loader.Stop();
+            Pump(50);
+            EXPECT_TRUE(Results().empty());
+            loader.Start();
+        }
+        ASSERT_TRUE(SpinUntil([&] { return loader.Idle(); }));
+        Pump(50);
+        ASSERT_EQ(Results().size(), test.ResultsAfterStart);
+        if (test.ResultsAfterStart > 0) {
+            EXPECT_EQ(Results()[0].Path, path);
+            EXPECT_TRUE(Results()[0].InCatalogue);
+        }
+        EXPECT_TRUE(loader.Idle());
+    }
+}
+
+// Stop ends the worker at once wherever it waits: for a queue, or beside
+// one it may not work on now.
+TEST_F(StripImageLoadTest, StopEndsAWaitingWorkerAtOnce)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Queued;
+    };
+    for (const TCase &test : {TCase{"nothing queued", false}, TCase{"work switched off", true}}) {
+        SCOPED_TRACE(test.Name);
+        TStripImageLoad loader(m_catalogue, Collect());
+        if (test.Queued) {
+            loader.SetWorkEnabled(false);
+            loader.SetQueue(Entries({Jpeg(QStringLiteral("w.jpg"))}), 1);
+        }
+        loader.Start();
+        Pump(100);
+        QElapsedTimer clock;
+        clock.start();
+        loader.Stop();
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(loader.Running());
+        EXPECT_EQ(loader.Idle(), !test.Queued);
+    }
+    EXPECT_TRUE(Results().empty());
 }
 
 TEST_F(StripImageLoadTest, MissingCatalogueLeavesItemsUncatalogued)

@@ -169,15 +169,10 @@ void TStripView::SetDatabaseFile(const QString &fileName)
 void TStripView::StartLoader()
 {
     m_loader.reset();
-    // The result is copied into the queued call: the loader never waits for
-    // the main thread, so stopping it from the main thread cannot deadlock.
+    // The loader hands its results over on this thread and never waits for
+    // it, so stopping it from here cannot deadlock.
     m_loader = std::make_unique<TStripImageLoad>(
-        m_databaseFile,
-        [this](TStripLoadResult result) {
-            QMetaObject::invokeMethod(
-                this, [this, result = std::move(result)] { WMItemLoaded(result); }, Qt::QueuedConnection);
-        },
-        &m_log);
+        m_databaseFile, [this](const TStripLoadResult &result) { WMItemLoaded(result); }, &m_log);
     m_loader->SetWorkEnabled(m_workEnabled);
     m_loader->SetLoadAllImages(m_loadAll);
     PushQueue();
