@@ -116,7 +116,14 @@ public:
     // superseded and may give up (to be taken up again from the queue).
     quint64 Supersede()
     {
+        return Supersede([](TQueue &) {});
+    }
+    // Edit and Supersede in one step: the thread never takes a task from the
+    // edited queue under the old generation.
+    template <typename TEdit> quint64 Supersede(TEdit &&edit)
+    {
         std::lock_guard lock(m_mutex);
+        Call(std::forward<TEdit>(edit), m_queue);
         m_changed.notify_all();
         return ++m_generation;
     }

@@ -112,7 +112,7 @@ protected:
     std::unique_ptr<TImgThread> NewScanner()
     {
         auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &m_source);
-        scanner->SetExcludedFolders(&m_excluded);
+        scanner->SetExcludedFolders(m_excluded);
         scanner->SetOpenSafes(&m_safes);
         scanner->SetStartDelay(0);
         return scanner;
@@ -201,7 +201,7 @@ TEST_F(ImgThreadTest, DamagedPicturesTheDecoderReadsAreCatalogued)
         WriteFile(P(QString::fromLatin1(c.Name)), c.Bytes);
     TLibraryImageSource library;
     auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &library);
-    scanner->SetExcludedFolders(&m_excluded);
+    scanner->SetExcludedFolders(m_excluded);
     scanner->SetOpenSafes(&m_safes);
     scanner->SetStartDelay(0);
 
@@ -333,6 +333,7 @@ TEST_F(ImgThreadTest, AFolderTheWatcherSawGoHasItsWholeTreeMarkedDeleted)
     // A gone folder below an excluded one is left alone.
     ASSERT_TRUE(QDir(P("tripper")).removeRecursively());
     m_excluded = QStringList{P("tripper/")};
+    scanner->SetExcludedFolders(m_excluded);
     Scan(*scanner, QStringLiteral("!") + P("tripper"));
     EXPECT_FALSE(db.IsDeleted(c));
 }
@@ -721,6 +722,7 @@ TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromT
     AtDecode(2, [&] {
         TFolderListsLocker lock;
         m_excluded.append(P("big/"));
+        scanner->SetExcludedFolders(m_excluded);
     });
     Scan(*scanner, P("big"));
 
@@ -731,6 +733,18 @@ TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromT
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
     const std::vector<TNotice> notices = m_receiver.Take();
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const TNotice &n) { return n.Kind == rtAdd; }), 1);
+}
+
+TEST_F(ImgThreadPassTest, AFolderSwappedIntoTheListDuringItsPassKeepsNoRowFromThen)
+{
+    // The list keeps its length: another entry made way for the folder.
+    FillBig();
+    m_excluded = {P("elsewhere/")};
+    auto scanner = NewScanner();
+    AtDecode(2, [&] { scanner->SetExcludedFolders({P("big/")}); });
+    Scan(*scanner, P("big"));
+
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
 }
 
 TEST_F(ImgThreadPassTest, AnEmptyRequestIsDroppedAndMakesTheRunningPassStartOver)
