@@ -15,7 +15,9 @@
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -97,48 +99,74 @@ void RemoveLeftWorkFiles()
 
 // --- TMainThreadReceiver ----------------------------------------------------
 
+// The notices wait here, under a lock of ours, and run in the order they came;
+// the event posted for each carries nothing, so the notice itself passes
+// between the threads under that lock alone.
 struct TMainThreadReceiver::TState
 {
     std::mutex Lock;
     std::condition_variable Done;
     bool Cancelled = false;
+    std::deque<std::function<void()>> Calls;
+    quint64 Sent = 0;     // notices queued so far
+    quint64 Finished = 0; // notices run or given up
+};
+
+// Lives on the context's thread; each event it gets runs one notice there.
+class TMainThreadReceiver::TDoor : public QObject
+{
+public:
+    explicit TDoor(TMainThreadReceiver &receiver) : m_receiver(receiver) {}
+
+protected:
+    void customEvent(QEvent * /*notice*/) override { m_receiver.RunNext(); }
+
+private:
+    TMainThreadReceiver &m_receiver;
 };
 
 TMainThreadReceiver::TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound)
-    : m_context(context), m_onRefresh(std::move(onRefresh)), m_onSafeFound(std::move(onSafeFound)),
-      m_state(std::make_shared<TState>())
+    : m_onRefresh(std::move(onRefresh)), m_onSafeFound(std::move(onSafeFound)), m_state(std::make_unique<TState>()),
+      m_door(std::make_unique<TDoor>(*this))
 {
+    m_door->moveToThread(context->thread());
 }
+
+TMainThreadReceiver::~TMainThreadReceiver() = default;
 
 void TMainThreadReceiver::Send(std::function<void()> call)
 {
-    const std::shared_ptr<TState> state = m_state;
-    {
-        std::lock_guard guard(state->Lock);
-        if (state->Cancelled)
-            return;
-    }
-    if (QThread::currentThread() == m_context->thread()) {
+    std::unique_lock lock(m_state->Lock);
+    if (m_state->Cancelled)
+        return;
+    if (QThread::currentThread() == m_door->thread()) {
+        lock.unlock();
         call();
         return;
     }
-    auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        m_context,
-        [state, done, call = std::move(call)] {
-            {
-                std::lock_guard guard(state->Lock);
-                if (state->Cancelled)
-                    return;
-            }
-            call();
-            std::lock_guard guard(state->Lock);
-            *done = true;
-            state->Done.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(state->Lock);
-    state->Done.wait(lock, [&] { return *done || state->Cancelled; });
+    m_state->Calls.push_back(std::move(call));
+    const quint64 ticket = ++m_state->Sent;
+    // Posted outside our lock: the event queue has a lock of its own.
+    lock.unlock();
+    QCoreApplication::postEvent(m_door.get(), new QEvent(QEvent::User));
+    lock.lock();
+    m_state->Done.wait(lock, [&] { return m_state->Finished >= ticket || m_state->Cancelled; });
+}
+
+void TMainThreadReceiver::RunNext()
+{
+    std::function<void()> call;
+    {
+        std::lock_guard guard(m_state->Lock);
+        if (m_state->Calls.empty())
+            return;
+        call = std::move(m_state->Calls.front());
+        m_state->Calls.pop_front();
+    }
+    call();
+    std::lock_guard guard(m_state->Lock);
+    ++m_state->Finished;
+    m_state->Done.notify_all();
 }
 
 void TMainThreadReceiver::CatalogRefresh(int itemId, TRefreshType kind)
@@ -157,6 +185,9 @@ void TMainThreadReceiver::CancelPending()
 {
     std::lock_guard guard(m_state->Lock);
     m_state->Cancelled = true;
+    // A notice given up is never delivered late.
+    m_state->Finished += m_state->Calls.size();
+    m_state->Calls.clear();
     m_state->Done.notify_all();
 }
 

@@ -59,6 +59,9 @@ public:
     using TSafeFoundHandler = std::function<void(const QString &safeFile)>;
 
     TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound = {});
+    ~TMainThreadReceiver() override;
+    TMainThreadReceiver(const TMainThreadReceiver &) = delete;
+    TMainThreadReceiver &operator=(const TMainThreadReceiver &) = delete;
     void CatalogRefresh(int itemId, TRefreshType kind) override;
     void SafeFound(const QString &safeFile) override;
     void CancelPending() override;
@@ -67,12 +70,15 @@ public:
 
 private:
     struct TState;
+    class TDoor;
     void Send(std::function<void()> call);
+    // Runs the oldest notice waiting, on the context's thread.
+    void RunNext();
 
-    QObject *m_context;
     TRefreshHandler m_onRefresh;
     TSafeFoundHandler m_onSafeFound;
-    std::shared_ptr<TState> m_state;
+    std::unique_ptr<TState> m_state;
+    std::unique_ptr<TDoor> m_door;
 };
 
 // The main program's scanner: one background thread that keeps the catalogue

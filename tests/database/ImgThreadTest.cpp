@@ -24,6 +24,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace korvane;
 using namespace korvane::test::scanner;
@@ -931,6 +932,35 @@ TEST_F(ImgThreadTest, NoticesRunOnTheReceiversThreadAndTheScannerWaitsForThem)
     }
     EXPECT_EQ(ids.size(), 2u);
     EXPECT_TRUE(scanner->WaitIdle(20000));
+}
+
+TEST(MainThreadReceiverTest, ANoticeGivenUpIsNeverDeliveredAndLaterOnesFlowAfterAReset)
+{
+    QObject mainThreadObject;
+    std::vector<int> ids;
+    TMainThreadReceiver receiver(&mainThreadObject, [&](int id, TRefreshType) { ids.push_back(id); });
+    // This thread runs no events yet: the first notice waits until given up.
+    std::thread first([&] { receiver.CatalogRefresh(1, rtAdd); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    receiver.CancelPending();
+    first.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids.empty());
+
+    receiver.Reset();
+    std::atomic<bool> returned{false};
+    std::thread second([&] {
+        receiver.CatalogRefresh(2, rtAdd);
+        returned = true;
+    });
+    for (int i = 0; i < 2000 && !returned; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(returned.load()) << "the second notice ran but its sender still waits";
+    receiver.CancelPending();
+    second.join();
+    EXPECT_EQ(ids, std::vector<int>{2});
 }
 
 // The importer stores thumbnails of the pictures it shows while the scanner
