@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
+#include "platform/WorkerThread.h"
 
-#include <condition_variable>
+#include <QString>
+
+#include <atomic>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace korvane {
 
@@ -42,19 +40,19 @@ public:
     static constexpr int k_PauseMs = 50;
 
 private:
+    // One folder's answer, handed to the main thread as a value.
+    struct TFolderState
+    {
+        QString Path;
+        bool HasSubfolders = false;
+        bool HoldsImages = false;
+    };
     void Execute();
-    bool TakeNext(QString &path);
 
     TFolderChecked m_folderChecked;
-    // The queued calls are posted to this object: it lives on the main
-    // thread and goes with the marker, which drops the calls not yet run.
-    QObject m_context;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    QStringList m_queue;
-    bool m_checkImages = true;
-    bool m_stopping = false;
-    std::thread m_thread; // last: starts after every member above exists
+    std::atomic<bool> m_checkImages{true};
+    // Made last: its thread starts after every member above exists.
+    TWorkerThread<QString, TFolderState> m_worker;
 };
 
 } // namespace korvane

@@ -4,8 +4,6 @@
 #include "database/DbConnection.h"
 #include "shared/ZQImgUtils.h"
 
-#include <algorithm>
-
 namespace korvane {
 
 namespace {
@@ -23,104 +21,77 @@ QImage Decode(const QByteArray &blob, bool final)
 } // namespace
 
 TThumbLoader::TThumbLoader(const QString &catalogueFile, const TOpenSafeList *openSafes, QObject *parent)
-    : QObject(parent), m_catalogueFile(catalogueFile), m_openSafes(openSafes)
+    : QObject(parent), m_catalogueFile(catalogueFile), m_openSafes(openSafes),
+      m_worker([this](const TLoadedThumb &thumb) { emit Loaded(thumb); })
 {
     qRegisterMetaType<korvane::TLoadedThumb>();
-    m_thread = std::thread([this] { Run(); });
+    m_worker.Start([this] { Run(); });
 }
 
 TThumbLoader::~TThumbLoader()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        m_queue.clear();
-        m_waiting.clear();
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.Stop();
+}
+
+bool TThumbLoader::Queue(std::deque<TWork> &queue, const TRequest &request)
+{
+    const qint64 key = KeyOf(request.ImageId, request.Final);
+    if (m_waiting.contains(key))
+        return false;
+    m_waiting.insert(key);
+    queue.push_front({request.ImageId, request.SafeId, request.Final});
+    return true;
 }
 
 void TThumbLoader::Request(int imageId, int safeId, bool final)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_waiting.contains(KeyOf(imageId, final)))
-            return;
-        m_waiting.insert(KeyOf(imageId, final));
-        m_queue.push_front({imageId, safeId, final});
-    }
-    m_wake.notify_one();
+    m_worker.Edit([&](std::deque<TWork> &queue) { Queue(queue, {imageId, safeId, final}); });
 }
 
 void TThumbLoader::Request(const std::vector<TRequest> &requests)
 {
-    bool added = false;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const TRequest &request : requests) {
-            const qint64 key = KeyOf(request.ImageId, request.Final);
-            if (m_waiting.contains(key))
-                continue;
-            m_waiting.insert(key);
-            m_queue.push_front({request.ImageId, request.SafeId, request.Final});
-            added = true;
-        }
-    }
-    if (added)
-        m_wake.notify_one();
+    m_worker.Edit([&](std::deque<TWork> &queue) {
+        for (const TRequest &request : requests)
+            Queue(queue, request);
+    });
 }
 
 void TThumbLoader::KeepOnly(const QSet<int> &imageIds)
 {
-    std::lock_guard lock(m_mutex);
-    const auto stale = [&](const TWork &work) { return !imageIds.contains(work.ImageId); };
-    for (const TWork &work : m_queue)
-        if (stale(work))
-            m_waiting.remove(KeyOf(work.ImageId, work.Final));
-    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), stale), m_queue.end());
+    m_worker.Edit([&](std::deque<TWork> &queue) {
+        const auto stale = [&](const TWork &work) { return !imageIds.contains(work.ImageId); };
+        for (const TWork &work : queue)
+            if (stale(work))
+                m_waiting.remove(KeyOf(work));
+        std::erase_if(queue, stale);
+    });
 }
 
 void TThumbLoader::Clear()
 {
-    std::lock_guard lock(m_mutex);
-    m_queue.clear();
-    m_waiting.clear();
-    ++m_generation;
+    m_worker.Edit([&](std::deque<TWork> &queue) {
+        queue.clear();
+        m_waiting.clear();
+    });
+    m_worker.Restart();
 }
 
 quint64 TThumbLoader::Generation() const
 {
-    return m_generation;
+    return m_worker.Generation();
 }
 
 int TThumbLoader::Pending() const
 {
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_queue.size()) + m_busy;
+    return m_worker.Pending();
 }
 
 bool TThumbLoader::Waiting(int imageId, bool final) const
 {
     const qint64 key = KeyOf(imageId, final);
-    std::lock_guard lock(m_mutex);
-    return m_loading == key || m_waiting.contains(key);
-}
-
-bool TThumbLoader::WaitForWork(TWork &work, quint64 &generation)
-{
-    std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-    if (m_stop)
-        return false;
-    work = m_queue.front();
-    m_queue.pop_front();
-    m_waiting.remove(KeyOf(work.ImageId, work.Final));
-    generation = m_generation;
-    m_busy = 1;
-    m_loading = KeyOf(work.ImageId, work.Final);
-    return true;
+    return m_worker.Look([&](const std::deque<TWork> &, const TWork *loading) {
+        return (loading && KeyOf(*loading) == key) || m_waiting.contains(key);
+    });
 }
 
 void TThumbLoader::Run()
@@ -130,9 +101,15 @@ void TThumbLoader::Run()
     const bool open = connection.Open(m_catalogueFile);
     TDataBaseHelper helper(&connection);
     helper.SetOpenSafes(m_openSafes);
+    const auto take = [this](std::deque<TWork> &queue) {
+        const TWork work = queue.front();
+        queue.pop_front();
+        m_waiting.remove(KeyOf(work));
+        return work;
+    };
     TWork work;
     quint64 generation = 0;
-    while (WaitForWork(work, generation)) {
+    while (m_worker.Next(work, generation, take)) {
         TLoadedThumb thumb;
         thumb.ImageId = work.ImageId;
         thumb.Final = work.Final;
@@ -144,10 +121,7 @@ void TThumbLoader::Run()
             if (blob && !blob->isEmpty())
                 thumb.Bitmap = Decode(*blob, work.Final);
         }
-        emit Loaded(thumb);
-        std::lock_guard lock(m_mutex);
-        m_busy = 0;
-        m_loading = -1;
+        m_worker.Deliver(generation, thumb);
     }
 }
 

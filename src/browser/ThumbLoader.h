@@ -1,16 +1,12 @@
 #pragma once
 
-#include <QHash>
+#include "platform/WorkerThread.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -33,7 +29,8 @@ struct TLoadedThumb
 // of JPEGs never holds up a frame; also the icons a frame had no time left for. Requests are served newest first (the
 // cells just painted), a request already waiting is not queued twice, and
 // the view drops requests of cells no longer on screen. Owned by the view;
-// its destructor stops and joins the thread.
+// its destructor stops and joins the thread. Results come to the view's
+// thread, and those of loads made before a Clear never come.
 class TThumbLoader : public QObject
 {
     Q_OBJECT
@@ -59,8 +56,8 @@ public:
     void Request(const std::vector<TRequest> &requests);
     // Forgets waiting requests of other images.
     void KeepOnly(const QSet<int> &imageIds);
-    // Forgets every waiting request; results of loads already under way are
-    // marked with the old generation so the view can drop them.
+    // Forgets every waiting request; the result of a load already under way
+    // is dropped.
     void Clear();
     quint64 Generation() const;
     // Requests waiting or being loaded.
@@ -69,7 +66,7 @@ public:
     bool Waiting(int imageId, bool final) const;
 
 signals:
-    // Emitted on the loader thread; a receiver in the main thread gets it queued.
+    // Emitted on the thread that made the loader, for results still current.
     void Loaded(korvane::TLoadedThumb thumb);
 
 private:
@@ -80,20 +77,15 @@ private:
         int SafeId = 0;
         bool Final = true;
     };
-    bool WaitForWork(TWork &work, quint64 &generation);
     static qint64 KeyOf(int imageId, bool final) { return qint64(imageId) * 2 + (final ? 1 : 0); }
+    static qint64 KeyOf(const TWork &work) { return KeyOf(work.ImageId, work.Final); }
+    // Queues one request unless it waits already; under the worker's lock.
+    bool Queue(std::deque<TWork> &queue, const TRequest &request);
 
     const QString m_catalogueFile;
     const TOpenSafeList *m_openSafes;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<TWork> m_queue; // newest at the front
-    QSet<qint64> m_waiting;    // KeyOf the queued requests
-    int m_busy = 0;
-    qint64 m_loading = -1;                 // KeyOf the request being loaded, or -1
-    std::atomic<quint64> m_generation = 1; // read by the view for each result
-    bool m_stop = false;
-    std::thread m_thread;
+    QSet<qint64> m_waiting;                      // KeyOf the queued requests; touched under the worker's lock
+    TWorkerThread<TWork, TLoadedThumb> m_worker; // newest request at the front
 };
 
 } // namespace korvane

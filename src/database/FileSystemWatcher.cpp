@@ -6,29 +6,12 @@
 #include "platform/MountTable.h"
 #include "platform/MountWatcher.h"
 #include "platform/SpecialFolders.h"
-#include "shared/zqSync.h"
 
 #include <QFileInfo>
-
-#include <chrono>
-#include <thread>
 
 namespace korvane {
 
 namespace {
-
-// Counts the main thread's stopping of watches for SkipFolder.
-class TStopping
-{
-public:
-    explicit TStopping(std::atomic<int> &count) : m_count(count) { ++m_count; }
-    ~TStopping() { --m_count; }
-    TStopping(const TStopping &) = delete;
-    TStopping &operator=(const TStopping &) = delete;
-
-private:
-    std::atomic<int> &m_count;
-};
 
 bool IsUnder(const QString &path, const QStringList &roots)
 {
@@ -67,25 +50,17 @@ bool TFileSystemWatcher::SkipFolder(const QString &folder) const
     const QString name = folder.section(QLatin1Char('/'), -2, -2);
     if (name.startsWith(QLatin1Char('.')))
         return true;
-    if (!m_excluded)
-        return false;
-    TSyncObj *sync = SyncObj;
-    if (!sync)
-        return IsPathExcluded(folder, *m_excluded);
-    // A watch's worker asks this while the main thread may hold the
-    // program-wide lock (the excluded-folders dialog keeps it while open) and
-    // may at that moment be stopping this very watch, which waits for the
-    // worker. So the worker waits for the lock only while no watch is being
-    // stopped; otherwise it watches the folder, and the scanner still leaves
-    // excluded files alone.
-    while (!sync->TryLockFolderLists()) {
-        if (m_stopping.load() > 0)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    const bool excluded = IsPathExcluded(folder, *m_excluded);
-    sync->UnlockFolderLists();
-    return excluded;
+    // A watch's worker asks this: it reads the watcher's own copy of the
+    // list, so it never waits for the main thread (which may be stopping
+    // this very watch and waiting for the worker).
+    std::lock_guard guard(m_excludedLock);
+    return IsPathExcluded(folder, m_excluded);
+}
+
+void TFileSystemWatcher::SetExcludedFolders(QStringList excluded)
+{
+    std::lock_guard guard(m_excludedLock);
+    m_excluded = std::move(excluded);
 }
 
 std::unique_ptr<TDirWatch> TFileSystemWatcher::NewWatch(const QString &folder, bool subTree)
@@ -122,7 +97,6 @@ bool TFileSystemWatcher::AddWatch(const QString &root)
 
 void TFileSystemWatcher::RemoveGoneWatches()
 {
-    const TStopping stopping(m_stopping);
     std::erase_if(m_driveWatches, [](const std::unique_ptr<TDirWatch> &watch) {
         return !watch->Working() || !QFileInfo(watch->Directory()).isDir();
     });
@@ -130,7 +104,6 @@ void TFileSystemWatcher::RemoveGoneWatches()
 
 void TFileSystemWatcher::StopAll()
 {
-    const TStopping stopping(m_stopping);
     m_driveWatches.clear();
 }
 
@@ -146,7 +119,6 @@ void TFileSystemWatcher::SetPanelFolder(std::unique_ptr<TDirWatch> &watch, QStri
 {
     stored = folder;
     {
-        const TStopping stopping(m_stopping);
         watch.reset();
     }
     if (!folder.isEmpty())

@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvane {
@@ -55,9 +55,9 @@ public:
 
     void SetOnFileChange(TFileChange change) { m_onFileChange = std::move(change); }
     void SetFileTest(TFileTest test) { m_fileTest = std::move(test); }
-    // The main window's excluded folders (not owned): not watched, read under
-    // the program-wide folder-list lock.
-    void SetExcludedFolders(const QStringList *excluded) { m_excluded = excluded; }
+    // The main window's excluded folders, a copy given again whenever the
+    // list changes: they are not watched.
+    void SetExcludedFolders(QStringList excluded);
 
     // Set while files are moved into or out of a safe: nothing is reported.
     bool Paused = false;
@@ -79,9 +79,9 @@ private:
     std::unique_ptr<TDirWatch> m_rightWatch;
     TFileChange m_onFileChange;
     TFileTest m_fileTest;
-    const QStringList *m_excluded = nullptr;
-    // Above zero while the main thread stops watches (see SkipFolder).
-    std::atomic<int> m_stopping{0};
+    // Read by the watches' workers.
+    mutable std::mutex m_excludedLock;
+    QStringList m_excluded;
 };
 
 } // namespace korvane

@@ -15,7 +15,9 @@
 #include "shared/ZQFileUtils.h"
 #include "shared/zqSync.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -97,48 +99,74 @@ void RemoveLeftWorkFiles()
 
 // --- TMainThreadReceiver ----------------------------------------------------
 
+// The notices wait here, under a lock of ours, and run in the order they came;
+// the event posted for each carries nothing, so the notice itself passes
+// between the threads under that lock alone.
 struct TMainThreadReceiver::TState
 {
     std::mutex Lock;
     std::condition_variable Done;
     bool Cancelled = false;
+    std::deque<std::function<void()>> Calls;
+    quint64 Sent = 0;     // notices queued so far
+    quint64 Finished = 0; // notices run or given up
+};
+
+// Lives on the context's thread; each event it gets runs one notice there.
+class TMainThreadReceiver::TDoor : public QObject
+{
+public:
+    explicit TDoor(TMainThreadReceiver &receiver) : m_receiver(receiver) {}
+
+protected:
+    void customEvent(QEvent * /*notice*/) override { m_receiver.RunNext(); }
+
+private:
+    TMainThreadReceiver &m_receiver;
 };
 
 TMainThreadReceiver::TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound)
-    : m_context(context), m_onRefresh(std::move(onRefresh)), m_onSafeFound(std::move(onSafeFound)),
-      m_state(std::make_shared<TState>())
+    : m_onRefresh(std::move(onRefresh)), m_onSafeFound(std::move(onSafeFound)), m_state(std::make_unique<TState>()),
+      m_door(std::make_unique<TDoor>(*this))
 {
+    m_door->moveToThread(context->thread());
 }
+
+TMainThreadReceiver::~TMainThreadReceiver() = default;
 
 void TMainThreadReceiver::Send(std::function<void()> call)
 {
-    const std::shared_ptr<TState> state = m_state;
-    {
-        std::lock_guard guard(state->Lock);
-        if (state->Cancelled)
-            return;
-    }
-    if (QThread::currentThread() == m_context->thread()) {
+    std::unique_lock lock(m_state->Lock);
+    if (m_state->Cancelled)
+        return;
+    if (QThread::currentThread() == m_door->thread()) {
+        lock.unlock();
         call();
         return;
     }
-    auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        m_context,
-        [state, done, call = std::move(call)] {
-            {
-                std::lock_guard guard(state->Lock);
-                if (state->Cancelled)
-                    return;
-            }
-            call();
-            std::lock_guard guard(state->Lock);
-            *done = true;
-            state->Done.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(state->Lock);
-    state->Done.wait(lock, [&] { return *done || state->Cancelled; });
+    m_state->Calls.push_back(std::move(call));
+    const quint64 ticket = ++m_state->Sent;
+    // Posted outside our lock: the event queue has a lock of its own.
+    lock.unlock();
+    QCoreApplication::postEvent(m_door.get(), new QEvent(QEvent::User));
+    lock.lock();
+    m_state->Done.wait(lock, [&] { return m_state->Finished >= ticket || m_state->Cancelled; });
+}
+
+void TMainThreadReceiver::RunNext()
+{
+    std::function<void()> call;
+    {
+        std::lock_guard guard(m_state->Lock);
+        if (m_state->Calls.empty())
+            return;
+        call = std::move(m_state->Calls.front());
+        m_state->Calls.pop_front();
+    }
+    call();
+    std::lock_guard guard(m_state->Lock);
+    ++m_state->Finished;
+    m_state->Done.notify_all();
 }
 
 void TMainThreadReceiver::CatalogRefresh(int itemId, TRefreshType kind)
@@ -157,6 +185,9 @@ void TMainThreadReceiver::CancelPending()
 {
     std::lock_guard guard(m_state->Lock);
     m_state->Cancelled = true;
+    // A notice given up is never delivered late.
+    m_state->Finished += m_state->Calls.size();
+    m_state->Calls.clear();
     m_state->Done.notify_all();
 }
 
@@ -177,7 +208,6 @@ TImgThread::TImgThread(const QString &catalogueFile, const QString &commonFolder
         m_source = m_ownSource.get();
     }
     m_openSafes = DM ? DM->OpenSafes() : nullptr;
-    std::lock_guard guard(m_queueLock);
     LoadQueueFile();
 }
 
@@ -185,60 +215,50 @@ TImgThread::~TImgThread()
 {
     Terminate();
     WaitFor();
-    std::lock_guard guard(m_queueLock);
-    SaveQueueFile();
+    m_worker.Look([this](const std::deque<QString> &queue) { SaveQueueFile(queue); });
+}
+
+void TImgThread::SetExcludedFolders(QStringList excluded)
+{
+    std::lock_guard guard(m_excludedLock);
+    m_excluded = std::move(excluded);
+    ++m_excludedVersion;
 }
 
 void TImgThread::Resume()
 {
-    if (m_thread.joinable())
-        return;
-    m_terminated = false;
-    m_thread = std::thread([this] { Execute(); });
+    m_worker.Start([this] { Execute(); });
 }
 
 void TImgThread::Terminate()
 {
-    m_terminated = true;
+    m_worker.RequestStop();
     if (m_receiver)
         m_receiver->CancelPending();
-    {
-        std::lock_guard guard(m_sleepLock);
-        m_wake.notify_all();
-    }
-    std::lock_guard guard(m_queueLock);
-    m_queueChanged.notify_all();
 }
 
 void TImgThread::WaitFor()
 {
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-}
-
-bool TImgThread::SleepFor(int ms)
-{
-    std::unique_lock lock(m_sleepLock);
-    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Terminated(); });
-    return Terminated();
+    m_worker.Join();
 }
 
 void TImgThread::AddFolder(const QString &item)
 {
-    std::lock_guard guard(m_queueLock);
-    std::erase(m_queue, item);
-    if (m_busy && item == m_serving)
-        m_servingRepeated = true;
-    // Changed-file requests keep their order among themselves at the front:
-    // a rename reports the old name first, and its row must be marked deleted
-    // before the new name arrives to revive it.
-    auto at = m_queue.begin();
-    if (item.startsWith(QLatin1Char('!')))
-        while (at != m_queue.end() && at->startsWith(QLatin1Char('!')))
-            ++at;
-    m_queue.insert(at, item);
-    m_restart = true;
-    m_queueChanged.notify_all();
+    // A new generation: a running folder pass stops before its next file and
+    // is taken up again from the queue.
+    m_worker.Supersede([&](std::deque<QString> &queue, const QString *serving) {
+        std::erase(queue, item);
+        if (serving && item == *serving)
+            m_servingRepeated = true;
+        // Changed-file requests keep their order among themselves at the
+        // front: a rename reports the old name first, and its row must be
+        // marked deleted before the new name arrives to revive it.
+        auto at = queue.begin();
+        if (item.startsWith(QLatin1Char('!')))
+            while (at != queue.end() && at->startsWith(QLatin1Char('!')))
+                ++at;
+        queue.insert(at, item);
+    });
 }
 
 void TImgThread::AddChange(const QString &path)
@@ -248,93 +268,74 @@ void TImgThread::AddChange(const QString &path)
 
 void TImgThread::Rescan()
 {
-    std::lock_guard guard(m_queueLock);
-    m_queue.clear();
-    m_servingRepeated = false;
-    m_restart = true;
-    m_queueChanged.notify_all();
+    m_worker.Supersede([&](std::deque<QString> &queue) {
+        queue.clear();
+        m_servingRepeated = false;
+    });
 }
 
 void TImgThread::QueueItem(const QString &item, bool atFront)
 {
-    std::lock_guard guard(m_queueLock);
-    if (std::find(m_queue.begin(), m_queue.end(), item) != m_queue.end())
-        return;
-    if (atFront)
-        m_queue.push_front(item);
-    else
-        m_queue.push_back(item);
-    m_queueChanged.notify_all();
-}
-
-bool TImgThread::TakeFirst(QString &item)
-{
-    std::lock_guard guard(m_queueLock);
-    m_servingRepeated = false;
-    if (m_queue.empty()) {
-        m_busy = false;
-        m_serving.clear();
-        m_queueChanged.notify_all();
-        return false;
-    }
-    item = m_queue.front();
-    m_busy = true;
-    m_serving = item;
-    // The request being taken is the newest one; an earlier restart has done its work.
-    m_restart = false;
-    return true;
+    m_worker.Edit([&](std::deque<QString> &queue) {
+        if (std::find(queue.begin(), queue.end(), item) != queue.end())
+            return;
+        if (atFront)
+            queue.push_front(item);
+        else
+            queue.push_back(item);
+    });
 }
 
 void TImgThread::RemoveItem(const QString &item)
 {
-    std::lock_guard guard(m_queueLock);
-    // Asked for again while it was served (a file written again, a folder
-    // opened again): the repeat stays where it was queued.
-    if (m_servingRepeated && item == m_serving) {
-        m_servingRepeated = false;
-        return;
-    }
-    std::erase(m_queue, item);
+    m_worker.Edit([&](std::deque<QString> &queue, const QString *serving) {
+        // Asked for again while it was served (a file written again, a
+        // folder opened again): the repeat stays where it was queued.
+        if (m_servingRepeated && serving && item == *serving) {
+            m_servingRepeated = false;
+            return;
+        }
+        std::erase(queue, item);
+    });
 }
 
 void TImgThread::PostponeItem(const QString &item)
 {
-    std::lock_guard guard(m_queueLock);
-    std::erase(m_queue, item);
-    m_queue.push_back(item);
-    m_servingRepeated = false;
+    m_worker.Edit([&](std::deque<QString> &queue) {
+        std::erase(queue, item);
+        queue.push_back(item);
+        m_servingRepeated = false;
+    });
     m_itemPostponed = true;
-    m_queueChanged.notify_all();
 }
 
 QImage TImgThread::GetPreview() const
 {
-    std::lock_guard guard(m_queueLock);
+    std::lock_guard guard(m_statusLock);
     return m_preview;
 }
 
 int TImgThread::GetItemCount() const
 {
-    std::lock_guard guard(m_queueLock);
+    std::lock_guard guard(m_statusLock);
     return m_itemCount;
 }
 
 QString TImgThread::GetCurrentFile() const
 {
-    std::lock_guard guard(m_queueLock);
+    std::lock_guard guard(m_statusLock);
     return m_currentFile;
 }
 
 QString TImgThread::GetCurrentFolder() const
 {
-    std::lock_guard guard(m_queueLock);
+    std::lock_guard guard(m_statusLock);
     return m_currentFolder;
 }
 
 QStringList TImgThread::QueueItems() const
 {
-    std::lock_guard guard(m_queueLock);
-    return QStringList(m_queue.begin(), m_queue.end());
+    return m_worker.Look([](const std::deque<QString> &queue) { return QStringList(queue.begin(), queue.end()); });
 }
 
 quint64 TImgThread::CommitCount() const
@@ -344,15 +345,12 @@ quint64 TImgThread::CommitCount() const
 
 bool TImgThread::IsIdle() const
 {
-    std::lock_guard guard(m_queueLock);
-    return m_queue.empty() && !m_busy;
+    return m_worker.IsIdle();
 }
 
 bool TImgThread::WaitIdle(int timeoutMs) const
 {
-    std::unique_lock lock(m_queueLock);
-    return m_queueChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                   [this] { return m_queue.empty() && !m_busy; });
+    return m_worker.WaitIdle(timeoutMs);
 }
 
 void TImgThread::LoadQueueFile()
@@ -369,19 +367,19 @@ void TImgThread::LoadQueueFile()
         if (line.endsWith('\r'))
             line.chop(1);
         const QString item = QString::fromUtf8(line);
-        if (!item.isEmpty() && std::find(m_queue.begin(), m_queue.end(), item) == m_queue.end())
-            m_queue.push_back(item);
+        if (!item.isEmpty())
+            QueueItem(item, false);
     }
     if (!QFile::remove(path))
         qCWarning(lcScanner).noquote() << "cannot remove" << path;
 }
 
-void TImgThread::SaveQueueFile()
+void TImgThread::SaveQueueFile(const std::deque<QString> &queue) const
 {
-    if (m_queue.empty() || m_commonFolder.isEmpty())
+    if (queue.empty() || m_commonFolder.isEmpty())
         return;
     QByteArray text;
-    for (const QString &item : m_queue) {
+    for (const QString &item : queue) {
         // One request a line: a name with a line break cannot be written
         // and would come back as other requests; its folder is met again
         // by the next scan of its parent.
@@ -418,16 +416,11 @@ void TImgThread::Execute()
     // Scanning must never make the desktop feel slow.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
     RemoveLeftWorkFiles();
-    if (SleepFor(m_startDelayMs))
+    if (!m_worker.Pause(m_startDelayMs))
         return;
     if (!EnsureConnection())
         return;
-    while (!Terminated()) {
-        ServeQueue();
-        std::unique_lock lock(m_queueLock);
-        m_queueChanged.wait_for(lock, std::chrono::milliseconds(50),
-                                [this] { return !m_queue.empty() || Terminated(); });
-    }
+    ServeQueue(true);
     m_closedCommits += m_connection->CommitCount();
     m_connection.reset();
 }
@@ -436,36 +429,33 @@ void TImgThread::ProcessQueue()
 {
     if (!EnsureConnection())
         return;
-    ServeQueue();
+    ServeQueue(false);
 }
 
-void TImgThread::ServeQueue()
+void TImgThread::ServeQueue(bool wait)
 {
+    // The request stays queued while it is served: a stop saves it, and a
+    // pass cut short by a newer request is taken up again from where it is.
+    const auto copyFirst = [this](std::deque<QString> &queue) {
+        m_servingRepeated = false;
+        return queue.front();
+    };
     QString item;
-    while (!Terminated() && TakeFirst(item)) {
+    while (wait ? m_worker.Next(item, m_generation, copyFirst) : m_worker.TryNext(item, m_generation, copyFirst)) {
         m_itemPostponed = false;
         LoadImagesFromFolder(item);
         // A file still being written went to the end: a short pause, so that
         // a file written for minutes is not looked at again and again.
-        if (m_itemPostponed && SleepFor(k_InUsePauseMs))
+        if (m_itemPostponed && !m_worker.Pause(k_InUsePauseMs))
             return;
     }
 }
 
-int TImgThread::ExcludedCount() const
-{
-    if (!m_excluded)
-        return 0;
-    TFolderListsLocker lock;
-    return static_cast<int>(m_excluded->size());
-}
-
 bool TImgThread::IsExcluded(const QString &path) const
 {
-    if (!m_excluded)
-        return false;
     TFolderListsLocker lock;
-    return IsPathExcluded(path, *m_excluded);
+    std::lock_guard guard(m_excludedLock);
+    return IsPathExcluded(path, m_excluded);
 }
 
 bool TImgThread::ListFolderFiles(const QString &folder, TFileRecArray &files) const
@@ -603,7 +593,7 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
         return;
     }
     {
-        std::lock_guard guard(m_queueLock);
+        std::lock_guard guard(m_statusLock);
         m_currentFolder = folder;
     }
     if (recursive && isFolder) {
@@ -613,7 +603,7 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
             if (!IsHiddenFolder(sub))
                 QueueItem(QStringLiteral("*") + sub, false);
     }
-    m_excludedCountAtPass = ExcludedCount();
+    m_excludedVersionAtPass = ExcludedVersion();
 
     TDataBaseHelper db(m_connection.get());
     db.SetOpenSafes(m_openSafes);
@@ -651,13 +641,8 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
     for (const TFileRec &file : files) {
         if (Terminated())
             return;
-        {
-            std::lock_guard guard(m_queueLock);
-            if (m_restart) {
-                m_restart = false;
-                return;
-            }
-        }
+        if (m_worker.Superseded(m_generation))
+            return;
         if (IndexFile(file, folderId, folder) == irInUse) {
             // Taken up again behind everything queued, once it is written.
             if (!isFolder) {
@@ -677,7 +662,7 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
 TImgThread::TIndexResult TImgThread::IndexFile(const TFileRec &listed, int folderId, const QString &folder)
 {
     {
-        std::lock_guard guard(m_queueLock);
+        std::lock_guard guard(m_statusLock);
         m_currentFile = listed.FullPath;
     }
     m_currentItemId = -1;
@@ -779,7 +764,7 @@ TImgThread::TIndexResult TImgThread::IndexFile(const TFileRec &listed, int folde
         thumbs.Large = large;
     }
     if (!thumbs.Preview.isNull()) {
-        std::lock_guard guard(m_queueLock);
+        std::lock_guard guard(m_statusLock);
         m_preview = thumbs.Preview;
     }
 
@@ -813,7 +798,7 @@ bool TImgThread::StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &
     if (id == -1)
         return false;
     // The folder was excluded while its pass ran: its rows are not kept.
-    if (ExcludedCount() != m_excludedCountAtPass && IsExcluded(item.Folder))
+    if (ExcludedVersion() != m_excludedVersionAtPass && IsExcluded(item.Folder))
         return false;
     m_currentItemId = static_cast<int>(id);
     return true;
@@ -888,7 +873,7 @@ void TImgThread::SendRefreshMessage(TRefreshType kind)
     if (kind == rtProgress) {
         int count = 0;
         {
-            std::lock_guard guard(m_queueLock);
+            std::lock_guard guard(m_statusLock);
             count = m_itemCount;
         }
         if (m_progressCounter >= k_ProgressRecount || count == 0) {
@@ -899,7 +884,7 @@ void TImgThread::SendRefreshMessage(TRefreshType kind)
             ++m_progressCounter;
             ++count;
         }
-        std::lock_guard guard(m_queueLock);
+        std::lock_guard guard(m_statusLock);
         m_itemCount = count;
     }
     if (kind == rtAdd && !QFileInfo::exists(GetCurrentFile()))

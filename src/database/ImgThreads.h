@@ -2,6 +2,7 @@
 
 #include "database/FileRec.h"
 #include "database/ScanImageSource.h"
+#include "platform/WorkerThread.h"
 
 #include <QImage>
 #include <QObject>
@@ -9,13 +10,11 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 namespace korvane {
 
@@ -60,6 +59,9 @@ public:
     using TSafeFoundHandler = std::function<void(const QString &safeFile)>;
 
     TMainThreadReceiver(QObject *context, TRefreshHandler onRefresh, TSafeFoundHandler onSafeFound = {});
+    ~TMainThreadReceiver() override;
+    TMainThreadReceiver(const TMainThreadReceiver &) = delete;
+    TMainThreadReceiver &operator=(const TMainThreadReceiver &) = delete;
     void CatalogRefresh(int itemId, TRefreshType kind) override;
     void SafeFound(const QString &safeFile) override;
     void CancelPending() override;
@@ -68,12 +70,15 @@ public:
 
 private:
     struct TState;
+    class TDoor;
     void Send(std::function<void()> call);
+    // Runs the oldest notice waiting, on the context's thread.
+    void RunNext();
 
-    QObject *m_context;
     TRefreshHandler m_onRefresh;
     TSafeFoundHandler m_onSafeFound;
-    std::shared_ptr<TState> m_state;
+    std::unique_ptr<TState> m_state;
+    std::unique_ptr<TDoor> m_door;
 };
 
 // The main program's scanner: one background thread that keeps the catalogue
@@ -111,9 +116,11 @@ public:
 
     static constexpr const char *k_QueueFileName = "LastScan.tree";
 
-    // The main window's list of excluded folders (not owned), read under the
-    // program-wide folder-list lock. Set before Resume.
-    void SetExcludedFolders(const QStringList *excluded) { m_excluded = excluded; }
+    // The main window's excluded folders, a copy given again whenever the
+    // list changes. The scanner looks at it under the program-wide
+    // folder-list lock, so it waits while the list is being edited; a pass
+    // under way drops the rows of a folder excluded meanwhile.
+    void SetExcludedFolders(QStringList excluded);
     // The open safes; the data module's unless set. Set before Resume.
     void SetOpenSafes(const TOpenSafeList *safes) { m_openSafes = safes; }
     // The pause before the first request is served (1000 ms).
@@ -125,7 +132,7 @@ public:
     // waits on; WaitFor then joins it.
     void Terminate();
     void WaitFor();
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_worker.Running(); }
 
     // A request to the front of the queue; a running folder pass stops
     // before its next file and is taken up again after it. A request equal to
@@ -165,16 +172,15 @@ private:
     };
 
     void Execute();
-    void ServeQueue();
-    bool Terminated() const { return m_terminated.load(); }
-    bool SleepFor(int ms);
+    // Serves requests until the queue is empty (or, waiting, until a stop).
+    void ServeQueue(bool wait);
+    bool Terminated() const { return m_worker.Stopping(); }
     bool EnsureConnection();
-    bool TakeFirst(QString &item);
     void RemoveItem(const QString &item);
     void PostponeItem(const QString &item);
     void QueueItem(const QString &item, bool atFront);
     void LoadQueueFile();
-    void SaveQueueFile();
+    void SaveQueueFile(const std::deque<QString> &queue) const;
 
     void ForgetVanishedFolder(const QString &path);
     // A changed path that is gone: its row, or the rows of the folder tree it
@@ -184,7 +190,7 @@ private:
     bool ListFolderFiles(const QString &folder, TFileRecArray &files) const;
     bool GetFileRec(const QString &path, TFileRec &rec) const;
     bool IsExcluded(const QString &path) const;
-    int ExcludedCount() const;
+    quint64 ExcludedVersion() const { return m_excludedVersion.load(); }
     TIndexResult IndexFile(const TFileRec &listed, int folderId, const QString &folder);
     bool StillBeingWritten(const TFileRec &file) const;
     bool ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password);
@@ -199,22 +205,23 @@ private:
     TScanReceiver *m_receiver;
     std::unique_ptr<TScanImageSource> m_ownSource;
     TScanImageSource *m_source;
-    const QStringList *m_excluded = nullptr;
     const TOpenSafeList *m_openSafes = nullptr;
     int m_startDelayMs = 1000;
 
-    // Guarded by m_queueLock.
-    mutable std::mutex m_queueLock;
-    mutable std::condition_variable m_queueChanged;
-    std::deque<QString> m_queue;
-    bool m_restart = false;
-    bool m_busy = false;
-    QString m_serving;              // the request being served
-    bool m_servingRepeated = false; // ... and asked for again meanwhile
+    mutable std::mutex m_excludedLock;
+    QStringList m_excluded; // guarded by m_excludedLock
+    std::atomic<quint64> m_excludedVersion{0};
+
+    // What the window shows of the work, guarded by m_statusLock.
+    mutable std::mutex m_statusLock;
     QString m_currentFile;
     QString m_currentFolder;
     QImage m_preview;
     int m_itemCount = 0;
+
+    // The request being served was asked for again meanwhile; touched only
+    // under the worker's lock (in its edits and takes).
+    bool m_servingRepeated = false;
 
     // The scanner thread's own.
     std::unique_ptr<TDbConnection> m_connection;
@@ -223,14 +230,14 @@ private:
     int m_currentItemId = -1;
     int m_currentImageId = -1;
     int m_progressCounter = 0;
-    int m_excludedCountAtPass = 0;
+    quint64 m_excludedVersionAtPass = 0;
     bool m_itemPostponed = false;
+    quint64 m_generation = 0; // of the request being served
     std::atomic<int> m_decodeCount{0};
 
-    std::atomic<bool> m_terminated{false};
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
-    std::thread m_thread;
+    // The queue of requests; a request stays in it while it is served, so
+    // that a stop saves it with the rest.
+    TWorkerThread<QString> m_worker;
 };
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 
 #include <atomic>
@@ -116,7 +117,14 @@ public:
     // superseded and may give up (to be taken up again from the queue).
     quint64 Supersede()
     {
+        return Supersede([](TQueue &) {});
+    }
+    // Edit and Supersede in one step: the thread never takes a task from the
+    // edited queue under the old generation.
+    template <typename TEdit> quint64 Supersede(TEdit &&edit)
+    {
         std::lock_guard lock(m_mutex);
+        Call(std::forward<TEdit>(edit), m_queue);
         m_changed.notify_all();
         return ++m_generation;
     }
@@ -178,15 +186,11 @@ public:
     // generation is still the current one.
     void Deliver(quint64 generation, TResult result)
     {
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, generation, result = std::move(result)]() mutable {
-                // Runs on the owner's thread while the block lives: the
-                // block's context object takes its undelivered calls with it.
-                if (generation == m_generation.load() && m_receive)
-                    m_receive(std::move(result));
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard lock(m_outboxMutex);
+            m_outbox.emplace_back(generation, std::move(result));
+        }
+        QCoreApplication::postEvent(&m_context, new QEvent(QEvent::User));
     }
 
 private:
@@ -217,9 +221,43 @@ private:
         return true;
     }
 
+    // One event for each result, so that results arrive one by one in order
+    // even when a receiver runs a nested event loop or ends the owner.
+    void HandOverOne()
+    {
+        std::optional<std::pair<quint64, TResult>> next;
+        {
+            std::lock_guard lock(m_outboxMutex);
+            if (m_outbox.empty())
+                return;
+            next.emplace(std::move(m_outbox.front()));
+            m_outbox.pop_front();
+        }
+        if (next->first == m_generation.load() && m_receive)
+            m_receive(std::move(next->second));
+    }
+
+    // Lives on the owner's thread; each hand-over event wakes it there. The
+    // result itself goes through the outbox, under a lock of ours: the event
+    // queue's own lock does not order the two threads for every checking
+    // tool, and the event carries nothing.
+    class TContext : public QObject
+    {
+    public:
+        explicit TContext(TWorkerThread &worker) : m_worker(worker) {}
+
+    protected:
+        void customEvent(QEvent * /*handOver*/) override { m_worker.HandOverOne(); }
+
+    private:
+        TWorkerThread &m_worker;
+    };
+
     const TReceive m_receive;
-    // Lives on the owner's thread; results are posted to it.
-    QObject m_context;
+    std::mutex m_outboxMutex;
+    std::deque<std::pair<quint64, TResult>> m_outbox;
+    // Goes before the outbox and takes the hand-over events not yet run.
+    TContext m_context{*this};
     mutable std::mutex m_mutex;
     // Signals every change: work queued, a stop, a task ended.
     mutable std::condition_variable m_changed;

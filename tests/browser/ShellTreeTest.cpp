@@ -357,6 +357,9 @@ TEST(RepaintThread, StoppingWhileBusyNeitherHangsNorAnswersAfterwards)
         afterStop = *answers;
         EXPECT_GT(thread.QueuedCount(), 0) << "it stopped with work left";
         thread.Stop(); // twice is harmless
+        // Answers on their way when it stopped are dropped while it still lives.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*answers, afterStop);
     }
     // Answers posted before the stop and not yet run are dropped with the thread.
     QCoreApplication::processEvents();

@@ -2,13 +2,12 @@
 #include "browser/ThumbViewTestSupport.h"
 #include "database/ScannerTestSupport.h"
 #include "safes/OpenSafeList.h"
+#include "support/EventPump.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
 using namespace korvane;
@@ -16,38 +15,22 @@ using korvane::test::scanner::TCatalogueFixture;
 
 namespace {
 
-// Collects what the loader hands over, on the loader's own thread.
+// Collects what the loader hands over, on the thread that made it.
 class TLoaderProbe
 {
 public:
     explicit TLoaderProbe(TThumbLoader &loader)
     {
-        QObject::connect(
-            &loader, &TThumbLoader::Loaded, &loader,
-            [this](const TLoadedThumb &thumb) {
-                std::lock_guard lock(m_mutex);
-                m_loaded.push_back(thumb);
-            },
-            Qt::DirectConnection);
+        QObject::connect(&loader, &TThumbLoader::Loaded, &loader,
+                         [this](const TLoadedThumb &thumb) { m_loaded.push_back(thumb); });
     }
     std::vector<TLoadedThumb> WaitFor(TThumbLoader &loader, size_t count)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_loaded.size() >= count && loader.Pending() == 0)
-                    return m_loaded;
-            }
-            QThread::msleep(5);
-        }
-        std::lock_guard lock(m_mutex);
+        test::PumpUntil([&] { return m_loaded.size() >= count && loader.Pending() == 0; }, 10000);
         return m_loaded;
     }
 
 private:
-    std::mutex m_mutex;
     std::vector<TLoadedThumb> m_loaded;
 };
 
@@ -170,4 +153,30 @@ TEST(ThumbLoaderTest, TellsWhichPicturesAreStillOnTheirWay)
     EXPECT_EQ(probe.WaitFor(loader, 2).size(), 2u);
     EXPECT_FALSE(loader.Waiting(first, false));
     EXPECT_FALSE(loader.Waiting(second, true));
+}
+
+TEST(ThumbLoaderTest, LoadsRequestedBeforeClearNeverArrive)
+{
+    TCatalogueFixture catalogue;
+    TDataBaseHelper helper = catalogue.Helper();
+    std::vector<int> images;
+    for (int i = 0; i < 6; ++i)
+        images.push_back(test::StoreThumbnail(helper, test::Photo(10 + i, 800, 600), 10 + i));
+    TOpenSafeList safes;
+    TThumbLoader loader(catalogue.Path(), &safes);
+    TLoaderProbe probe(loader);
+    // The loads are done and handed over while the view is busy elsewhere
+    // (no events run): it meets them only after its Clear.
+    for (const int image : images)
+        loader.Request(image, 0);
+    for (int waited = 0; loader.Pending() != 0 && waited < 10000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_EQ(loader.Pending(), 0);
+    loader.Clear();
+    loader.Request(images.front(), 0);
+    const auto loaded = probe.WaitFor(loader, 1);
+    test::Pump(50);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded.front().ImageId, images.front());
+    EXPECT_EQ(loaded.front().Generation, loader.Generation());
 }

@@ -53,7 +53,7 @@ public:
             WriteFile(Path(picture), (picture + QStringLiteral(" DATE=") + summer).toUtf8());
         m_scanner = std::make_unique<TImgThread>(db.Path(), korvane::test::MakeTempFolder(QStringLiteral("common")),
                                                  &m_receiver, &m_source);
-        m_scanner->SetExcludedFolders(&m_excluded);
+        m_scanner->SetExcludedFolders(m_excluded);
         m_scanner->SetStartDelay(0);
         m_scanner->AddFolder(QStringLiteral("*") + m_drive);
         m_scanner->ProcessQueue();

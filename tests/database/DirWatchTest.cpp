@@ -245,7 +245,7 @@ TEST(FileSystemWatcherTest, PassesOnImageAndSafeFilesOnlyAndDropsGoneDrives)
     const QStringList excluded{drive + QStringLiteral("/excluded/")};
     TFileSystemWatcher watcher;
     TEvents events;
-    watcher.SetExcludedFolders(&excluded);
+    watcher.SetExcludedFolders(excluded);
     watcher.SetOnFileChange([&](const QString &path, int action) { events.push_back({action, path}); });
     watcher.SetDrives({drive, stick});
     watcher.StartAll();
@@ -323,7 +323,7 @@ TEST(FileSystemWatcherTest, StoppingWatchesWhileHoldingTheProgramLockDoesNotHang
     std::atomic<bool> done{false};
     std::thread mainThread([&] {
         TFileSystemWatcher watcher;
-        watcher.SetExcludedFolders(&excluded);
+        watcher.SetExcludedFolders(excluded);
         TFolderListsLocker lock;
         watcher.SetDrives({drive});
         watcher.StartAll();

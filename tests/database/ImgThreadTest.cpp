@@ -25,6 +25,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace korvane;
 using namespace korvane::test::scanner;
@@ -113,7 +114,7 @@ protected:
     std::unique_ptr<TImgThread> NewScanner()
     {
         auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &m_source);
-        scanner->SetExcludedFolders(&m_excluded);
+        scanner->SetExcludedFolders(m_excluded);
         scanner->SetOpenSafes(&m_safes);
         scanner->SetStartDelay(0);
         return scanner;
@@ -202,7 +203,7 @@ TEST_F(ImgThreadTest, DamagedPicturesTheDecoderReadsAreCatalogued)
         WriteFile(P(QString::fromLatin1(c.Name)), c.Bytes);
     TLibraryImageSource library;
     auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &library);
-    scanner->SetExcludedFolders(&m_excluded);
+    scanner->SetExcludedFolders(m_excluded);
     scanner->SetOpenSafes(&m_safes);
     scanner->SetStartDelay(0);
 
@@ -334,6 +335,7 @@ TEST_F(ImgThreadTest, AFolderTheWatcherSawGoHasItsWholeTreeMarkedDeleted)
     // A gone folder below an excluded one is left alone.
     ASSERT_TRUE(QDir(P("tripper")).removeRecursively());
     m_excluded = QStringList{P("tripper/")};
+    scanner->SetExcludedFolders(m_excluded);
     Scan(*scanner, QStringLiteral("!") + P("tripper"));
     EXPECT_FALSE(db.IsDeleted(c));
 }
@@ -720,6 +722,7 @@ TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromT
     AtDecode(2, [&] {
         TFolderListsLocker lock;
         m_excluded.append(P("big/"));
+        scanner->SetExcludedFolders(m_excluded);
     });
     Scan(*scanner, P("big"));
 
@@ -730,6 +733,18 @@ TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromT
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 1);
     const std::vector<TNotice> notices = m_receiver.Take();
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const TNotice &n) { return n.Kind == rtAdd; }), 1);
+}
+
+TEST_F(ImgThreadPassTest, AFolderSwappedIntoTheListDuringItsPassKeepsNoRowFromThen)
+{
+    // The list keeps its length: another entry made way for the folder.
+    FillBig();
+    m_excluded = {P("elsewhere/")};
+    auto scanner = NewScanner();
+    AtDecode(2, [&] { scanner->SetExcludedFolders({P("big/")}); });
+    Scan(*scanner, P("big"));
+
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
 }
 
 TEST_F(ImgThreadPassTest, AnEmptyRequestIsDroppedAndMakesTheRunningPassStartOver)
@@ -916,6 +931,35 @@ TEST_F(ImgThreadTest, NoticesRunOnTheReceiversThreadAndTheScannerWaitsForThem)
     }
     EXPECT_EQ(ids.size(), 2u);
     EXPECT_TRUE(scanner->WaitIdle(20000));
+}
+
+TEST(MainThreadReceiverTest, ANoticeGivenUpIsNeverDeliveredAndLaterOnesFlowAfterAReset)
+{
+    QObject mainThreadObject;
+    std::vector<int> ids;
+    TMainThreadReceiver receiver(&mainThreadObject, [&](int id, TRefreshType) { ids.push_back(id); });
+    // This thread runs no events yet: the first notice waits until given up.
+    std::thread first([&] { receiver.CatalogRefresh(1, rtAdd); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    receiver.CancelPending();
+    first.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids.empty());
+
+    receiver.Reset();
+    std::atomic<bool> returned{false};
+    std::thread second([&] {
+        receiver.CatalogRefresh(2, rtAdd);
+        returned = true;
+    });
+    for (int i = 0; i < 2000 && !returned; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(returned.load()) << "the second notice ran but its sender still waits";
+    receiver.CancelPending();
+    second.join();
+    EXPECT_EQ(ids, std::vector<int>{2});
 }
 
 // The importer stores thumbnails of the pictures it shows while the scanner

@@ -74,6 +74,10 @@ TEST(WorkerThreadTest, ServesTasksInOrderAndHandsResultsToTheOwnersThread)
     const std::thread::id owner = std::this_thread::get_id();
     std::vector<std::thread::id> receivedOn;
     TWorkerThread<int, int> worker([&](int) { receivedOn.push_back(std::this_thread::get_id()); });
+    // Queued before the thread starts, so that the order is the queue's.
+    for (int task = 1; task <= 5; ++task)
+        worker.Post(task);
+    worker.PostFront(0);
     std::vector<int> served;
     worker.Start([&] {
         int task = 0;
@@ -83,9 +87,6 @@ TEST(WorkerThreadTest, ServesTasksInOrderAndHandsResultsToTheOwnersThread)
             worker.Deliver(generation, task);
         }
     });
-    for (int task = 1; task <= 5; ++task)
-        worker.Post(task);
-    worker.PostFront(0);
     ASSERT_TRUE(worker.WaitIdle(10000));
     ASSERT_TRUE(PumpUntil([&] { return receivedOn.size() == 6; }));
     worker.Stop();

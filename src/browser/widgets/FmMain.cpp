@@ -454,8 +454,20 @@ void TfmMain::LoadExcludedFoldersAtStart()
 
 void TfmMain::LoadExcludedFolders()
 {
-    if (m_db)
-        m_excluded.Reload(*m_db);
+    if (!m_db)
+        return;
+    m_excluded.Reload(*m_db);
+    PassExcludedFolders();
+}
+
+void TfmMain::PassExcludedFolders()
+{
+    // The workers get a copy of the list: they never read the window's own.
+    const QStringList entries = m_excluded.Entries();
+    if (m_scanner)
+        m_scanner->SetExcludedFolders(entries);
+    if (m_watcher)
+        m_watcher->SetExcludedFolders(entries);
 }
 
 void TfmMain::SaveExcludedFolders()
@@ -472,14 +484,14 @@ void TfmMain::CreateScanThread()
         this, [this](int id, TRefreshType kind) { WMCatalogRefresh(id, kind); },
         [this](const QString &safeFile) { SafeFound(safeFile); });
     m_scanner = std::make_unique<TImgThread>(DM->CatalogueFileName(), DM->CommonFolder(), m_receiver.get());
-    m_scanner->SetExcludedFolders(m_excluded.List());
+    m_scanner->SetExcludedFolders(m_excluded.Entries());
     m_scanner->SetOpenSafes(DM->OpenSafes());
 }
 
 void TfmMain::CreateWatchers()
 {
     m_watcher = std::make_unique<TFileSystemWatcher>();
-    m_watcher->SetExcludedFolders(m_excluded.List());
+    m_watcher->SetExcludedFolders(m_excluded.Entries());
     m_watcher->SetOnFileChange([this](const QString &path, int) { FileChanged(path); });
     m_watcher->StartAll();
     for (TFrPanel *panel : m_panels)
@@ -1518,8 +1530,9 @@ void TfmMain::actIgnoredFoldersExecute()
 {
     if (!m_db)
         return;
-    // The scanner waits while the list is edited; the dialog writes each
-    // change to the catalogue at once.
+    // The scanner waits while the list is edited, and goes on with the list
+    // as the dialog left it; the dialog writes each change to the catalogue
+    // at once.
     TFolderListsLocker folders;
     TDBLocker catalogue;
     TfmScanFolders dialog(m_excluded.Items(), m_db.get(), this, this);
@@ -1527,6 +1540,7 @@ void TfmMain::actIgnoredFoldersExecute()
         RunScanFolders(dialog);
     else
         dialog.exec();
+    PassExcludedFolders();
 }
 
 void TfmMain::actPreferencesExecute()

@@ -261,6 +261,8 @@ private:
     // The list at start-up: the defaults at the first run, then the catalogue's.
     void LoadExcludedFoldersAtStart();
     void SaveExcludedFolders();
+    // Hands a copy of the excluded folders to the scanner and the watcher.
+    void PassExcludedFolders();
     void CreateScanThread();
     void CreateWatchers();
     void CreatePort();

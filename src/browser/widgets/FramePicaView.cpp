@@ -195,7 +195,8 @@ TFrPicaView::TFrPicaView(TDbConnection *connection, const TOpenSafeList *openSaf
     btnFolderEmpty->setFlat(true);
     btnFolderEmpty->hide();
     ConnectList();
-    connect(m_loader.get(), &TThumbLoader::Loaded, this, &TFrPicaView::OnThumbLoaded, Qt::QueuedConnection);
+    // The loader hands its pictures over on this thread, current ones only.
+    connect(m_loader.get(), &TThumbLoader::Loaded, this, &TFrPicaView::OnThumbLoaded);
     TFrPicaView::Localize();
     UpdateStatusText(-1);
 }

@@ -676,6 +676,7 @@ TEST_F(MainWindowTest, TheIndicatorsHintNamesTheFolderBeingScannedNow)
     TfmMain &window = Window();
     TDataBaseHelper db(DM->ArchDatabase());
     window.Excluded().Replace(db, {});
+    window.LoadExcludedFolders(); // the scanner gets the emptied list
     window.Scanner()->SetStartDelay(0);
     window.ScanIndicator()->SetDelay(60000);
     window.show();
@@ -742,6 +743,7 @@ TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
     TfmMain &window = Window();
     TDataBaseHelper db(DM->ArchDatabase());
     window.Excluded().Replace(db, {});
+    window.LoadExcludedFolders(); // the scanner gets the emptied list
     window.Scanner()->SetStartDelay(0);
     window.show();
     ASSERT_EQ(window.PanelFolder(0), folder);
@@ -900,6 +902,7 @@ TEST_F(MainWindowTest, PicturesMovedBetweenShownFoldersLeaveOneViewAndShowInTheO
     TfmMain &window = Window();
     TDataBaseHelper db(DM->ArchDatabase());
     window.Excluded().Replace(db, {});
+    window.LoadExcludedFolders(); // the scanner gets the emptied list
     window.Scanner()->SetStartDelay(0);
     window.show();
     TCustomPicaView *left = window.LeftPanel()->List();
@@ -936,6 +939,7 @@ TEST_F(MainWindowTest, ADropOntoAFolderOfTheTreeLeavesTreeAndViewOnOneFolder)
     TfmMain &window = Window();
     TDataBaseHelper db(DM->ArchDatabase());
     window.Excluded().Replace(db, {});
+    window.LoadExcludedFolders(); // the scanner gets the emptied list
     window.Scanner()->SetStartDelay(0);
     window.show();
     TFrPanel *panel = window.LeftPanel();
@@ -977,6 +981,7 @@ TEST_F(MainWindowTest, APictureRenamedByAnotherProgramShowsUnderItsNewName)
     TfmMain &window = Window();
     TDataBaseHelper db(DM->ArchDatabase());
     window.Excluded().Replace(db, {});
+    window.LoadExcludedFolders(); // the scanner gets the emptied list
     window.Scanner()->SetStartDelay(0);
     window.show();
     TCustomPicaView *list = window.LeftPanel()->List();
@@ -1150,6 +1155,12 @@ TEST_F(MainWindowTest, ExcludedFoldersFromTheDialogReachTheCatalogueAtOnce)
 {
     TfmMain &window = Window();
     const QString privateFolder = test::MakeTempFolder(QStringLiteral("private"));
+    {
+        // Nothing else keeps the scanner out of the test's folders.
+        TDataBaseHelper db(DM->ArchDatabase());
+        window.Excluded().Replace(db, {QStringLiteral("/usr/")});
+        window.LoadExcludedFolders();
+    }
     window.RunScanFolders = [&](TfmScanFolders &dialog) {
         dialog.show();
         dialog.EdPath->setText(privateFolder);
@@ -1169,6 +1180,15 @@ TEST_F(MainWindowTest, ExcludedFoldersFromTheDialogReachTheCatalogueAtOnce)
     EXPECT_FALSE(stored.contains(QStringLiteral("/usr/")));
     EXPECT_TRUE(window.IsExcludedFolder(privateFolder + QStringLiteral("/x")));
     EXPECT_FALSE(window.IsExcludedFolder(QStringLiteral("/usr/share")));
+
+    // The scanner goes by the list as the dialog left it.
+    ASSERT_TRUE(test::Photo(1, 400, 300).save(privateFolder + QStringLiteral("/kept-out.jpg"), "JPG"));
+    window.Scanner()->SetStartDelay(0);
+    window.Scanner()->Resume();
+    window.ScanFolder(privateFolder);
+    // Events run meanwhile: the scanner's notices wait for this thread.
+    ASSERT_TRUE(WaitUntil([&] { return window.Scanner()->IsIdle(); }, 30000));
+    EXPECT_EQ(window.Scanner()->DecodeCount(), 0);
 }
 
 TEST_F(MainWindowTest, ShutdownWhileTheScannerIsBusyAndTheHintWindowHoldsTheLock)
@@ -1180,6 +1200,7 @@ TEST_F(MainWindowTest, ShutdownWhileTheScannerIsBusyAndTheHintWindowHoldsTheLock
     {
         TDataBaseHelper db(DM->ArchDatabase());
         window.Excluded().Replace(db, {});
+        window.LoadExcludedFolders(); // the scanner gets the emptied list
     }
     std::atomic<int> notices{0};
     window.Scanner()->SetStartDelay(0);
