@@ -14,14 +14,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,26 +38,28 @@ double LoaderPass(const QStringList &files, const QString &folder, int round)
     QString error;
     if (!CatalogueSchema::WriteCatalogue(catalogue, &error))
         return -1;
-    std::mutex lock;
-    std::condition_variable done;
     int reported = 0;
     bool allCatalogued = true;
     std::vector<TStripLoadEntry> entries;
     entries.reserve(files.size());
     for (int i = 0; i < files.size(); ++i)
         entries.push_back({i, files[i], 45000.0});
+    // The loader hands its results over on this thread, as it does to the
+    // strip, so the pass waits in an event loop (for ten minutes at most).
+    QEventLoop wait;
     TStripImageLoad loader(catalogue, [&](const TStripLoadResult &result) {
-        std::lock_guard guard(lock);
         allCatalogued = allCatalogued && result.InCatalogue;
-        ++reported;
-        done.notify_all();
+        if (++reported == files.size())
+            wait.quit();
     });
     loader.SetLoadAllImages(true);
     loader.SetQueue(std::move(entries), 1);
     const auto start = Clock::now();
     loader.Start();
-    std::unique_lock guard(lock);
-    done.wait(guard, [&] { return reported == files.size(); });
+    QTimer::singleShot(std::chrono::minutes(10), &wait, &QEventLoop::quit);
+    wait.exec();
+    if (reported < files.size())
+        return -1;
     const double ms = Ms(Clock::now() - start);
     return allCatalogued ? ms : -1;
 }
