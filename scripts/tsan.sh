@@ -28,7 +28,8 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH
   -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
   "${launcher[@]}" >/dev/null
-ninja -C "$dir" -j "${JOBS:-$(nproc)}" "${programs[@]}"
+# The process tests of the importer and the agent start the real programs.
+ninja -C "$dir" -j "${JOBS:-$(nproc)}" "${programs[@]}" Gathermere Spindrel
 
 # The race detector needs the fixed memory layout that address randomisation
 # of newer kernels breaks; setarch -R turns it off for the run.
@@ -45,10 +46,30 @@ export GTEST_FILTER="${GTEST_FILTER:--RawDecoder.*:*Raw*Thumbnail*:*dng*:*Dng*}"
 logs="$dir/tsan-logs"
 mkdir -p "$logs"
 status=0
+# Once a test has started a child process through Qt, the detector misses
+# the starting thread's locks for the rest of the process and reports races
+# that are none (the same tests run alone report nothing). Each test suite
+# therefore runs in a process of its own, as CTest runs them, unless
+# GTEST_FILTER picks the tests itself.
+run_program() {
+  local program="$1" log="$2"
+  if [ "${GTEST_FILTER:0:1}" != "-" ]; then
+    "${norandom[@]}" "$dir/bin/$program" >"$log" 2>&1
+    return
+  fi
+  local suites failed=0
+  suites=$("$dir/bin/$program" --gtest_list_tests | sed -n 's/^\([^ #][^ ]*\)\.\( .*\)\{0,1\}$/\1/p')
+  : >"$log"
+  for suite in $suites; do
+    "${norandom[@]}" "$dir/bin/$program" --gtest_filter="$suite.*$GTEST_FILTER" >>"$log" 2>&1 || failed=1
+  done
+  return $failed
+}
+
 for program in "${programs[@]}"; do
   log="$logs/$program.log"
   result=passed
-  if ! "${norandom[@]}" "$dir/bin/$program" >"$log" 2>&1; then
+  if ! run_program "$program" "$log"; then
     result="FAILED"
     status=1
   fi
