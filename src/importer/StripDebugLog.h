@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <mutex>
 
 namespace korvane {
@@ -25,7 +26,8 @@ public:
 
 private:
     QString m_fileName;
-    bool m_enabled = false;
+    // Switched on the main thread while the loader thread writes.
+    std::atomic<bool> m_enabled = false;
     std::mutex m_lock;
     qint64 m_counter = 0;
 };
