@@ -42,7 +42,7 @@ export QT_QPA_PLATFORM=offscreen
 # The raw decoding helper runs under an address-space limit that the race
 # detector's own reservations exceed, so a race-checked helper cannot start:
 # the tests that run it are left out unless GTEST_FILTER says otherwise.
-export GTEST_FILTER="${GTEST_FILTER:--RawDecoder.*:*Raw*Thumbnail*:*dng*:*Dng*}"
+export GTEST_FILTER="${GTEST_FILTER:--RawDecoder.*:*Raw*Thumbnail*:*dng*:*Dng*:PolyDib.TooSmallPreviewIsReplacedByTheResizedImage}"
 logs="$dir/tsan-logs"
 mkdir -p "$logs"
 status=0
