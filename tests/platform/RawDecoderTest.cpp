@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <latch>
@@ -396,14 +397,15 @@ TEST(RawDecoder, HelperIsReplacedAfterAFaultAndTheNextFileDecodes)
 {
     const QString folder = MakeTempFolder(QStringLiteral("restart"));
     WriteTestFile(folder + QStringLiteral("/good.frame"), PixelsFrame());
-    const QString script = WriteServingScript(folder, QStringLiteral("case \"$(cat \"$0.payload\")\" in\n"
-                                                                     "*crash*) kill -SEGV $$ ;;\n"
-                                                                     "*greedy*) s=x; while :; do s=$s$s; done ;;\n"
-                                                                     "*hang*) exec sleep 60 ;;\n"
-                                                                     "*last*) cat \"%1/good.frame\"; exit 3 ;;\n"
-                                                                     "esac\n"
-                                                                     "cat \"%1/good.frame\"")
-                                                          .arg(folder));
+    const QString script =
+        WriteServingScript(folder, QStringLiteral("case \"$(cat \"$0.payload\")\" in\n"
+                                                  "*crash*) kill -SEGV $$ ;;\n"
+                                                  "*greedy*) s=x; while [ ${#s} -lt 268435456 ]; do s=$s$s; done ;;\n"
+                                                  "*hang*) exec sleep 60 ;;\n"
+                                                  "*last*) cat \"%1/good.frame\"; exit 3 ;;\n"
+                                                  "esac\n"
+                                                  "cat \"%1/good.frame\"")
+                                       .arg(folder));
     struct Case
     {
         const char *Name; // what the file makes the helper do
@@ -468,6 +470,35 @@ TEST(RawDecoder, EachThreadHasItsOwnHelperWhichEndsWithIt)
         EXPECT_EQ(kill(pid, 0), -1) << pid;
         EXPECT_EQ(errno, ESRCH) << pid;
     }
+}
+
+TEST(RawDecoder, IdleHelperEndsAndTheNextFileStartsAnother)
+{
+    const QString path = MakeTempFolder(QStringLiteral("idle")) + QStringLiteral("/camera.dng");
+    ASSERT_TRUE(WriteDng(path, 48, 64, 1, 24));
+    TRawHelperOptions options;
+    options.IdleMs = 100;
+    ScopedHelperOptions helper(options);
+    const TRawDecodeChild &child = TRawDecodeChild::ForThisThread();
+    TDecodedImage out;
+    ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(16, 16), out));
+    const pid_t idle = child.Pid();
+    ASSERT_GT(idle, 0);
+    // It has ended once it waits to be collected.
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(idle);
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        const QByteArray fields = ReadTestFile(stat);
+        ended = fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(16, 16), out));
+    EXPECT_NE(child.Pid(), idle);
+    errno = 0;
+    EXPECT_EQ(kill(idle, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(RawDecoder, MissingHelperFailsCleanly)

@@ -214,7 +214,7 @@ bool TRawDecodeChild::Start(const TRawHelperOptions &options)
 
     // Everything the child needs is made before fork: between fork and exec
     // it may only make system calls.
-    const TExecArguments argv(m_program, {});
+    const TExecArguments argv(m_program, {QString::number(std::max(1, options.IdleMs))});
     std::vector<char *> envp = HelperEnvironment();
     const bool limitMemory = k_CanLimitAddressSpace && options.MemoryLimit > 0;
     const rlimit memory{rlim_t(options.MemoryLimit), rlim_t(options.MemoryLimit)};

@@ -17,6 +17,7 @@ struct TRawHelperOptions
     QString Program;
     int TimeoutMs = 60000;                // a helper still busy with one file then is killed
     qint64 MemoryLimit = qint64(4) << 30; // address space of the helper (0: none)
+    int IdleMs = 60000;                   // a helper without a request that long ends
 };
 
 // The raw decoding helper of one thread (see rawdecode/main.cpp): started on
@@ -26,7 +27,8 @@ struct TRawHelperOptions
 // before anything is taken from it. A crash, a limit, a timeout or an answer
 // that is short, long or malformed fail that file and end the helper; the
 // next request starts a fresh one. The helper ends with its thread (or the
-// program), and is reaped.
+// program), and is reaped; one left idle ends by itself and is reaped when
+// the thread next decodes a raw or ends.
 class TRawDecodeChild
 {
 public:

@@ -5,8 +5,14 @@
 // starts a fresh one when it crashes, hits a limit or takes too long, so that
 // a fault inside LibRaw costs only the file that caused it.
 //
-// Exit code 0: the input closed between requests; 2: arguments were given, a
-// request was malformed or cut short, or an answer could not be written.
+//   kv_rawdecode <idle milliseconds>
+//
+// A helper left without a request for the idle time ends, so that one whose
+// thread has no more raws to decode gives its memory back.
+//
+// Exit code 0: the input closed between requests, or the helper was idle;
+// 2: wrong arguments, a request was malformed or cut short, or an answer
+// could not be written.
 #include "platform/image/ImageLimits.h"
 #include "platform/rawdecode/LibRawReader.h"
 
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace korvane;
@@ -82,9 +89,35 @@ bool Answer(const TRawResult &result, bool decoded)
     return WriteAll(bytes, sizeof(bytes)) && (!decoded || WriteAll(result.Data, size_t(header.PayloadSize)));
 }
 
-int Serve()
+bool ParseIdleMs(const char *text, int &idleMs)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 24L * 3600 * 1000)
+        return false;
+    idleMs = int(value);
+    return true;
+}
+
+// False when nothing came within the idle time.
+bool AwaitRequest(int idleMs)
 {
     for (;;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, idleMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A failed poll lets the read below find out what is wrong.
+        return ready != 0;
+    }
+}
+
+int Serve(int idleMs)
+{
+    for (;;) {
+        if (!AwaitRequest(idleMs))
+            return k_ExitDone;
         uint8_t bytes[k_RawRequestHeaderSize];
         const TRead read = ReadExactly(bytes, sizeof(bytes));
         if (read == TRead::End)
@@ -105,8 +138,9 @@ int Serve()
 
 } // namespace
 
-int main(int argc, char ** /*argv*/)
+int main(int argc, char **argv)
 {
+    int idleMs = 0;
     // The process ends here: tearing down what is left would only cost time.
-    _exit(argc == 1 ? Serve() : k_ExitBroken);
+    _exit(argc == 2 && ParseIdleMs(argv[1], idleMs) ? Serve(idleMs) : k_ExitBroken);
 }
