@@ -1,8 +1,10 @@
 // Times a camera raw's thumbnail and its facts through the raw decoding
-// helper (one process per file, as the program does it) against the same
-// LibRaw work in this process, so that the price of the isolation shows:
+// helper (one helper serving file after file, as a decoding thread of the
+// program has it) against the same work in this process, so that the price
+// of the isolation shows:
 //   BENCH raw_thumbnail_ms_per_file <ms> ms
 //   BENCH raw_thumbnail_in_process_ms_per_file <ms> ms
+//   BENCH raw_helper_vs_in_process <ratio> x
 //   BENCH raw_info_ms_per_file <ms> ms
 //   BENCH raw_info_in_process_ms_per_file <ms> ms
 //
@@ -10,6 +12,7 @@
 #include "BenchSupport.h"
 #include "platform/ImageFixtures.h"
 #include "platform/image/ImageFormat.h"
+#include "platform/image/JpegCodec.h"
 #include "platform/image/RawDecoder.h"
 #include "platform/rawdecode/LibRawReader.h"
 
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <cstdio>
 
@@ -52,6 +56,40 @@ QStringList UserRaws(const QString &folder, bool quick)
     return quick ? files.mid(0, 5) : files;
 }
 
+// Pixels as the program takes them from the helper's answer.
+QImage ToImage(const TRawFrameHeader &header, const uint8_t *data)
+{
+    QImage image(header.PixelWidth, header.PixelHeight, QImage::Format_RGB32);
+    const int channels = header.Channels;
+    for (int y = 0; y < header.PixelHeight; ++y) {
+        auto *d = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < header.PixelWidth; ++x, data += channels)
+            d[x] = channels == 3 ? qRgb(data[0], data[1], data[2]) : qRgb(data[0], data[0], data[0]);
+    }
+    return image;
+}
+
+// What the program does with the helper's answer is done here too, so that
+// the two sides differ by the helper alone: pixels become a picture, and an
+// embedded JPEG preview is decoded at the scale the box needs (and developed
+// from the raw data when it does not decode).
+bool ThumbnailInProcess(const QByteArray &path, const QSize &box)
+{
+    TRawResult result;
+    if (!TLibRawReader::ReadFile(path.constData(), TRawRequest::Decode, box.width(), box.height(), result))
+        return false;
+    if (result.Header.Kind == TRawFrameKind::Pixels)
+        return !ToImage(result.Header, result.Data).isNull();
+    const QSize stored(result.Header.StoredWidth, result.Header.StoredHeight);
+    TDecodedImage preview;
+    if (TJpegCodec::DecodeAtLeast(result.Data, size_t(result.Header.PayloadSize),
+                                  NeededStoredSize(stored, result.Header.Orientation, box), true, preview))
+        return true;
+    // A preview that does not decode is developed instead, as the program does.
+    return TLibRawReader::ReadFile(path.constData(), TRawRequest::Develop, box.width(), box.height(), result) &&
+           !ToImage(result.Header, result.Data).isNull();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,6 +104,13 @@ int main(int argc, char **argv)
         return 1;
     }
     const int rounds = options.Quick ? 3 : 5;
+    // Each way is run once untimed before it is timed: a scan keeps its helper
+    // (and both sides their grown heaps) for thousands of files, so the first
+    // run's costs (the helper's start, fresh memory) do not belong to a file.
+    const auto timed = [rounds](auto &&run) {
+        run();
+        return MedianMs(rounds, run);
+    };
     double helper = 0, inProcess = 0, helperInfo = 0, inProcessInfo = 0;
     bool ok = true;
     for (const QString &path : files) {
@@ -74,19 +119,16 @@ int main(int argc, char **argv)
         if (warm.open(QIODevice::ReadOnly))
             warm.readAll();
         // The facts first: after the thumbnail they would be the decode's, with no helper run.
-        const double c = MedianMs(rounds, [&] {
+        const double c = timed([&] {
             TRawInfo info;
             ok = TRawDecoder::ReadInfo(path, info) && ok;
         });
-        const double a = MedianMs(rounds, [&] {
+        const double a = timed([&] {
             TDecodedImage out;
             ok = TRawDecoder::DecodeFile(path, QSize(300, 300), out) && ok;
         });
-        const double b = MedianMs(rounds, [&] {
-            TRawResult result;
-            ok = TLibRawReader::ReadFile(native.constData(), TRawRequest::Decode, 300, 300, result) && ok;
-        });
-        const double d = MedianMs(rounds, [&] {
+        const double b = timed([&] { ok = ThumbnailInProcess(native, QSize(300, 300)) && ok; });
+        const double d = timed([&] {
             TRawResult result;
             ok = TLibRawReader::ReadFile(native.constData(), TRawRequest::Info, 0, 0, result) && ok;
         });
@@ -104,6 +146,7 @@ int main(int argc, char **argv)
     const double n = double(files.size());
     std::printf("BENCH raw_thumbnail_ms_per_file %.2f ms\n", helper / n);
     std::printf("BENCH raw_thumbnail_in_process_ms_per_file %.2f ms\n", inProcess / n);
+    std::printf("BENCH raw_helper_vs_in_process %.2f x\n", helper / inProcess);
     std::printf("BENCH raw_info_ms_per_file %.2f ms\n", helperInfo / n);
     std::printf("BENCH raw_info_in_process_ms_per_file %.2f ms\n", inProcessInfo / n);
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A camera raw's thumbnail and facts through the raw decoding helper beside the
-# same LibRaw work in-process. Reads BUILD_DIR, KV_BENCH_QUICK (1: three raws)
-# and KV_BENCH_PHOTOS (a folder of the user's own raws instead of generated DNGs).
+# same work in-process, and their ratio (raw_helper_vs_in_process, in the quick
+# run too). Reads BUILD_DIR, KV_BENCH_QUICK (1: three raws) and
+# KV_BENCH_PHOTOS (a folder of the user's own raws instead of generated DNGs).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/../build}"

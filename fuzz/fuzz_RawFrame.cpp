@@ -1,5 +1,6 @@
-// The raw decoding helper's answer as the program reads it: a frame header
-// whose every field must be checked before anything is allocated from it.
+// The frames between the program and the raw decoding helper: the answer's
+// header as the program reads it and the request's header as the helper reads
+// it, whose every field must be checked before anything is allocated from it.
 #include "platform/image/ImageLimits.h"
 #include "platform/rawdecode/RawFrame.h"
 
@@ -11,6 +12,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace korvane;
+    if (size >= k_RawRequestHeaderSize) {
+        uint8_t bytes[k_RawRequestHeaderSize];
+        std::memcpy(bytes, data, sizeof(bytes));
+        TRawRequestHeader request;
+        if (ReadRawRequestHeader(bytes, request)) {
+            const uint64_t most =
+                request.Source == TRawSourceKind::Path ? k_MaxRawPathSize : uint64_t(k_MaxImageFileSize);
+            if (request.PayloadSize == 0 || request.PayloadSize > most || request.BoxWidth < 0 ||
+                request.BoxHeight < 0 || request.BoxWidth > k_MaxImageSide || request.BoxHeight > k_MaxImageSide)
+                std::abort();
+        }
+    }
     if (size < k_RawFrameHeaderSize)
         return 0;
     uint8_t bytes[k_RawFrameHeaderSize];
@@ -21,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // What a header that passes may claim at most.
     const bool bounded = header.PayloadSize <= uint64_t(k_MaxImageFileSize) ||
                          (header.Kind == TRawFrameKind::Pixels && header.PayloadSize <= uint64_t(k_MaxImagePixels) * 3);
-    if (!bounded || !IsSaneImageSize(header.StoredWidth, header.StoredHeight))
+    const bool refusal = header.Kind == TRawFrameKind::NotDecodable && header.PayloadSize == 0;
+    if (!bounded || (!refusal && !IsSaneImageSize(header.StoredWidth, header.StoredHeight)))
         std::abort();
     return 0;
 }

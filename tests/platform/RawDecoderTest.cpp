@@ -8,7 +8,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <latch>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +52,23 @@ TRawHelperOptions ScriptHelper(const QString &script, int timeoutMs = 60000)
 
 QString WriteScript(const QString &folder, const QString &body)
 {
-    const QString path = folder + QStringLiteral("/helper.sh");
+    QString path = folder + QStringLiteral("/helper.sh");
     WriteTestFile(path, "#!/bin/sh\n" + body.toUtf8() + "\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
+}
+
+// A stand-in helper that takes requests as the real one does and runs body
+// for each: $request is info, decode or develop, $4 and $5 the box, and the
+// payload (the path) is in "$0.payload".
+QString WriteServingScript(const QString &folder, const QString &body)
+{
+    return WriteScript(folder, QStringLiteral("while set -- $(dd bs=1 count=32 2>/dev/null | od -An -tu4 -v) && "
+                                              "[ $# -eq 8 ]; do\n"
+                                              "case $3 in 1) request=info ;; 2) request=decode ;; "
+                                              "*) request=develop ;; esac\n"
+                                              "dd bs=1 count=$7 of=\"$0.payload\" 2>/dev/null\n") +
+                                   body + QStringLiteral("\ndone"));
 }
 
 QByteArray Frame(const TRawFrameHeader &header, const QByteArray &payload)
@@ -87,7 +105,7 @@ QByteArray JpegFrame(const QByteArray &jpeg)
 
 QString CopyAsDng(const QString &from, const QString &name)
 {
-    const QString path = MakeTempFolder(QStringLiteral("raw")) + QLatin1Char('/') + name;
+    QString path = MakeTempFolder(QStringLiteral("raw")) + QLatin1Char('/') + name;
     WriteTestFile(path, ReadTestFile(from));
     return path;
 }
@@ -170,8 +188,10 @@ TEST(RawDecoder, HelperAnswerIsTakenOnlyWhenWholeAndWellFormed)
     const QString path = folder + QStringLiteral("/-odd name.dng");
     WriteTestFile(path, "not read by the stand-in helper");
     WriteTestFile(folder + QStringLiteral("/good.frame"), PixelsFrame());
-    const QString script =
-        WriteScript(folder, QStringLiteral("printf '%s\\n' \"$@\" > \"$0.args\"\ncat \"%1/good.frame\"").arg(folder));
+    const QString script = WriteServingScript(
+        folder, QStringLiteral("{ printf '%s\\n' $request $4 $5; cat \"$0.payload\"; } > \"$0.args\"\n"
+                               "cat \"%1/good.frame\"")
+                    .arg(folder));
     ScopedHelperOptions helper(ScriptHelper(script));
     TDecodedImage out;
     ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(100, 50), out));
@@ -181,8 +201,49 @@ TEST(RawDecoder, HelperAnswerIsTakenOnlyWhenWholeAndWellFormed)
     const std::string colours = {ColorName(out.Image.pixel(0, 0)), ColorName(out.Image.pixel(1, 0)),
                                  ColorName(out.Image.pixel(0, 1)), ColorName(out.Image.pixel(1, 1))};
     EXPECT_EQ(colours, "RGBW");
-    // The path is one argument, whatever it looks like.
-    EXPECT_EQ(ReadTestFile(script + QStringLiteral(".args")), "decode\n100\n50\n" + QFile::encodeName(path) + "\n");
+    // The path arrives whole, whatever it looks like.
+    EXPECT_EQ(ReadTestFile(script + QStringLiteral(".args")), "decode\n100\n50\n" + QFile::encodeName(path));
+}
+
+TEST(RawDecoder, PixelsArriveAsSentWithEitherChannelCount)
+{
+    // 3 x 2, an odd width: rows packed without padding.
+    TRawFrameHeader h;
+    h.Kind = TRawFrameKind::Pixels;
+    h.StoredWidth = 3;
+    h.StoredHeight = 2;
+    h.PixelWidth = 3;
+    h.PixelHeight = 2;
+    struct Case
+    {
+        int Channels;
+        QByteArray Samples;
+        QList<QRgb> Expected;
+    };
+    const Case cases[] = {
+        {1,
+         QByteArray("\x00\x40\x80\xC0\xFF\x10", 6),
+         {qRgb(0, 0, 0), qRgb(64, 64, 64), qRgb(128, 128, 128), qRgb(192, 192, 192), qRgb(255, 255, 255),
+          qRgb(16, 16, 16)}},
+        {3,
+         QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12", 18),
+         {qRgb(1, 2, 3), qRgb(4, 5, 6), qRgb(7, 8, 9), qRgb(10, 11, 12), qRgb(13, 14, 15), qRgb(16, 17, 18)}},
+    };
+    const QString folder = MakeTempFolder(QStringLiteral("channels"));
+    const QString path = folder + QStringLiteral("/camera.dng");
+    WriteTestFile(path, "not read by the stand-in helper");
+    for (const Case &c : cases) {
+        h.Channels = c.Channels;
+        h.PayloadSize = uint64_t(c.Samples.size());
+        WriteTestFile(folder + QStringLiteral("/answer.frame"), Frame(h, c.Samples));
+        ScopedHelperOptions helper(
+            ScriptHelper(WriteServingScript(folder, QStringLiteral("cat \"%1/answer.frame\"").arg(folder))));
+        TDecodedImage out;
+        ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(), out)) << c.Channels;
+        ASSERT_EQ(out.Image.size(), QSize(3, 2)) << c.Channels;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(out.Image.pixel(i % 3, i / 3), c.Expected[i]) << c.Channels << " pixel " << i;
+    }
 }
 
 TEST(RawDecoder, FactsOfTheRawJustDecodedCostNoSecondRun)
@@ -194,10 +255,11 @@ TEST(RawDecoder, FactsOfTheRawJustDecodedCostNoSecondRun)
     info.StoredHeight = 4;
     info.Orientation = 8;
     WriteTestFile(folder + QStringLiteral("/info.frame"), Frame(info, {}));
-    const QString script = WriteScript(folder, QStringLiteral("echo \"$1\" >> \"$0.runs\"\n"
-                                                              "if [ \"$1\" = info ]; then cat \"%1/info.frame\"; "
-                                                              "else cat \"%1/pixels.frame\"; fi")
-                                                   .arg(folder));
+    const QString script =
+        WriteServingScript(folder, QStringLiteral("echo $request >> \"$0.runs\"\n"
+                                                  "if [ $request = info ]; then cat \"%1/info.frame\"; "
+                                                  "else cat \"%1/pixels.frame\"; fi")
+                                       .arg(folder));
     ScopedHelperOptions helper(ScriptHelper(script));
     const QString path = folder + QStringLiteral("/camera.dng");
     WriteTestFile(path, "first");
@@ -225,7 +287,7 @@ TEST(RawDecoder, BrokenPreviewIsDevelopedInstead)
     WriteTestFile(path, "not read by the stand-in helper");
 
     // The preview is decoded in the program, at the scale the box needs.
-    QString script = WriteScript(folder, QStringLiteral("cat \"%1/good.jpeg.frame\"").arg(folder));
+    QString script = WriteServingScript(folder, QStringLiteral("cat \"%1/good.jpeg.frame\"").arg(folder));
     {
         ScopedHelperOptions helper(ScriptHelper(script));
         TDecodedImage out;
@@ -235,9 +297,9 @@ TEST(RawDecoder, BrokenPreviewIsDevelopedInstead)
         EXPECT_EQ(Quadrants(out.Image).toStdString(), "RGWB");
     }
     // A preview that does not decode makes the program ask for the developed image.
-    script = WriteScript(folder, QStringLiteral("if [ \"$1\" = develop ]; then cat \"%1/pixels.frame\"; "
-                                                "else cat \"%1/broken.jpeg.frame\"; fi")
-                                     .arg(folder));
+    script = WriteServingScript(folder, QStringLiteral("if [ $request = develop ]; then cat \"%1/pixels.frame\"; "
+                                                       "else cat \"%1/broken.jpeg.frame\"; fi")
+                                            .arg(folder));
     ScopedHelperOptions helper(ScriptHelper(script));
     TDecodedImage out;
     ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(160, 160), out));
@@ -250,12 +312,18 @@ TEST(RawDecoder, HelperThatFailsCostsOnlyThatFile)
     const QString folder = MakeTempFolder(QStringLiteral("faults"));
     const QString frame = folder + QStringLiteral("/good.frame");
     WriteTestFile(frame, PixelsFrame());
+    // Its frame and one byte more in a single write, so that the byte is there
+    // when the frame has been read.
+    WriteTestFile(folder + QStringLiteral("/long.frame"), PixelsFrame() + "x");
     QByteArray lying = PixelsFrame();
     lying[36] = 13; // payload size no longer width x height x channels
     WriteTestFile(folder + QStringLiteral("/lying.frame"), lying);
     TRawFrameHeader info;
     info.StoredWidth = info.StoredHeight = 4;
     WriteTestFile(folder + QStringLiteral("/info.frame"), Frame(info, {}));
+    TRawFrameHeader refused;
+    refused.Kind = TRawFrameKind::NotDecodable;
+    WriteTestFile(folder + QStringLiteral("/refused.frame"), Frame(refused, {}));
     const QString path = folder + QStringLiteral("/camera.dng");
     WriteTestFile(path, "not read by the stand-in helpers");
 
@@ -272,24 +340,165 @@ TEST(RawDecoder, HelperThatFailsCostsOnlyThatFile)
         {"hangs", QStringLiteral("exec sleep 60"), 500},
         {"hangs after its header", QStringLiteral("head -c 44 %1\nexec sleep 60").arg(f), 500},
         {"writes garbage", QStringLiteral("printf 'this is no frame, it only has the length of one.....'"), 60000},
-        {"writes half a frame", QStringLiteral("head -c 50 %1").arg(f), 60000},
-        {"writes more than its frame", QStringLiteral("cat %1\nprintf x").arg(f), 60000},
+        {"writes half a frame and ends", QStringLiteral("head -c 50 %1\nexit 0").arg(f), 60000},
+        {"writes more than its frame", QStringLiteral("cat \"%1/long.frame\"").arg(folder), 60000},
         {"writes a frame that does not add up", QStringLiteral("cat \"%1/lying.frame\"").arg(folder), 60000},
         {"answers another question", QStringLiteral("cat \"%1/info.frame\"").arg(folder), 60000},
-        {"writes its frame but fails", QStringLiteral("cat %1\nexit 3").arg(f), 60000},
-        {"writes nothing and succeeds", QStringLiteral("exit 0"), 60000},
-        {"cannot decode the file", QStringLiteral("exit 1"), 60000},
+        {"writes nothing and ends", QStringLiteral("exit 0"), 60000},
+        {"cannot decode the file", QStringLiteral("cat \"%1/refused.frame\"").arg(folder), 60000},
     };
     for (const Case &c : cases) {
-        ScopedHelperOptions helper(ScriptHelper(WriteScript(folder, c.Body), c.TimeoutMs));
+        ScopedHelperOptions helper(ScriptHelper(WriteServingScript(folder, c.Body), c.TimeoutMs));
         TDecodedImage out;
         EXPECT_FALSE(TRawDecoder::DecodeFile(path, QSize(100, 100), out)) << c.Name;
         EXPECT_TRUE(out.Image.isNull()) << c.Name;
     }
     // The same program goes on decoding with a helper that works.
-    ScopedHelperOptions helper(ScriptHelper(WriteScript(folder, QStringLiteral("cat %1").arg(f))));
+    ScopedHelperOptions helper(ScriptHelper(WriteServingScript(folder, QStringLiteral("cat %1").arg(f))));
     TDecodedImage out;
     EXPECT_TRUE(TRawDecoder::DecodeFile(path, QSize(100, 100), out));
+}
+
+TEST(RawDecoder, ThreadKeepsOneHelperForManyFiles)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("many"));
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << folder + QStringLiteral("/camera%1.dng").arg(i);
+        ASSERT_TRUE(WriteDng(files.last(), 48, 64, i % 2 ? 6 : 1, 24));
+    }
+    const QString crafted = CopyAsDng(k_Crafted, QStringLiteral("crafted.dng"));
+    TRawDecodeChild &helper = TRawDecodeChild::ForThisThread();
+    TDecodedImage out;
+    ASSERT_TRUE(TRawDecoder::DecodeFile(files[0], QSize(16, 16), out));
+    const pid_t pid = helper.Pid();
+    ASSERT_GT(pid, 0);
+    // Files, bytes, facts, a file LibRaw refuses and a path too long to send
+    // all leave the same helper serving.
+    EXPECT_FALSE(TRawDecoder::DecodeFile(crafted, QSize(16, 16), out));
+    EXPECT_FALSE(TRawDecoder::DecodeFile(folder + QLatin1Char('/') + QString(5000, QLatin1Char('x')), QSize(), out));
+    // Shown 48 x 64; stored turned when the orientation is 6.
+    const auto stored = [](int i) { return i % 2 ? QSize(64, 48) : QSize(48, 64); };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(TRawDecoder::DecodeFile(files[i], QSize(), out)) << i;
+        EXPECT_EQ(out.Image.size(), stored(i)) << i;
+        // Facts of another file than the one just decoded take a run of their own.
+        TRawInfo info;
+        ASSERT_TRUE(TRawDecoder::ReadInfo(files[(i + 1) % 3], info)) << i;
+        EXPECT_EQ(info.StoredSize, stored((i + 1) % 3)) << i;
+    }
+    const QByteArray bytes = ReadTestFile(files[1]);
+    EXPECT_TRUE(TRawDecoder::Decode(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
+                                    QSize(16, 16), out));
+    EXPECT_EQ(helper.Pid(), pid);
+}
+
+TEST(RawDecoder, HelperIsReplacedAfterAFaultAndTheNextFileDecodes)
+{
+    const QString folder = MakeTempFolder(QStringLiteral("restart"));
+    WriteTestFile(folder + QStringLiteral("/good.frame"), PixelsFrame());
+    const QString script =
+        WriteServingScript(folder, QStringLiteral("case \"$(cat \"$0.payload\")\" in\n"
+                                                  "*crash*) kill -SEGV $$ ;;\n"
+                                                  "*greedy*) s=x; while [ ${#s} -lt 268435456 ]; do s=$s$s; done ;;\n"
+                                                  "*hang*) exec sleep 60 ;;\n"
+                                                  "*last*) cat \"%1/good.frame\"; exit 3 ;;\n"
+                                                  "esac\n"
+                                                  "cat \"%1/good.frame\"")
+                                       .arg(folder));
+    struct Case
+    {
+        const char *Name; // what the file makes the helper do
+        bool Decodes;
+    };
+    const Case cases[] = {
+        {"crash", false},
+#if !defined(__SANITIZE_ADDRESS__) // no memory limit there to stop it
+        {"greedy", false},
+#endif
+        {"hang", false},
+        // Its answer was whole before it ended, so the file keeps it.
+        {"last", true},
+    };
+    for (const Case &c : cases) {
+        TRawHelperOptions options = ScriptHelper(script, 1000);
+        options.MemoryLimit = qint64(64) << 20;
+        ScopedHelperOptions helper(options);
+        const TRawDecodeChild &child = TRawDecodeChild::ForThisThread();
+        const auto decodes = [&](const QString &name) {
+            const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".dng");
+            WriteTestFile(path, "not read by the stand-in helper");
+            TDecodedImage out;
+            return TRawDecoder::DecodeFile(path, QSize(100, 100), out);
+        };
+        ASSERT_TRUE(decodes(QStringLiteral("before"))) << c.Name;
+        const pid_t first = child.Pid();
+        EXPECT_EQ(decodes(QString::fromLatin1(c.Name)), c.Decodes) << c.Name;
+        EXPECT_TRUE(decodes(QStringLiteral("after"))) << c.Name;
+        const pid_t second = child.Pid();
+        EXPECT_NE(second, first) << c.Name;
+        EXPECT_TRUE(decodes(QStringLiteral("later"))) << c.Name;
+        EXPECT_EQ(child.Pid(), second) << c.Name;
+    }
+}
+
+TEST(RawDecoder, EachThreadHasItsOwnHelperWhichEndsWithIt)
+{
+    const QString path = MakeTempFolder(QStringLiteral("threads")) + QStringLiteral("/camera.dng");
+    ASSERT_TRUE(WriteDng(path, 48, 64, 1, 24));
+    std::latch bothDecoded(2);
+    bool decoded[2] = {};
+    pid_t pids[2] = {-1, -1};
+    const auto work = [&](int i) {
+        TDecodedImage out;
+        decoded[i] = TRawDecoder::DecodeFile(path, QSize(16, 16), out);
+        pids[i] = TRawDecodeChild::ForThisThread().Pid();
+        bothDecoded.arrive_and_wait();
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    EXPECT_TRUE(decoded[0]);
+    EXPECT_TRUE(decoded[1]);
+    ASSERT_GT(pids[0], 0);
+    ASSERT_GT(pids[1], 0);
+    EXPECT_NE(pids[0], pids[1]);
+    // Each helper ended with its thread and was collected: not even a zombie is left.
+    for (const pid_t pid : pids) {
+        errno = 0;
+        EXPECT_EQ(kill(pid, 0), -1) << pid;
+        EXPECT_EQ(errno, ESRCH) << pid;
+    }
+}
+
+TEST(RawDecoder, IdleHelperEndsAndTheNextFileStartsAnother)
+{
+    const QString path = MakeTempFolder(QStringLiteral("idle")) + QStringLiteral("/camera.dng");
+    ASSERT_TRUE(WriteDng(path, 48, 64, 1, 24));
+    TRawHelperOptions options;
+    options.IdleMs = 100;
+    ScopedHelperOptions helper(options);
+    const TRawDecodeChild &child = TRawDecodeChild::ForThisThread();
+    TDecodedImage out;
+    ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(16, 16), out));
+    const pid_t idle = child.Pid();
+    ASSERT_GT(idle, 0);
+    // It has ended once it waits to be collected.
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(idle);
+    bool ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        const QByteArray fields = ReadTestFile(stat);
+        ended = fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(TRawDecoder::DecodeFile(path, QSize(16, 16), out));
+    EXPECT_NE(child.Pid(), idle);
+    errno = 0;
+    EXPECT_EQ(kill(idle, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(RawDecoder, MissingHelperFailsCleanly)

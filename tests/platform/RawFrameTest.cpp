@@ -31,6 +31,24 @@ bool Reads(const TRawFrameHeader &h, TRawFrameHeader &back)
     return ReadRawFrameHeader(bytes, back);
 }
 
+TRawRequestHeader PathRequest()
+{
+    TRawRequestHeader h;
+    h.Request = TRawRequest::Decode;
+    h.BoxWidth = 300;
+    h.BoxHeight = 200;
+    h.Source = TRawSourceKind::Path;
+    h.PayloadSize = 42;
+    return h;
+}
+
+bool Reads(const TRawRequestHeader &h, TRawRequestHeader &back)
+{
+    uint8_t bytes[k_RawRequestHeaderSize];
+    WriteRawRequestHeader(h, bytes);
+    return ReadRawRequestHeader(bytes, back);
+}
+
 } // namespace
 
 TEST(RawFrame, HeadersOfEveryKindRoundTrip)
@@ -42,7 +60,9 @@ TEST(RawFrame, HeadersOfEveryKindRoundTrip)
     TRawFrameHeader jpeg = info;
     jpeg.Kind = TRawFrameKind::Jpeg;
     jpeg.PayloadSize = 123456;
-    for (const TRawFrameHeader &h : {info, jpeg, PixelsHeader()}) {
+    TRawFrameHeader refused;
+    refused.Kind = TRawFrameKind::NotDecodable;
+    for (const TRawFrameHeader &h : {info, jpeg, PixelsHeader(), refused}) {
         TRawFrameHeader back;
         ASSERT_TRUE(Reads(h, back));
         EXPECT_EQ(back.Kind, h.Kind);
@@ -94,6 +114,13 @@ TEST(RawFrame, HeadersThatClaimTooMuchOrDoNotAddUpAreRefused)
              h.PixelWidth = h.PixelHeight = h.Channels = 0;
              h.PayloadSize = 0;
          }},
+        {"refusal that carries sizes", [](TRawFrameHeader &h) { h.Kind = TRawFrameKind::NotDecodable; }},
+        {"refusal that carries an orientation",
+         [](TRawFrameHeader &h) {
+             h = TRawFrameHeader();
+             h.Kind = TRawFrameKind::NotDecodable;
+             h.Orientation = 6;
+         }},
         {"preview larger than any file we read",
          [](TRawFrameHeader &h) {
              h.Kind = TRawFrameKind::Jpeg;
@@ -124,4 +151,75 @@ TEST(RawFrame, ForeignBytesAreRefused)
     EXPECT_FALSE(ReadRawFrameHeader(wrongVersion, back));
     uint8_t zeros[k_RawFrameHeaderSize] = {};
     EXPECT_FALSE(ReadRawFrameHeader(zeros, back));
+}
+
+TEST(RawFrame, RequestsOfEveryKindRoundTrip)
+{
+    TRawRequestHeader info = PathRequest();
+    info.Request = TRawRequest::Info;
+    info.BoxWidth = info.BoxHeight = 0;
+    info.PayloadSize = k_MaxRawPathSize;
+    TRawRequestHeader bytes = PathRequest();
+    bytes.Request = TRawRequest::Develop;
+    bytes.Source = TRawSourceKind::Bytes;
+    bytes.BoxWidth = bytes.BoxHeight = k_MaxImageSide;
+    bytes.PayloadSize = uint64_t(k_MaxImageFileSize);
+    for (const TRawRequestHeader &h : {PathRequest(), info, bytes}) {
+        TRawRequestHeader back;
+        ASSERT_TRUE(Reads(h, back));
+        EXPECT_EQ(back.Request, h.Request);
+        EXPECT_EQ(back.BoxWidth, h.BoxWidth);
+        EXPECT_EQ(back.BoxHeight, h.BoxHeight);
+        EXPECT_EQ(back.Source, h.Source);
+        EXPECT_EQ(back.PayloadSize, h.PayloadSize);
+    }
+}
+
+TEST(RawFrame, RequestsThatClaimTooMuchOrNothingAreRefused)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TRawRequestHeader &)> Break;
+    };
+    const Case cases[] = {
+        {"request 0", [](TRawRequestHeader &h) { h.Request = TRawRequest(0); }},
+        {"unknown request", [](TRawRequestHeader &h) { h.Request = TRawRequest(4); }},
+        {"source 0", [](TRawRequestHeader &h) { h.Source = TRawSourceKind(0); }},
+        {"unknown source", [](TRawRequestHeader &h) { h.Source = TRawSourceKind(3); }},
+        {"negative box", [](TRawRequestHeader &h) { h.BoxWidth = -1; }},
+        {"box beyond the limit", [](TRawRequestHeader &h) { h.BoxHeight = k_MaxImageSide + 1; }},
+        {"no path", [](TRawRequestHeader &h) { h.PayloadSize = 0; }},
+        {"path longer than any", [](TRawRequestHeader &h) { h.PayloadSize = k_MaxRawPathSize + 1; }},
+        {"payload size wrapping 32 bits", [](TRawRequestHeader &h) { h.PayloadSize += 1ull << 32; }},
+        {"no bytes",
+         [](TRawRequestHeader &h) {
+             h.Source = TRawSourceKind::Bytes;
+             h.PayloadSize = 0;
+         }},
+        {"bytes beyond any file we read",
+         [](TRawRequestHeader &h) {
+             h.Source = TRawSourceKind::Bytes;
+             h.PayloadSize = uint64_t(k_MaxImageFileSize) + 1;
+         }},
+    };
+    for (const Case &c : cases) {
+        TRawRequestHeader h = PathRequest(), back;
+        c.Break(h);
+        EXPECT_FALSE(Reads(h, back)) << c.Name;
+        EXPECT_EQ(back.PayloadSize, 0u) << c.Name;
+    }
+    // An answer is no request, and a request no answer.
+    uint8_t request[k_RawRequestHeaderSize];
+    WriteRawRequestHeader(PathRequest(), request);
+    uint8_t answer[k_RawFrameHeaderSize] = {};
+    WriteRawFrameHeader(PixelsHeader(), answer);
+    uint8_t answerStart[k_RawRequestHeaderSize];
+    std::memcpy(answerStart, answer, sizeof(answerStart));
+    TRawRequestHeader back;
+    EXPECT_FALSE(ReadRawRequestHeader(answerStart, back));
+    uint8_t requestAsAnswer[k_RawFrameHeaderSize] = {};
+    std::memcpy(requestAsAnswer, request, sizeof(request));
+    TRawFrameHeader frame;
+    EXPECT_FALSE(ReadRawFrameHeader(requestAsAnswer, frame));
 }

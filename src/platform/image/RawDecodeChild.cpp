@@ -4,6 +4,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/image/Log.h"
 
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,8 +14,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,18 +33,37 @@ namespace korvane {
 
 namespace {
 
-constexpr int k_ExitNotDecodable = 1;
-
 std::mutex &OptionsMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-TRawHelperOptions &StoredOptions()
+// The options, and how often they were set: a helper started under other
+// options is not given another file.
+struct TStoredOptions
 {
-    static TRawHelperOptions options;
-    return options;
+    TRawHelperOptions Options;
+    quint64 Generation = 0;
+};
+
+TStoredOptions &StoredOptions()
+{
+    static TStoredOptions stored;
+    return stored;
+}
+
+TStoredOptions CurrentOptions()
+{
+    std::lock_guard<std::mutex> lock(OptionsMutex());
+    return StoredOptions();
+}
+
+QString ProgramOf(const TRawHelperOptions &options)
+{
+    if (!options.Program.isEmpty())
+        return options.Program;
+    return SpecialFolders::ProgramFolder() + QStringLiteral("/kv_rawdecode");
 }
 
 // The sanitizer's shadow memory needs far more address space than any limit
@@ -68,39 +88,17 @@ int AboveStandardStreams(int fd)
     return moved;
 }
 
-int OpenInput(const QByteArray *input)
+void CloseAll(std::initializer_list<int> fds)
 {
-    if (!input)
-        return AboveStandardStreams(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    // An anonymous in-memory file: the helper reads it at its own pace, and
-    // no pipe can fill up or break while the helper has not started reading.
-    const int fd = AboveStandardStreams(memfd_create("kv-rawdecode-input", MFD_CLOEXEC));
-    if (fd < 0)
-        return -1;
-    const char *data = input->constData();
-    qint64 left = input->size();
-    while (left > 0) {
-        const ssize_t n = write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
+    for (int fd : fds)
+        if (fd >= 0)
             close(fd);
-            return -1;
-        }
-        data += n;
-        left -= n;
-    }
-    if (lseek(fd, 0, SEEK_SET) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // LibRaw develops with OpenMP. Worker threads that spin while they wait cost
-// a fresh helper far more than the work itself when several helpers (and the
-// program's own threads) share the processors, so they sleep instead, unless
-// the user chose otherwise.
+// far more than the work itself when several helpers (and the program's own
+// threads) share the processors, so they sleep instead, unless the user
+// chose otherwise.
 std::vector<char *> HelperEnvironment()
 {
     static char k_Passive[] = "OMP_WAIT_POLICY=PASSIVE";
@@ -125,70 +123,125 @@ QString Describe(int status)
     return QStringLiteral("ended");
 }
 
+// Waits until fd is ready for events or the time is up: 1 ready, 0 timed
+// out, -1 failed.
+int PollFor(int fd, short events, int timeoutMs)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready < 0 ? -1 : ready;
+    }
+}
+
 } // namespace
 
 TRawDecodeChild::~TRawDecodeChild()
 {
-    Kill();
+    Stop();
+}
+
+TRawDecodeChild &TRawDecodeChild::ForThisThread()
+{
+    // Ends and reaps the helper when the thread (or the program) ends.
+    thread_local TRawDecodeChild helper;
+    return helper;
 }
 
 void TRawDecodeChild::SetOptions(const TRawHelperOptions &options)
 {
     std::lock_guard<std::mutex> lock(OptionsMutex());
-    StoredOptions() = options;
+    StoredOptions().Options = options;
+    ++StoredOptions().Generation;
 }
 
 TRawHelperOptions TRawDecodeChild::Options()
 {
-    std::lock_guard<std::mutex> lock(OptionsMutex());
-    return StoredOptions();
+    return CurrentOptions().Options;
 }
 
 QString TRawDecodeChild::HelperProgram()
 {
-    const TRawHelperOptions options = Options();
-    if (!options.Program.isEmpty())
-        return options.Program;
-    return SpecialFolders::ProgramFolder() + QStringLiteral("/kv_rawdecode");
+    return ProgramOf(Options());
 }
 
-bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
+bool TRawDecodeChild::Send(const TRawRequestHeader &request, const QByteArray &payload, const QString &what)
 {
-    Kill();
-    const TRawHelperOptions options = Options();
-    m_program = HelperProgram();
-    m_args = args;
+    uint8_t header[k_RawRequestHeaderSize];
+    WriteRawRequestHeader(request, header);
+    TRawRequestHeader checked;
+    // A request the helper would refuse (an overlong path) would cost it its life.
+    if (!ReadRawRequestHeader(header, checked) || checked.PayloadSize != uint64_t(payload.size()))
+        return false;
+    const TStoredOptions stored = CurrentOptions();
+    const TRawHelperOptions &options = stored.Options;
+    m_reused = IsReusable(stored.Generation);
     m_received = 0;
+    m_endedUnasked = false;
+    if (!m_reused) {
+        Stop();
+        if (!Start(options))
+            return false;
+        m_generation = stored.Generation;
+    }
+    m_what = what;
+    m_answerPending = true;
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, options.TimeoutMs));
+    return WriteRequest(header, sizeof(header)) &&
+           WriteRequest(reinterpret_cast<const uint8_t *>(payload.constData()), size_t(payload.size()));
+}
+
+bool TRawDecodeChild::IsReusable(quint64 generation)
+{
+    if (m_pid <= 0 || m_answerPending || m_generation != generation)
+        return false;
+    // Output nobody asked for, or a helper that has ended since its last
+    // answer (its output closes with it), is not given another file.
+    if (PollFor(m_output, POLLIN, 0) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == 0)
+        return true;
+    m_pid = -1;
+    return false;
+}
+
+bool TRawDecodeChild::Start(const TRawHelperOptions &options)
+{
+    m_program = ProgramOf(options);
 
     // Everything the child needs is made before fork: between fork and exec
     // it may only make system calls.
-    const TExecArguments argv(m_program, args);
+    const TExecArguments argv(m_program, {QString::number(std::max(1, options.IdleMs))});
     std::vector<char *> envp = HelperEnvironment();
     const bool limitMemory = k_CanLimitAddressSpace && options.MemoryLimit > 0;
     const rlimit memory{rlim_t(options.MemoryLimit), rlim_t(options.MemoryLimit)};
     const rlimit noCore{0, 0};
 
-    const int inputFd = OpenInput(input);
-    if (inputFd < 0)
+    // Requests go over a socket so that writing to a helper that has just
+    // died fails with an error instead of a signal that would end the program.
+    int requestFds[2] = {-1, -1};
+    int answerFds[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, requestFds) != 0)
         return false;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        close(inputFd);
+    if (pipe2(answerFds, O_CLOEXEC) != 0) {
+        CloseAll({requestFds[0], requestFds[1]});
         return false;
     }
-    pipeFds[0] = AboveStandardStreams(pipeFds[0]);
-    pipeFds[1] = AboveStandardStreams(pipeFds[1]);
-    if (pipeFds[0] < 0 || pipeFds[1] < 0) {
-        close(inputFd);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+    for (int *fd : {&requestFds[0], &requestFds[1], &answerFds[0], &answerFds[1]})
+        *fd = AboveStandardStreams(*fd);
+    if (requestFds[0] < 0 || requestFds[1] < 0 || answerFds[0] < 0 || answerFds[1] < 0 ||
+        fcntl(requestFds[0], F_SETFL, O_NONBLOCK) != 0) {
+        CloseAll({requestFds[0], requestFds[1], answerFds[0], answerFds[1]});
         return false;
     }
     const pid_t pid = fork();
     if (pid == 0) {
         // dup2 leaves the new descriptors open across exec; everything else
-        // the program holds (catalogue, sockets, other helpers' pipes) is closed.
-        if (dup2(inputFd, STDIN_FILENO) < 0 || dup2(pipeFds[1], STDOUT_FILENO) < 0)
+        // the program holds (catalogue, sockets, other helpers' channels) is closed.
+        if (dup2(requestFds[1], STDIN_FILENO) < 0 || dup2(answerFds[1], STDOUT_FILENO) < 0)
             _exit(127);
         close_range(3, ~0U, 0);
         if (limitMemory)
@@ -198,18 +251,45 @@ bool TRawDecodeChild::Start(const QStringList &args, const QByteArray *input)
         execve(argv.Program(), argv.Argv(), envp.data());
         _exit(127);
     }
-    close(inputFd);
-    close(pipeFds[1]);
+    CloseAll({requestFds[1], answerFds[1]});
     if (pid < 0) {
-        close(pipeFds[0]);
+        CloseAll({requestFds[0], answerFds[0]});
         return false;
     }
     // A larger pipe lets a picture through in far fewer turns between the
     // helper and us; the system's ceiling for it may be lower, which is fine.
-    fcntl(pipeFds[0], F_SETPIPE_SZ, 1 << 20);
+    fcntl(answerFds[0], F_SETPIPE_SZ, 1 << 20);
     m_pid = pid;
-    m_output = pipeFds[0];
-    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, options.TimeoutMs));
+    m_input = requestFds[0];
+    m_output = answerFds[0];
+    m_answerPending = false;
+    return true;
+}
+
+bool TRawDecodeChild::WriteRequest(const uint8_t *data, size_t size)
+{
+    while (size > 0) {
+        if (m_input < 0)
+            return false;
+        const ssize_t n = send(m_input, data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A helper that stops reading its request is stopped at the deadline.
+            const int ready = PollFor(m_input, POLLOUT, RemainingMs());
+            if (ready > 0)
+                continue;
+            Fail(ready == 0 ? TFault::Timeout : TFault::Refused);
+            return false;
+        }
+        Fail(TFault::Refused);
+        return false;
+    }
     return true;
 }
 
@@ -238,14 +318,8 @@ bool TRawDecodeChild::Read(void *buffer, size_t size)
         if (m_output < 0)
             return false;
         // A helper that keeps writing slowly is stopped at the deadline too.
-        if (RemainingMs() == 0) {
-            Fail(TFault::Timeout);
-            return false;
-        }
-        pollfd fd{m_output, POLLIN, 0};
-        const int ready = poll(&fd, 1, RemainingMs());
-        if (ready < 0 && errno == EINTR)
-            continue;
+        const int left = RemainingMs();
+        const int ready = left == 0 ? 0 : PollFor(m_output, POLLIN, left);
         if (ready == 0) {
             Fail(TFault::Timeout);
             return false;
@@ -266,45 +340,30 @@ bool TRawDecodeChild::Read(void *buffer, size_t size)
 
 bool TRawDecodeChild::Finish()
 {
-    uint8_t extra = 0;
-    for (;;) {
-        if (m_output < 0)
-            return false;
-        // A helper that keeps writing slowly is stopped at the deadline too.
-        if (RemainingMs() == 0) {
-            Fail(TFault::Timeout);
-            return false;
-        }
-        pollfd fd{m_output, POLLIN, 0};
-        const int ready = poll(&fd, 1, RemainingMs());
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            Fail(TFault::Timeout);
-            return false;
-        }
-        const ssize_t n = ready < 0 ? -1 : read(m_output, &extra, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
+    if (m_output < 0)
+        return false;
+    // Whatever is there already beyond the answer would be read as the next
+    // file's; a helper that has only ended since leaves its answer standing.
+    if (PollFor(m_output, POLLIN, 0) > 0) {
+        uint8_t extra = 0;
+        ssize_t n = 0;
+        do
+            n = read(m_output, &extra, 1);
+        while (n < 0 && errno == EINTR);
         if (n != 0) {
             Fail(TFault::Long);
             return false;
         }
-        break;
     }
-    const int status = Reap();
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    Report(TFault::ExitCode, status);
-    return false;
+    m_answerPending = false;
+    return true;
 }
 
 int TRawDecodeChild::Reap()
 {
-    if (m_output >= 0) {
-        close(m_output);
-        m_output = -1;
-    }
+    CloseAll({m_input, m_output});
+    m_input = m_output = -1;
+    m_answerPending = false;
     if (m_pid <= 0)
         return 0;
     int status = 0;
@@ -333,26 +392,23 @@ void TRawDecodeChild::Fail(TFault fault)
     // why with its exit code. Any other fault is not waited for.
     if (fault != TFault::Short && m_pid > 0)
         kill(m_pid, SIGKILL);
+    m_endedUnasked = m_reused && m_received == 0 && (fault == TFault::Short || fault == TFault::Refused);
     Report(fault, Reap());
 }
 
 void TRawDecodeChild::Report(TFault fault, int status)
 {
-    // "Cannot decode this file" is an ordinary answer, not a fault.
-    if (fault == TFault::Short && m_received == 0 && WIFEXITED(status) && WEXITSTATUS(status) == k_ExitNotDecodable)
-        return;
     static const char *const k_Faults[] = {"took too long", "answered too little", "answered too much",
-                                           "answered a malformed frame", "failed"};
+                                           "answered a malformed frame", "did not take the request"};
     qCWarning(lcImage).noquote() << "raw decoding helper" << k_Faults[int(fault)]
-                                 << "(" + Describe(status) + "):" << m_program << m_args.join(QLatin1Char(' '));
+                                 << "(" + Describe(status) + "):" << m_program << m_what;
 }
 
-void TRawDecodeChild::Kill()
+void TRawDecodeChild::Stop()
 {
-    if (m_output >= 0) {
-        close(m_output);
-        m_output = -1;
-    }
+    CloseAll({m_input, m_output});
+    m_input = m_output = -1;
+    m_answerPending = false;
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGKILL);

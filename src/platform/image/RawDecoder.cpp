@@ -26,7 +26,7 @@ struct TRawSource
     const QByteArray *Bytes = nullptr;
 };
 
-// What one helper run answered, checked against the request.
+// What the helper answered to one request, checked against it.
 struct TRawAnswer
 {
     TRawFrameHeader Header;
@@ -61,7 +61,7 @@ std::optional<TFileStamp> Stamp(const QString &path)
 
 // The facts of the raw file this thread decoded last. The scanner decodes a
 // raw's thumbnail and then asks for its facts; the decode's answer serves the
-// second question, so that a raw costs one helper run and not two.
+// second question, so that a raw costs one request to the helper and not two.
 struct TLastDecoded
 {
     QString Path;
@@ -70,13 +70,29 @@ struct TLastDecoded
 };
 thread_local std::optional<TLastDecoded> t_lastDecoded;
 
-QStringList Arguments(const char *request, const QSize &box, const TRawSource &source)
+TRawRequestHeader Request(TRawRequest request, const QSize &box, const TRawSource &source, QByteArray &payload)
 {
-    QStringList args{QString::fromLatin1(request), QString::number(std::clamp(box.width(), 0, k_MaxImageSide)),
-                     QString::number(std::clamp(box.height(), 0, k_MaxImageSide))};
-    if (!source.Bytes)
-        args << source.Path;
-    return args;
+    TRawRequestHeader header;
+    header.Request = request;
+    header.BoxWidth = std::clamp(box.width(), 0, k_MaxImageSide);
+    header.BoxHeight = std::clamp(box.height(), 0, k_MaxImageSide);
+    header.Source = source.Bytes ? TRawSourceKind::Bytes : TRawSourceKind::Path;
+    payload = source.Bytes ? *source.Bytes : QFile::encodeName(source.Path);
+    header.PayloadSize = uint64_t(payload.size());
+    return header;
+}
+
+const char *RequestName(TRawRequest request)
+{
+    switch (request) {
+    case TRawRequest::Info:
+        return "info";
+    case TRawRequest::Decode:
+        return "decode";
+    case TRawRequest::Develop:
+        return "develop";
+    }
+    return "?";
 }
 
 bool ReadPixels(TRawDecodeChild &child, const TRawFrameHeader &header, QImage &image)
@@ -84,20 +100,21 @@ bool ReadPixels(TRawDecodeChild &child, const TRawFrameHeader &header, QImage &i
     image = QImage(header.PixelWidth, header.PixelHeight, QImage::Format_RGB32);
     if (image.isNull())
         return false;
+    const int width = header.PixelWidth;
     const int channels = header.Channels;
-    const size_t rowBytes = size_t(header.PixelWidth) * size_t(channels);
-    // Rows are taken in blocks of about a megabyte: few reads, little memory.
-    const int blockRows = int(std::max<size_t>(1, (size_t(1) << 20) / rowBytes));
-    std::vector<uint8_t> block(rowBytes * size_t(std::min(blockRows, header.PixelHeight)));
-    for (int top = 0; top < header.PixelHeight; top += blockRows) {
-        const int rows = std::min(blockRows, header.PixelHeight - top);
-        if (!child.Read(block.data(), rowBytes * size_t(rows)))
-            return false;
-        for (int r = 0; r < rows; ++r) {
-            const uint8_t *s = block.data() + rowBytes * size_t(r);
-            auto *d = reinterpret_cast<QRgb *>(image.scanLine(top + r));
-            for (int x = 0; x < header.PixelWidth; ++x, s += channels)
-                d[x] = channels == 3 ? qRgb(s[0], s[1], s[2]) : qRgb(s[0], s[0], s[0]);
+    // The packed samples are read straight into the picture's memory (rows of
+    // 4 bytes a pixel hold them with room to spare) and spread out from the
+    // last pixel back, so that no sample is overwritten before it is read.
+    uint8_t *bits = image.bits();
+    const size_t packedRow = size_t(width) * size_t(channels);
+    if (size_t(image.bytesPerLine()) != size_t(width) * 4 || !child.Read(bits, packedRow * size_t(header.PixelHeight)))
+        return false;
+    for (int y = header.PixelHeight - 1; y >= 0; --y) {
+        const uint8_t *s = bits + packedRow * size_t(y);
+        auto *d = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = width - 1; x >= 0; --x) {
+            const uint8_t *p = s + size_t(x) * size_t(channels);
+            d[x] = channels == 3 ? qRgb(p[0], p[1], p[2]) : qRgb(p[0], p[0], p[0]);
         }
     }
     return true;
@@ -119,37 +136,61 @@ bool ReadJpeg(TRawDecodeChild &child, const TRawFrameHeader &header, QByteArray 
     return true;
 }
 
-bool KindAnswers(const char *request, TRawFrameKind kind)
+bool KindAnswers(TRawRequest request, TRawFrameKind kind)
 {
-    const QLatin1String name(request);
-    if (name == QLatin1String("info"))
+    switch (request) {
+    case TRawRequest::Info:
         return kind == TRawFrameKind::Info;
-    if (name == QLatin1String("develop"))
+    case TRawRequest::Develop:
         return kind == TRawFrameKind::Pixels;
-    return kind == TRawFrameKind::Pixels || kind == TRawFrameKind::Jpeg;
+    case TRawRequest::Decode:
+        return kind == TRawFrameKind::Pixels || kind == TRawFrameKind::Jpeg;
+    }
+    return false;
 }
 
-bool Run(const char *request, const QSize &box, const TRawSource &source, TRawAnswer &answer)
+// One request to this thread's helper. An answer that is not read whole (a
+// wrong kind, no memory for it) leaves the helper unfit for the next file,
+// which then starts a fresh one.
+bool RunOnce(TRawRequest request, const QSize &box, const TRawSource &source, TRawAnswer &answer)
 {
+    TRawDecodeChild &helper = TRawDecodeChild::ForThisThread();
     try {
-        TRawDecodeChild child;
-        if (!child.Start(Arguments(request, box, source), source.Bytes) || !child.ReadHeader(answer.Header) ||
-            !KindAnswers(request, answer.Header.Kind))
+        QByteArray payload;
+        const TRawRequestHeader header = Request(request, box, source, payload);
+        const QString what = QLatin1String(RequestName(request)) + QLatin1Char(' ') +
+                             (source.Bytes ? QStringLiteral("(bytes)") : source.Path);
+        if (!helper.Send(header, payload, what) || !helper.ReadHeader(answer.Header))
             return false;
-        if (answer.Header.Kind == TRawFrameKind::Pixels && !ReadPixels(child, answer.Header, answer.Image))
+        if (answer.Header.Kind == TRawFrameKind::NotDecodable) {
+            helper.Finish();
             return false;
-        if (answer.Header.Kind == TRawFrameKind::Jpeg && !ReadJpeg(child, answer.Header, answer.Jpeg))
+        }
+        if (!KindAnswers(request, answer.Header.Kind))
             return false;
-        return child.Finish();
+        if (answer.Header.Kind == TRawFrameKind::Pixels && !ReadPixels(helper, answer.Header, answer.Image))
+            return false;
+        if (answer.Header.Kind == TRawFrameKind::Jpeg && !ReadJpeg(helper, answer.Header, answer.Jpeg))
+            return false;
+        return helper.Finish();
     } catch (const std::bad_alloc &) {
         return false;
     }
 }
 
+bool Run(TRawRequest request, const QSize &box, const TRawSource &source, TRawAnswer &answer)
+{
+    if (RunOnce(request, box, source, answer))
+        return true;
+    // Only a helper that died before this file was its concern is retried; the
+    // fresh one it gets is not, so a file that kills every helper fails.
+    return TRawDecodeChild::ForThisThread().EndedUnasked() && RunOnce(request, box, source, answer);
+}
+
 bool DecodeSource(const TRawSource &source, const QSize &box, TDecodedImage &out)
 {
     TRawAnswer answer;
-    if (!Run("decode", box, source, answer))
+    if (!Run(TRawRequest::Decode, box, source, answer))
         return false;
     if (answer.Header.Kind == TRawFrameKind::Jpeg) {
         // The preview is decoded here, like any other JPEG; when it turns out
@@ -161,7 +202,7 @@ bool DecodeSource(const TRawSource &source, const QSize &box, TDecodedImage &out
         if (TJpegCodec::DecodeAtLeast(data, size_t(answer.Jpeg.size()), needed, true, preview) &&
             preview.StoredSize.width() >= needed.width() && preview.StoredSize.height() >= needed.height())
             answer.Image = preview.Image;
-        else if (!Run("develop", box, source, answer))
+        else if (!Run(TRawRequest::Develop, box, source, answer))
             return false;
     }
     if (answer.Image.isNull())
@@ -208,7 +249,7 @@ bool TRawDecoder::ReadInfo(const QString &path, TRawInfo &info)
         return true;
     }
     TRawAnswer answer;
-    if (path.isEmpty() || !Run("info", QSize(), {path, nullptr}, answer))
+    if (path.isEmpty() || !Run(TRawRequest::Info, QSize(), {path, nullptr}, answer))
         return false;
     info.StoredSize = QSize(answer.Header.StoredWidth, answer.Header.StoredHeight);
     info.Orientation = answer.Header.Orientation;

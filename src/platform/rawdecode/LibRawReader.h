@@ -8,12 +8,6 @@
 
 namespace korvane {
 
-enum class TRawRequest : uint8_t {
-    Info,    // sizes and orientation only
-    Decode,  // the embedded preview when it covers the box, else the developed image
-    Develop, // the developed image, preview or not
-};
-
 // What one LibRaw pass produced: the frame header to send and the payload it
 // announces, kept alive by Owner (the LibRaw object or its processed image).
 struct TRawResult

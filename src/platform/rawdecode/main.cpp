@@ -1,26 +1,36 @@
-// kv_rawdecode: decodes one camera raw or DNG with LibRaw and writes the
-// answer as a raw frame (RawFrame.h) on standard output. The program starts
-// it once per file with limits on memory and time, so that a fault inside
-// LibRaw ends this process and costs only that file.
+// kv_rawdecode: decodes camera raws and DNGs with LibRaw for the program. It
+// reads requests (RawFrame.h) on standard input one after another and writes
+// one answer frame for each on standard output, until its input closes. The
+// program runs one per decoding thread under limits on memory and time and
+// starts a fresh one when it crashes, hits a limit or takes too long, so that
+// a fault inside LibRaw costs only the file that caused it.
 //
-//   kv_rawdecode info|decode|develop <box width> <box height> [file]
+//   kv_rawdecode <idle milliseconds>
 //
-// Without a file the raw's bytes come on standard input. Exit code 0: a frame
-// was written; 1: the file could not be decoded; 2: wrong arguments or the
-// frame could not be written.
+// A helper left without a request for the idle time ends, so that one whose
+// thread has no more raws to decode gives its memory back.
+//
+// Exit code 0: the input closed between requests, or the helper was idle;
+// 2: wrong arguments, a request was malformed or cut short, or an answer
+// could not be written.
 #include "platform/image/ImageLimits.h"
 #include "platform/rawdecode/LibRawReader.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace korvane;
 
 namespace {
+
+constexpr int k_ExitDone = 0;
+constexpr int k_ExitBroken = 2;
 
 bool WriteAll(const uint8_t *data, size_t size)
 {
@@ -36,73 +46,101 @@ bool WriteAll(const uint8_t *data, size_t size)
     return true;
 }
 
-bool ReadStandardInput(std::vector<uint8_t> &bytes)
+enum class TRead { Whole, End, Broken };
+
+// Exactly size bytes; End when the input closed before the first of them.
+TRead ReadExactly(uint8_t *data, size_t size)
 {
-    uint8_t buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(STDIN_FILENO, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return TRead::Broken;
         if (n == 0)
-            return !bytes.empty();
-        if (bytes.size() + size_t(n) > size_t(k_MaxImageFileSize))
-            return false;
-        bytes.insert(bytes.end(), buffer, buffer + n);
+            return done == 0 ? TRead::End : TRead::Broken;
+        done += size_t(n);
     }
+    return TRead::Whole;
 }
 
-bool ParseRequest(const char *text, TRawRequest &request)
+bool Decode(const TRawRequestHeader &request, const std::vector<uint8_t> &payload, TRawResult &result)
 {
-    if (std::strcmp(text, "info") == 0)
-        request = TRawRequest::Info;
-    else if (std::strcmp(text, "decode") == 0)
-        request = TRawRequest::Decode;
-    else if (std::strcmp(text, "develop") == 0)
-        request = TRawRequest::Develop;
-    else
+    if (request.Source == TRawSourceKind::Bytes)
+        return TLibRawReader::ReadBuffer(payload.data(), payload.size(), request.Request, request.BoxWidth,
+                                         request.BoxHeight, result);
+    // A path with a null inside names no file.
+    const std::string path(payload.begin(), payload.end());
+    if (path.find('\0') != std::string::npos)
         return false;
-    return true;
+    return TLibRawReader::ReadFile(path.c_str(), request.Request, request.BoxWidth, request.BoxHeight, result);
 }
 
-bool ParseSide(const char *text, int &side)
+bool Answer(const TRawResult &result, bool decoded)
+{
+    TRawFrameHeader header = result.Header;
+    if (!decoded) {
+        header = TRawFrameHeader();
+        header.Kind = TRawFrameKind::NotDecodable;
+    }
+    uint8_t bytes[k_RawFrameHeaderSize];
+    WriteRawFrameHeader(header, bytes);
+    return WriteAll(bytes, sizeof(bytes)) && (!decoded || WriteAll(result.Data, size_t(header.PayloadSize)));
+}
+
+bool ParseIdleMs(const char *text, int &idleMs)
 {
     char *end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > k_MaxImageSide)
+    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 24L * 3600 * 1000)
         return false;
-    side = int(value);
+    idleMs = int(value);
     return true;
 }
 
-int Run(int argc, char **argv)
+// False when nothing came within the idle time.
+bool AwaitRequest(int idleMs)
 {
-    TRawRequest request = TRawRequest::Info;
-    int boxWidth = 0, boxHeight = 0;
-    if ((argc != 4 && argc != 5) || !ParseRequest(argv[1], request) || !ParseSide(argv[2], boxWidth) ||
-        !ParseSide(argv[3], boxHeight))
-        return 2;
-    TRawResult result;
-    std::vector<uint8_t> input;
-    const bool read =
-        argc == 5 ? TLibRawReader::ReadFile(argv[4], request, boxWidth, boxHeight, result)
-                  : ReadStandardInput(input) &&
-                        TLibRawReader::ReadBuffer(input.data(), input.size(), request, boxWidth, boxHeight, result);
-    if (!read)
-        return 1;
-    uint8_t header[k_RawFrameHeaderSize];
-    WriteRawFrameHeader(result.Header, header);
-    if (!WriteAll(header, sizeof(header)) || !WriteAll(result.Data, size_t(result.Header.PayloadSize)))
-        return 2;
-    return 0;
+    for (;;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, 1, idleMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A failed poll lets the read below find out what is wrong.
+        return ready != 0;
+    }
+}
+
+int Serve(int idleMs)
+{
+    for (;;) {
+        if (!AwaitRequest(idleMs))
+            return k_ExitDone;
+        uint8_t bytes[k_RawRequestHeaderSize];
+        const TRead read = ReadExactly(bytes, sizeof(bytes));
+        if (read == TRead::End)
+            return k_ExitDone;
+        TRawRequestHeader request;
+        if (read == TRead::Broken || !ReadRawRequestHeader(bytes, request))
+            return k_ExitBroken;
+        std::vector<uint8_t> payload(size_t(request.PayloadSize));
+        if (ReadExactly(payload.data(), payload.size()) != TRead::Whole)
+            return k_ExitBroken;
+        // Each file's LibRaw buffers go before the next file is read.
+        TRawResult result;
+        const bool decoded = Decode(request, payload, result);
+        if (!Answer(result, decoded))
+            return k_ExitBroken;
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // The process ends here: tearing down LibRaw's buffers would only cost time.
-    _exit(Run(argc, argv));
+    int idleMs = 0;
+    // The process ends here: tearing down what is left would only cost time.
+    _exit(argc == 2 && ParseIdleMs(argv[1], idleMs) ? Serve(idleMs) : k_ExitBroken);
 }
