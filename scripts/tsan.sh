@@ -37,7 +37,10 @@ norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
   norandom=(setarch "$(uname -m)" -R)
 fi
-export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+# Some tests fork a child that starts threads of its own; the detector would
+# end such a child ("starting new threads after multi-threaded fork"), though
+# a forked child shares no memory with its parent to race on.
+export TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 history_size=4 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen
 # The raw decoding helper runs under an address-space limit that the race
 # detector's own reservations exceed, so a race-checked helper cannot start:
