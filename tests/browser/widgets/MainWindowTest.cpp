@@ -164,6 +164,16 @@ protected:
         return *m_window;
     }
 
+    // The test's folders lie below /tmp, which a new catalogue excludes: the
+    // list is emptied, handed to the scanner, and the scanner starts at once.
+    void ScanEverything(TfmMain &window)
+    {
+        TDataBaseHelper db(DM->ArchDatabase());
+        window.Excluded().Replace(db, {});
+        window.LoadExcludedFolders();
+        window.Scanner()->SetStartDelay(0);
+    }
+
     // The mount table: the root file system and the extra lines given.
     void WriteMounts(const QStringList &extra)
     {
@@ -674,10 +684,7 @@ TEST_F(MainWindowTest, TheIndicatorsHintNamesTheFolderBeingScannedNow)
     const QString first = test::MakeTempFolder(QStringLiteral("first")) + QLatin1Char('/');
     const QString second = test::MakeTempFolder(QStringLiteral("second")) + QLatin1Char('/');
     TfmMain &window = Window();
-    TDataBaseHelper db(DM->ArchDatabase());
-    window.Excluded().Replace(db, {});
-    window.LoadExcludedFolders(); // the scanner gets the emptied list
-    window.Scanner()->SetStartDelay(0);
+    ScanEverything(window);
     window.ScanIndicator()->SetDelay(60000);
     window.show();
     auto *indicator = window.findChild<QProgressBar *>(QStringLiteral("pbScanImages"));
@@ -741,10 +748,8 @@ TEST_F(MainWindowTest, CatalogueNoticesReachThePanels)
     const QString folder = test::MakeTempFolder(QStringLiteral("shown")) + QLatin1Char('/');
     TRegestrySettings().SetLeftPath(folder);
     TfmMain &window = Window();
+    ScanEverything(window);
     TDataBaseHelper db(DM->ArchDatabase());
-    window.Excluded().Replace(db, {});
-    window.LoadExcludedFolders(); // the scanner gets the emptied list
-    window.Scanner()->SetStartDelay(0);
     window.show();
     ASSERT_EQ(window.PanelFolder(0), folder);
     TCustomPicaView *list = window.LeftPanel()->List();
@@ -900,10 +905,7 @@ TEST_F(MainWindowTest, PicturesMovedBetweenShownFoldersLeaveOneViewAndShowInTheO
     settings.SetLeftPath(from);
     settings.SetRightPath(to);
     TfmMain &window = Window();
-    TDataBaseHelper db(DM->ArchDatabase());
-    window.Excluded().Replace(db, {});
-    window.LoadExcludedFolders(); // the scanner gets the emptied list
-    window.Scanner()->SetStartDelay(0);
+    ScanEverything(window);
     window.show();
     TCustomPicaView *left = window.LeftPanel()->List();
     TCustomPicaView *right = window.RightPanel()->List();
@@ -937,10 +939,8 @@ TEST_F(MainWindowTest, ADropOntoAFolderOfTheTreeLeavesTreeAndViewOnOneFolder)
     ASSERT_TRUE(test::Photo(42, 640, 480).save(to + QStringLiteral("own.jpg"), "JPG"));
     TRegestrySettings().SetLeftPath(from);
     TfmMain &window = Window();
+    ScanEverything(window);
     TDataBaseHelper db(DM->ArchDatabase());
-    window.Excluded().Replace(db, {});
-    window.LoadExcludedFolders(); // the scanner gets the emptied list
-    window.Scanner()->SetStartDelay(0);
     window.show();
     TFrPanel *panel = window.LeftPanel();
     TCustomPicaView *list = panel->List();
@@ -979,10 +979,7 @@ TEST_F(MainWindowTest, APictureRenamedByAnotherProgramShowsUnderItsNewName)
     ASSERT_TRUE(test::Photo(31, 640, 480).save(folder + QStringLiteral("before.jpg"), "JPG"));
     TRegestrySettings().SetLeftPath(folder);
     TfmMain &window = Window();
-    TDataBaseHelper db(DM->ArchDatabase());
-    window.Excluded().Replace(db, {});
-    window.LoadExcludedFolders(); // the scanner gets the emptied list
-    window.Scanner()->SetStartDelay(0);
+    ScanEverything(window);
     window.show();
     TCustomPicaView *list = window.LeftPanel()->List();
     window.ScanFolder(folder);
