@@ -70,7 +70,7 @@ QImage MakePhoto(int width, int height, unsigned seed)
     return image;
 }
 
-bool RunProgram(const std::vector<std::string> &args)
+int RunProgramExitCode(const std::vector<std::string> &args)
 {
     std::vector<char *> argv;
     argv.reserve(args.size() + 1);
@@ -79,10 +79,39 @@ bool RunProgram(const std::vector<std::string> &args)
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
+        return -1;
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+bool RunProgram(const std::vector<std::string> &args)
+{
+    return RunProgramExitCode(args) == 0;
+}
+
+bool RunDjpegScale8(const QString &path)
+{
+    // djpeg's exit code for "decoded, with warnings".
+    constexpr int k_DjpegWarning = 2;
+    const int code =
+        RunProgramExitCode({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()});
+    return code == 0 || code == k_DjpegWarning;
+}
+
+TPeerRun RunDjpegPerFile(const QStringList &files)
+{
+    TPeerRun run;
+    for (const QString &path : files) {
+        const auto start = Clock::now();
+        if (!RunDjpegScale8(path))
+            continue;
+        run.Ms += Ms(Clock::now() - start);
+        run.Decoded << path;
+        ++run.Processes;
+    }
+    return run;
 }
 
 QStringList PreparePhotos(const QString &cache, int count)
@@ -160,6 +189,41 @@ int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList 
         ++processes;
     }
     return processes;
+}
+
+TPeerRun RunPeerOverFiles(const std::vector<std::string> &args, const QStringList &files)
+{
+    TPeerRun run;
+    auto start = Clock::now();
+    run.Processes = RunProgramOverFiles(args, files);
+    run.Ms = Ms(Clock::now() - start);
+    if (run.Processes > 0) {
+        run.Decoded = files;
+        return run;
+    }
+    // A tool over many files goes on past one it cannot read but then fails
+    // as a whole, and its outputs do not say which input failed (two
+    // sub-folders may hold the same name): each file alone tells.
+    for (const QString &path : files) {
+        std::vector<std::string> one = args;
+        one.push_back(QFile::encodeName(path).toStdString());
+        if (RunProgram(one))
+            run.Decoded << path;
+    }
+    run.Ms = 0;
+    if (run.Decoded.isEmpty())
+        return run;
+    start = Clock::now();
+    run.Processes = RunProgramOverFiles(args, run.Decoded);
+    run.Ms = Ms(Clock::now() - start);
+    if (run.Processes == 0)
+        run.Decoded.clear();
+    return run;
+}
+
+QString DecodedNote(const char *peer, const TPeerRun &run, qsizetype total)
+{
+    return QStringLiteral("%1 decoded %2 of %3 files").arg(QLatin1String(peer)).arg(run.Decoded.size()).arg(total);
 }
 
 QStringList FindJpegs(const QString &folder)

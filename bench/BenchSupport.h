@@ -54,15 +54,46 @@ QStringList PreparePhotos(const QString &cache, int count);
 // bytes is the card's size. Empty when a file cannot be written.
 QStringList MakeCard(const QString &folder, int count, qint64 &bytes);
 
-// Runs a program (no shell) and waits; true when it ended with exit code 0.
-// The time includes its start, as a user of the tool would pay it.
+// Runs a program (no shell) and waits; answers its exit code, or -1 when it
+// did not start or was ended by a signal. The time includes its start, as a
+// user of the tool would pay it.
+int RunProgramExitCode(const std::vector<std::string> &args);
+
+// True when the program ended with exit code 0.
 bool RunProgram(const std::vector<std::string> &args);
+
+// `djpeg -scale 1/8` on one file into /dev/null; true when it decoded the
+// file. djpeg exits 2 when it decoded with a warning (stray bytes before a
+// marker, a cut-off end), which real camera files often give: that is a
+// decode, not a failure.
+bool RunDjpegScale8(const QString &path);
+
+// What a peer tool did over a benchmark's set: the files it decoded (in the
+// set's order) and its time on them alone, so a file it cannot read neither
+// drops its comparison nor adds to its time.
+struct TPeerRun
+{
+    QStringList Decoded;
+    double Ms = 0;
+    int Processes = 0; // the processes of the timed run; 0 when it decoded nothing
+};
+
+// djpeg once per file, each file timed on its own.
+TPeerRun RunDjpegPerFile(const QStringList &files);
 
 // Runs a tool that takes many files in one call over all of them, as a user
 // runs it on a folder: the files follow the fixed arguments. Only a list too
 // long for one command line is split; answers the processes it took (0 when
 // one of them failed).
 int RunProgramOverFiles(const std::vector<std::string> &args, const QStringList &files);
+
+// RunProgramOverFiles timed; when the tool fails, it is run on each file alone
+// to find the files it decodes and timed again over those.
+TPeerRun RunPeerOverFiles(const std::vector<std::string> &args, const QStringList &files);
+
+// "djpeg decoded 5 of 6 files": the part of a `#` line that says what a peer
+// was timed on.
+QString DecodedNote(const char *peer, const TPeerRun &run, qsizetype total);
 
 // The JPEG files below a folder, sub-folders included (hidden ones left out,
 // as the scanner leaves them), sorted by path: the set every tool of a photo

@@ -214,35 +214,33 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the scanner catalogued %d of the %lld files\n", scanned,
                      static_cast<long long>(files.size()));
 
-    bool djpegOk = true;
-    const auto djpegStart = Clock::now();
-    for (const QString &path : files)
-        djpegOk =
-            RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
-            djpegOk;
-    const double djpegSeconds = Seconds(Clock::now() - djpegStart);
+    const TPeerRun djpeg = RunDjpegPerFile(files);
+    const double djpegSeconds = djpeg.Ms / 1000.0;
+    const bool djpegOk = !djpeg.Decoded.isEmpty();
 
     const QString vipsFolder = work.path() + QStringLiteral("/vips");
     QDir().mkpath(vipsFolder);
     const std::string vipsOut = QFile::encodeName(vipsFolder + QStringLiteral("/%s.jpg")).toStdString();
-    const auto vipsStart = Clock::now();
-    const int vipsProcesses = RunProgramOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
-    const double vipsSeconds = Seconds(Clock::now() - vipsStart);
-    const bool vipsOk = vipsProcesses > 0;
+    const TPeerRun vips = RunPeerOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
+    const double vipsSeconds = vips.Ms / 1000.0;
+    const bool vipsOk = !vips.Decoded.isEmpty();
 
-    const double n = double(files.size());
+    const qsizetype n = files.size();
     const double ours = scanned / scanSeconds;
-    std::printf("# scan_vs_djpeg and scan_vs_vips over %s, the same files for every tool\n", qPrintable(set));
-    std::printf("scanned %d files in %.2f s; djpeg (%lld processes) %.2f s; vipsthumbnail (%d process%s) %.2f s\n",
-                scanned, scanSeconds, static_cast<long long>(files.size()), djpegSeconds, vipsProcesses,
-                vipsProcesses == 1 ? "" : "es", vipsSeconds);
+    const bool sameFiles = djpeg.Decoded.size() == n && vips.Decoded.size() == n;
+    std::printf("# scan_vs_djpeg and scan_vs_vips over %s, %s; %s, %s\n", qPrintable(set),
+                sameFiles ? "the same files for every tool" : "each peer's rate over the files it decoded",
+                qPrintable(DecodedNote("djpeg", djpeg, n)), qPrintable(DecodedNote("vipsthumbnail", vips, n)));
+    std::printf("scanned %d files in %.2f s; djpeg (%d processes) %.2f s; vipsthumbnail (%d process%s) %.2f s\n",
+                scanned, scanSeconds, djpeg.Processes, djpegSeconds, vips.Processes, vips.Processes == 1 ? "" : "es",
+                vipsSeconds);
     std::printf("BENCH scan_files_per_second %.1f files/s\n", ours);
     if (djpegOk)
-        std::printf("BENCH scan_vs_djpeg %.2f x\n", ours / (n / djpegSeconds));
+        std::printf("BENCH scan_vs_djpeg %.2f x\n", ours / (double(djpeg.Decoded.size()) / djpegSeconds));
     else
         std::fprintf(stderr, "djpeg did not run\n");
     if (vipsOk)
-        std::printf("BENCH scan_vs_vips %.2f x\n", ours / (n / vipsSeconds));
+        std::printf("BENCH scan_vs_vips %.2f x\n", ours / (double(vips.Decoded.size()) / vipsSeconds));
     else
         std::fprintf(stderr, "vipsthumbnail did not run\n");
 

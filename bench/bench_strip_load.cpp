@@ -110,17 +110,15 @@ int main(int argc, char **argv)
     std::sort(passes.begin(), passes.end());
     const double oursPerFile = passes[passes.size() / 2] / double(files.size());
 
+    // A first pass finds the files djpeg decodes; each is timed on its own.
+    const TPeerRun djpegFirst = RunDjpegPerFile(files);
     double djpeg = 0;
-    bool djpegOk = true;
-    for (const QString &path : files) {
-        const std::string file = QFile::encodeName(path).toStdString();
-        djpeg += MedianMs(rounds, [&] {
-            djpegOk = RunProgram({"djpeg", "-scale", "1/8", "-outfile", "/dev/null", file}) && djpegOk;
-        });
-    }
-    const double djpegPerFile = djpeg / double(files.size());
-    std::printf("# %d photos: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file\n", int(files.size()),
-                oursPerFile, djpegPerFile);
+    for (const QString &path : djpegFirst.Decoded)
+        djpeg += MedianMs(rounds, [&] { RunDjpegScale8(path); });
+    const bool djpegOk = !djpegFirst.Decoded.isEmpty();
+    const double djpegPerFile = djpegOk ? djpeg / double(djpegFirst.Decoded.size()) : 0;
+    std::printf("# %d photos: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file; %s\n", int(files.size()),
+                oursPerFile, djpegPerFile, qPrintable(DecodedNote("djpeg", djpegFirst, files.size())));
     std::printf("BENCH strip_load_files_per_second %.1f files/s\n", 1000.0 / oursPerFile);
     if (!djpegOk) {
         std::fprintf(stderr, "djpeg did not run\n");

@@ -64,8 +64,7 @@ int main(int argc, char **argv)
     }
 
     const int rounds = quick ? 3 : 5;
-    bool ok = true, djpegOk = true;
-    int vipsProcesses = 0;
+    bool ok = true;
     auto makeStreams = [&](const QString &path) {
         TThumbnailStreams streams;
         return CreateThumbnailStreams(path, streams) && streams.Small.startsWith("BM") &&
@@ -76,36 +75,45 @@ int main(int argc, char **argv)
         for (const QString &path : files)
             ok = makeStreams(path) && ok;
     });
-    const double djpeg = MedianMs(rounds, [&] {
-        for (const QString &path : files)
-            djpegOk = RunProgram(
-                          {"djpeg", "-scale", "1/8", "-outfile", "/dev/null", QFile::encodeName(path).toStdString()}) &&
-                      djpegOk;
-    });
+    // A first pass finds the files each peer decodes; the rounds time it on those.
+    const TPeerRun djpegFirst = RunDjpegPerFile(files);
+    const QStringList &djpegFiles = djpegFirst.Decoded;
+    const double djpeg = MedianMs(rounds, [&] { RunDjpegPerFile(djpegFiles); });
+    const TPeerRun vipsFirst = RunPeerOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
+    int vipsProcesses = vipsFirst.Processes;
     const double vips = MedianMs(rounds, [&] {
-        const int processes = RunProgramOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, files);
-        vipsProcesses = vipsProcesses == 0 && processes > 0 ? processes : std::min(vipsProcesses, processes);
+        const int processes = RunProgramOverFiles({"vipsthumbnail", "-s", "300", "-o", vipsOut}, vipsFirst.Decoded);
+        vipsProcesses = std::min(vipsProcesses, processes);
     });
-    const bool vipsOk = vipsProcesses > 0;
+    const bool djpegOk = !djpegFiles.isEmpty();
+    const bool vipsOk = !vipsFirst.Decoded.isEmpty() && vipsProcesses > 0;
     if (!ok) {
         std::fprintf(stderr, "making the thumbnail streams failed\n");
         return 1;
     }
-    const double n = double(files.size());
-    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, the same files for every tool\n", qPrintable(set));
+    const qsizetype n = files.size();
+    const bool sameFiles = djpegFiles.size() == n && vipsFirst.Decoded.size() == n;
+    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, %s; %s, %s\n", qPrintable(set),
+                sameFiles ? "the same files for every tool" : "each peer's time per file over the files it decoded",
+                qPrintable(DecodedNote("djpeg", djpegFirst, n)),
+                qPrintable(DecodedNote("vipsthumbnail", vipsFirst, n)));
     std::printf("whole set: ours %.1f ms; djpeg -scale 1/8 (%lld processes) %.1f ms; vipsthumbnail (%d process%s) "
                 "%.1f ms\n",
-                ours, static_cast<long long>(files.size()), djpeg, vipsProcesses, vipsProcesses == 1 ? "" : "es", vips);
-    std::printf("BENCH thumbnail_ms_per_file %.2f ms\n", ours / n);
+                ours, static_cast<long long>(djpegFiles.size()), djpeg, vipsProcesses, vipsProcesses == 1 ? "" : "es",
+                vips);
+    const double oursPerFile = ours / double(n);
+    std::printf("BENCH thumbnail_ms_per_file %.2f ms\n", oursPerFile);
     if (djpegOk) {
-        std::printf("BENCH djpeg_scale8_ms_per_file %.2f ms\n", djpeg / n);
-        std::printf("BENCH thumbnail_vs_djpeg %.2f x\n", ours / djpeg);
+        const double djpegPerFile = djpeg / double(djpegFiles.size());
+        std::printf("BENCH djpeg_scale8_ms_per_file %.2f ms\n", djpegPerFile);
+        std::printf("BENCH thumbnail_vs_djpeg %.2f x\n", oursPerFile / djpegPerFile);
     } else {
         std::fprintf(stderr, "djpeg did not run\n");
     }
     if (vipsOk) {
-        std::printf("BENCH vipsthumbnail_ms_per_file %.2f ms\n", vips / n);
-        std::printf("BENCH thumbnail_vs_vips %.2f x\n", ours / vips);
+        const double vipsPerFile = vips / double(vipsFirst.Decoded.size());
+        std::printf("BENCH vipsthumbnail_ms_per_file %.2f ms\n", vipsPerFile);
+        std::printf("BENCH thumbnail_vs_vips %.2f x\n", oursPerFile / vipsPerFile);
     } else {
         std::fprintf(stderr, "vipsthumbnail did not run\n");
     }
