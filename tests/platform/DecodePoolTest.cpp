@@ -1,0 +1,128 @@
+#include "platform/DecodePool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+// Holds the pool's threads until the test lets them go.
+class TGate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void WaitForWaiting(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_waiting >= count; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_open = false;
+};
+
+TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
+{
+    TDecodePool pool(3);
+    TGate gate;
+    std::mutex lock;
+    std::set<std::thread::id> threads;
+    std::vector<int> priorities;
+    std::vector<std::shared_ptr<TDecodeJob>> jobs;
+    jobs.reserve(3);
+    for (int i = 0; i < 3; ++i)
+        jobs.push_back(pool.Submit([&] {
+            {
+                std::lock_guard guard(lock);
+                threads.insert(std::this_thread::get_id());
+                priorities.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+            }
+            gate.Pass();
+        }));
+    // All three wait in the gate together: three threads, not one after another.
+    gate.WaitForWaiting(3);
+    gate.Open();
+    for (const auto &job : jobs)
+        EXPECT_TRUE(job->Wait());
+    EXPECT_EQ(threads.size(), 3U);
+    EXPECT_EQ(priorities, (std::vector<int>{19, 19, 19}));
+}
+
+TEST(DecodePool, AJobGivenUpBeforeAThreadTookItNeverRuns)
+{
+    TDecodePool pool(1);
+    TGate gate;
+    auto busy = pool.Submit([&] { gate.Pass(); });
+    gate.WaitForWaiting(1);
+    std::atomic<bool> ran{false};
+    auto queued = pool.Submit([&] { ran = true; });
+    EXPECT_TRUE(queued->Cancel());
+    EXPECT_FALSE(queued->Wait());
+    // A running job cannot be given up; it finishes.
+    EXPECT_FALSE(busy->Cancel());
+    gate.Open();
+    EXPECT_TRUE(busy->Wait());
+    auto after = pool.Submit([] {});
+    EXPECT_TRUE(after->Wait());
+    EXPECT_FALSE(ran.load());
+}
+
+TEST(DecodePool, DestructionGivesUpQueuedJobsAndLetsTheRunningOneEnd)
+{
+    TGate gate;
+    std::shared_ptr<TDecodeJob> running;
+    std::shared_ptr<TDecodeJob> queued;
+    std::atomic<bool> finished{false};
+    std::thread opener;
+    {
+        TDecodePool pool(1);
+        running = pool.Submit([&] {
+            gate.Pass();
+            finished = true;
+        });
+        gate.WaitForWaiting(1);
+        queued = pool.Submit([] {});
+        opener = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            gate.Open();
+        });
+    }
+    opener.join();
+    EXPECT_TRUE(finished.load());
+    EXPECT_TRUE(running->Finished());
+    EXPECT_FALSE(queued->Wait());
+}
+
+TEST(DecodePool, DefaultLeavesOneCoreFree)
+{
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    EXPECT_EQ(TDecodePool::DefaultThreadCount(), cores > 1 ? cores - 1 : 1);
+    EXPECT_EQ(TDecodePool().ThreadCount(), TDecodePool::DefaultThreadCount());
+}
+
+} // namespace
+} // namespace korvane
