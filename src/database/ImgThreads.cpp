@@ -6,6 +6,7 @@
 #include "database/DbConnection.h"
 #include "database/LibraryImageSource.h"
 #include "database/Log.h"
+#include "database/ScanEntry.h"
 #include "platform/AtomicFile.h"
 #include "platform/SpecialFolders.h"
 #include "safes/EncHelper.h"
@@ -35,6 +36,13 @@ namespace korvane {
 namespace {
 
 constexpr int k_ProgressRecount = 20;
+// Files of a pass kept ahead on the pool, per decoding thread: enough that
+// no thread waits for the next file, few enough that memory stays flat.
+constexpr size_t k_AheadPerThread = 2;
+// The most rows written in one transaction.
+constexpr size_t k_MaxBatch = 32;
+// How often a wait for the pool looks for a newer request or a stop.
+constexpr std::chrono::milliseconds k_WaitSlice{10};
 // The pause after a file still being written was put back in the queue.
 constexpr int k_InUsePauseMs = 50;
 
@@ -69,25 +77,10 @@ bool IsOpenForWriting(const QString &path)
     return writing;
 }
 
-// Decrypted working copies of safe files live in a private folder of the
-// session, never beside the safe file.
-// The private folder for decrypted working copies; empty when the session has
-// no private runtime folder, and then safe files are not opened at all.
-QString WorkFolder()
-{
-    const QString runtime = SpecialFolders::RuntimeFolder();
-    if (runtime.isEmpty())
-        return QString();
-    QString folder = runtime + QStringLiteral("/scan");
-    if (!QDir().mkpath(folder))
-        return QString();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return folder;
-}
-
+// Deciphered working copies left by a scanner that was killed.
 void RemoveLeftWorkFiles()
 {
-    const QString work = WorkFolder();
+    const QString work = ScanWorkFolder();
     if (work.isEmpty())
         return;
     QDir folder(work);
@@ -535,17 +528,15 @@ void TImgThread::ForgetVanishedFolder(const QString &path)
         return;
     TIntegerList ids;
     db.GetDeletedFileLst(folderId, TFileRecArray(), ids);
-    for (int i = 0; i < ids.Count(); ++i) {
-        m_currentItemId = ids.GetId(i);
-        SendRefreshMessage(rtDelete);
-    }
+    for (int i = 0; i < ids.Count(); ++i)
+        SendRefreshMessage(ids.GetId(i), rtDelete);
 }
 
 void TImgThread::ForgetVanishedPath(TDataBaseHelper &db, const QString &path)
 {
-    m_currentItemId = db.MarkFileDeleted(path);
-    if (m_currentItemId != -1) {
-        SendRefreshMessage(rtDelete);
+    const int itemId = db.MarkFileDeleted(path);
+    if (itemId != -1) {
+        SendRefreshMessage(itemId, rtDelete);
         return;
     }
     // The watcher reports a folder removed or renamed by its path as well:
@@ -561,10 +552,8 @@ void TImgThread::ForgetVanishedPath(TDataBaseHelper &db, const QString &path)
         return;
     TIntegerList ids;
     db.MarkFolderTreeDeleted(path, ids);
-    for (int i = 0; i < ids.Count(); ++i) {
-        m_currentItemId = ids.GetId(i);
-        SendRefreshMessage(rtDelete);
-    }
+    for (int i = 0; i < ids.Count(); ++i)
+        SendRefreshMessage(ids.GetId(i), rtDelete);
 }
 
 void TImgThread::LoadImagesFromFolder(const QString &item)
@@ -619,10 +608,8 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
         folderId = db.GetOrAddFolder(folder);
         TIntegerList ids;
         db.GetDeletedFileLst(folderId, files, ids);
-        for (int i = 0; i < ids.Count(); ++i) {
-            m_currentItemId = ids.GetId(i);
-            SendRefreshMessage(rtDelete);
-        }
+        for (int i = 0; i < ids.Count(); ++i)
+            SendRefreshMessage(ids.GetId(i), rtDelete);
     } else {
         if (!QFileInfo::exists(path)) {
             ForgetVanishedPath(db, path);
@@ -638,148 +625,283 @@ void TImgThread::LoadImagesFromFolder(const QString &item)
         folderId = db.GetOrAddFolder(folder);
     }
 
-    for (const TFileRec &file : files) {
-        if (Terminated())
-            return;
-        if (m_worker.Superseded(m_generation))
-            return;
-        if (IndexFile(file, folderId, folder) == irInUse) {
-            // Taken up again behind everything queued, once it is written.
-            if (!isFolder) {
-                PostponeItem(item);
-                return;
-            }
-            QueueItem(QStringLiteral("!") + file.FullPath, false);
-        }
-    }
+    if (IndexFiles(files, folderId, folder, item, !isFolder) != TPassEnd::Complete)
+        return;
     if (folderId != -1)
         db.SetFolderScanned(folderId);
     RemoveItem(item);
 }
 
-// --- TImgThread: one file ---------------------------------------------------
+// --- TImgThread: the files of a request --------------------------------------
 
-TImgThread::TIndexResult TImgThread::IndexFile(const TFileRec &listed, int folderId, const QString &folder)
+TImgThread::TPassEnd TImgThread::IndexFiles(const TFileRecArray &files, int folderId, const QString &folder,
+                                            const QString &item, bool single)
 {
+    TScanWindow window;
+    const size_t ahead = k_AheadPerThread * static_cast<size_t>(m_pool->ThreadCount()) + 1;
+    size_t next = 0;
+    for (;;) {
+        if (Terminated()) {
+            GiveUp(window);
+            return TPassEnd::Cut;
+        }
+        if (m_worker.Superseded(m_generation))
+            return CutShort(window, item, single);
+        while (window.size() < ahead && next < files.size())
+            window.push_back(Prepare(files[next++], folderId, folder, window));
+        if (window.empty())
+            return TPassEnd::Complete;
+        std::vector<std::shared_ptr<TScanEntry>> batch = TakeReady(window);
+        if (batch.empty()) {
+            // A newer request or a stop is seen while the pool works.
+            window.front()->Job->WaitFor(k_WaitSlice);
+            continue;
+        }
+        if (Finish(batch, item, single) == TPassEnd::Postponed) {
+            GiveUp(window);
+            return TPassEnd::Postponed;
+        }
+    }
+}
+
+std::vector<std::shared_ptr<TScanEntry>> TImgThread::TakeReady(TScanWindow &window)
+{
+    // The files ready in order go together into one transaction.
+    std::vector<std::shared_ptr<TScanEntry>> batch;
+    while (!window.empty() && batch.size() < k_MaxBatch && window.front()->Ready() && !window.front()->Abandoned) {
+        batch.push_back(std::move(window.front()));
+        window.pop_front();
+    }
+    return batch;
+}
+
+void TImgThread::GiveUp(TScanWindow &window)
+{
+    // A job under way ends on its own, and its entry with it.
+    for (const auto &entry : window)
+        if (entry->Job)
+            entry->Job->Cancel();
+    window.clear();
+}
+
+TImgThread::TPassEnd TImgThread::CutShort(TScanWindow &window, const QString &item, bool single)
+{
+    // The files the pool has started on are finished and written, as a
+    // single thread would finish its current file; those not started are
+    // given up and met again when the pass is taken up again.
+    for (const auto &entry : window)
+        if (entry->Job)
+            entry->Job->Cancel();
+    while (!window.empty() && !Terminated()) {
+        const std::shared_ptr<TScanEntry> &front = window.front();
+        if (front->Job && (!front->Job->Wait() || front->Abandoned))
+            break;
+        std::vector<std::shared_ptr<TScanEntry>> batch = TakeReady(window);
+        if (Finish(batch, item, single) == TPassEnd::Postponed) {
+            GiveUp(window);
+            return TPassEnd::Postponed;
+        }
+    }
+    GiveUp(window);
+    return TPassEnd::Cut;
+}
+
+std::shared_ptr<TScanEntry> TImgThread::Prepare(const TFileRec &listed, int folderId, const QString &folder,
+                                                const TScanWindow &window)
+{
+    auto entry = std::make_shared<TScanEntry>();
+    TScannedItem &item = entry->Item;
+    item.File = listed;
+    item.Folder = folder;
+    item.FolderId = folderId;
     {
         std::lock_guard guard(m_statusLock);
         m_currentFile = listed.FullPath;
     }
-    m_currentItemId = -1;
-    if (folderId == -1)
-        return irDone;
     // The file as it is now: a long folder pass lists it well before it
     // comes up.
-    TFileRec file = listed;
-    if (!GetFileRec(listed.FullPath, file))
-        return irDone;
-    if (IsOpenForWriting(file.FullPath))
-        return irInUse;
+    if (folderId == -1 || !GetFileRec(listed.FullPath, item.File))
+        return entry;
+    if (IsOpenForWriting(item.File.FullPath)) {
+        entry->Kind = TScanEntry::ekInUse;
+        return entry;
+    }
     TEncHelper enc;
-    const QByteArray fingerprint = enc.GetFingerprint(file.FullPath);
-    if (fingerprint.isEmpty())
-        return irDone;
-    const bool isSafe = HasSafeExtension(file.FullPath);
-    TScannedItem item;
-    item.File = file;
-    item.Folder = folder;
-    item.FolderId = folderId;
-    QString password;
-    if (isSafe && !ResolveSafe(file.FullPath, fingerprint, item.SafeId, password))
-        return irDone;
+    entry->Fingerprint = enc.GetFingerprint(item.File.FullPath);
+    if (entry->Fingerprint.isEmpty())
+        return entry;
+    entry->Safe = HasSafeExtension(item.File.FullPath);
+    if (entry->Safe && !ResolveSafe(item.File.FullPath, entry->Fingerprint, item.SafeId, entry->Password))
+        return entry;
 
     TDataBaseHelper db(m_connection.get());
     db.SetOpenSafes(m_openSafes);
-    m_currentImageId = db.FindImageIdByHash(fingerprint, item.SafeId);
-    bool updated = false;
-
-    if (m_currentImageId != -1) {
+    item.ImageId = db.FindImageIdByHash(entry->Fingerprint, item.SafeId);
+    if (item.ImageId != -1) {
         // The common case of every rescan: the same contents under the same
         // name. One read tells, and nothing is written.
-        const TFolderItemRef named = db.FindFolderItem(folderId, WideExtractFileName(file.FullPath));
-        // The notice waits for the main thread, which takes the catalogue
-        // lock to handle it: it goes out only after the lock is released.
-        if (named.Id != -1 && named.ImageId == m_currentImageId && !named.Deleted) {
-            m_currentItemId = named.Id;
-            SendRefreshMessage(rtAdd);
-            return irDone;
+        const TFolderItemRef named = db.FindFolderItem(folderId, WideExtractFileName(item.File.FullPath));
+        if (named.Id != -1 && named.ImageId == item.ImageId && !named.Deleted) {
+            entry->Kind = TScanEntry::ekUnchanged;
+            entry->ItemId = named.Id;
+            return entry;
         }
-        const TItemStruct known = db.GetItem(QString(), -1, m_currentImageId);
+        entry->Kind = TScanEntry::ekKnown;
+        const TItemStruct known = db.GetItem(QString(), -1, item.ImageId);
         if (known.Id != -1) {
             item.Info.Width = known.Width;
             item.Info.Height = known.Height;
             item.Info.ExifDateTime = known.ExifDateTime;
             item.Info.Keywords = known.Keywords;
             item.Info.Camera = known.Camera;
-        } else {
-            QString work = file.FullPath;
-            QString temp;
-            if (isSafe) {
-                if (!OpenEncryptedFile(file.FullPath, password, temp))
-                    return irDone;
-                work = temp;
-            }
-            const bool ok = m_source->GetImageInfo(work, item.Info);
-            if (!temp.isEmpty())
-                QFile::remove(temp);
-            if (!ok)
-                return irDone;
+            return entry;
         }
-        if (StillBeingWritten(file))
-            return irInUse;
-        item.ImageId = m_currentImageId;
-        if (!db.Write([&] { return StoreItem(db, item, updated); }))
-            return irDone;
-        SendRefreshMessage(updated ? rtChange : rtAdd);
-        return irDone;
+    } else {
+        // A copy of a file still on the pool takes its thumbnails once
+        // they are written.
+        const auto twin = std::find_if(window.begin(), window.end(), [&](const auto &earlier) {
+            return (earlier->Kind == TScanEntry::ekNew || earlier->Kind == TScanEntry::ekTwin) &&
+                   earlier->Item.SafeId == item.SafeId && earlier->Fingerprint == entry->Fingerprint;
+        });
+        entry->Kind = twin == window.end() ? TScanEntry::ekNew : TScanEntry::ekTwin;
+        if (entry->Kind == TScanEntry::ekTwin)
+            return entry;
     }
+    // Read and decoded on the pool, with no lock held.
+    // A job the pool comes to after a newer request or a stop does nothing,
+    // as a single thread would not have gone on to its file.
+    entry->Job = m_pool->Submit([this, entry, generation = m_generation] {
+        if (Terminated() || m_worker.Superseded(generation))
+            entry->Abandoned = true;
+        else
+            entry->Decode(*m_source, m_decodeCount);
+    });
+    return entry;
+}
 
-    // New contents: read and decode once, with no lock held.
-    QString work = file.FullPath;
-    QString temp;
-    if (isSafe) {
-        if (!OpenEncryptedFile(file.FullPath, password, temp))
-            return irDone;
-        work = temp;
+void TImgThread::Settle(TScanEntry &entry) const
+{
+    const bool writes =
+        entry.Kind == TScanEntry::ekNew || entry.Kind == TScanEntry::ekKnown || entry.Kind == TScanEntry::ekTwin;
+    if (!writes)
+        return;
+    // Facts read from the file that could not be read are not written.
+    if (entry.WaitsForPool() && !entry.Decoded && entry.Kind == TScanEntry::ekKnown) {
+        entry.Kind = TScanEntry::ekSkip;
+        return;
     }
-    TThumbnailResult thumbs;
-    const bool made = m_source->MakeThumbnails(work, thumbs);
-    ++m_decodeCount;
-    if (!temp.isEmpty())
-        QFile::remove(temp);
     // Pictures of a file half-written are not kept, whether they came out
     // or not.
-    if (StillBeingWritten(file))
-        return irInUse;
-    if (!made || thumbs.Small.isEmpty())
-        return irDone;
-    if (isSafe) {
-        // Thumbnails of a safe's files never lie in the catalogue in the clear.
-        QByteArray small;
-        QByteArray large;
-        if (!enc.EncipherThumbnail(thumbs.Small, password, small) ||
-            !enc.EncipherThumbnail(thumbs.Large, password, large))
-            return irDone;
-        thumbs.Small = small;
-        thumbs.Large = large;
+    if (StillBeingWritten(entry.Item.File)) {
+        entry.Kind = TScanEntry::ekInUse;
+        return;
     }
-    if (!thumbs.Preview.isNull()) {
-        std::lock_guard guard(m_statusLock);
-        m_preview = thumbs.Preview;
-    }
+    if (entry.Kind == TScanEntry::ekNew && !entry.Decoded)
+        entry.Kind = TScanEntry::ekSkip;
+}
 
-    // The thumbnail row and the catalogue row in one transaction.
-    item.Info = thumbs.Info;
-    const bool stored = db.Write([&] {
-        item.ImageId = db.StoreImage(fingerprint, item.SafeId, thumbs.Small, thumbs.Large, file.DateTime);
-        return item.ImageId != -1 && StoreItem(db, item, updated);
-    });
-    if (!stored)
-        return irDone;
-    m_currentImageId = item.ImageId;
-    SendRefreshMessage(rtProgress);
-    SendRefreshMessage(updated ? rtChange : rtAdd);
-    return irDone;
+TImgThread::TPassEnd TImgThread::Finish(const std::vector<std::shared_ptr<TScanEntry>> &batch, const QString &item,
+                                        bool single)
+{
+    bool writes = false;
+    for (const auto &entry : batch) {
+        Settle(*entry);
+        writes = writes || entry->Kind == TScanEntry::ekNew || entry->Kind == TScanEntry::ekKnown ||
+                 entry->Kind == TScanEntry::ekTwin;
+    }
+    if (writes) {
+        // One transaction for the batch, each file in a savepoint of its
+        // own, so that one failing file costs only itself.
+        TDataBaseHelper db(m_connection.get());
+        db.SetOpenSafes(m_openSafes);
+        const bool committed = db.Write([&] {
+            for (const auto &entry : batch)
+                entry->Stored = db.Write([&] { return WriteEntry(db, *entry); });
+            return true;
+        });
+        if (!committed)
+            for (const auto &entry : batch)
+                entry->Stored = false;
+    }
+    // The notices go out after the commit: the window reads each row as it
+    // handles its notice.
+    for (const auto &entry : batch) {
+        if (entry->Kind == TScanEntry::ekInUse) {
+            // Taken up again behind everything queued, once it is written.
+            if (single) {
+                PostponeItem(item);
+                return TPassEnd::Postponed;
+            }
+            QueueItem(QStringLiteral("!") + entry->Item.File.FullPath, false);
+            continue;
+        }
+        Announce(*entry);
+    }
+    return TPassEnd::Complete;
+}
+
+bool TImgThread::WriteEntry(TDataBaseHelper &db, TScanEntry &entry)
+{
+    TScannedItem &item = entry.Item;
+    switch (entry.Kind) {
+    case TScanEntry::ekNew:
+        // The thumbnail row and the catalogue row together.
+        item.Info = entry.Thumbs.Info;
+        item.ImageId =
+            db.StoreImage(entry.Fingerprint, item.SafeId, entry.Thumbs.Small, entry.Thumbs.Large, item.File.DateTime);
+        if (item.ImageId == -1)
+            return false;
+        break;
+    case TScanEntry::ekTwin: {
+        // Written just before by the file it copies, in this transaction or
+        // an earlier one; a twin whose original failed fails with it.
+        item.ImageId = db.FindImageIdByHash(entry.Fingerprint, item.SafeId);
+        if (item.ImageId == -1)
+            return false;
+        const TItemStruct known = db.GetItem(QString(), -1, item.ImageId);
+        if (known.Id == -1)
+            return false;
+        item.Info.Width = known.Width;
+        item.Info.Height = known.Height;
+        item.Info.ExifDateTime = known.ExifDateTime;
+        item.Info.Keywords = known.Keywords;
+        item.Info.Camera = known.Camera;
+        break;
+    }
+    case TScanEntry::ekKnown:
+        break;
+    default:
+        return false;
+    }
+    entry.ItemId = StoreItem(db, item, entry.Updated);
+    return entry.ItemId != -1;
+}
+
+void TImgThread::Announce(const TScanEntry &entry)
+{
+    const QString &file = entry.Item.File.FullPath;
+    switch (entry.Kind) {
+    case TScanEntry::ekUnchanged:
+        SendRefreshMessage(entry.ItemId, rtAdd, file);
+        break;
+    case TScanEntry::ekNew:
+        if (!entry.Stored)
+            break;
+        if (!entry.Thumbs.Preview.isNull()) {
+            std::lock_guard guard(m_statusLock);
+            m_preview = entry.Thumbs.Preview;
+        }
+        SendRefreshMessage(entry.ItemId, rtProgress);
+        SendRefreshMessage(entry.ItemId, entry.Updated ? rtChange : rtAdd, file);
+        break;
+    case TScanEntry::ekKnown:
+    case TScanEntry::ekTwin:
+        if (entry.Stored)
+            SendRefreshMessage(entry.ItemId, entry.Updated ? rtChange : rtAdd, file);
+        break;
+    default:
+        break;
+    }
 }
 
 bool TImgThread::StillBeingWritten(const TFileRec &file) const
@@ -791,17 +913,15 @@ bool TImgThread::StillBeingWritten(const TFileRec &file) const
     return now.FileSize != file.FileSize || now.DateTime != file.DateTime || IsOpenForWriting(file.FullPath);
 }
 
-bool TImgThread::StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated)
+int TImgThread::StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated)
 {
-    m_currentItemId = -1;
     const qint64 id = db.StoreScannedItem(item, updated);
     if (id == -1)
-        return false;
+        return -1;
     // The folder was excluded while its pass ran: its rows are not kept.
     if (ExcludedVersion() != m_excludedVersionAtPass && IsExcluded(item.Folder))
-        return false;
-    m_currentItemId = static_cast<int>(id);
-    return true;
+        return -1;
+    return static_cast<int>(id);
 }
 
 bool TImgThread::ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password)
@@ -837,38 +957,7 @@ bool TImgThread::ResolveSafe(const QString &path, const QByteArray &fingerprint,
     return false;
 }
 
-bool TImgThread::OpenEncryptedFile(const QString &path, const QString &password, QString &tempFile)
-{
-    tempFile.clear();
-    TEncHelper enc;
-    TEncRec rec;
-    if (!enc.ReadTrailer(path, rec))
-        return false;
-    // The working copy keeps the image's extension: the image library tells
-    // some formats apart by it.
-    QString plainName = PlainNameFromTrailer(rec);
-    if (plainName.isEmpty())
-        plainName = WideExtractFileName(path).chopped(4);
-    const qsizetype dot = plainName.lastIndexOf(QLatin1Char('.'));
-    const QByteArray suffix = dot < 0 ? QByteArray() : plainName.mid(dot).toUtf8();
-    const QString work = WorkFolder();
-    if (work.isEmpty())
-        return false;
-    QByteArray name = QFile::encodeName(work) + "/scan-XXXXXX" + suffix;
-    const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    tempFile = QFile::decodeName(name);
-    if (!enc.DecryptFile(path, tempFile, password)) {
-        QFile::remove(tempFile);
-        tempFile.clear();
-        return false;
-    }
-    return true;
-}
-
-void TImgThread::SendRefreshMessage(TRefreshType kind)
+void TImgThread::SendRefreshMessage(int itemId, TRefreshType kind, const QString &file)
 {
     if (kind == rtProgress) {
         int count = 0;
@@ -887,10 +976,10 @@ void TImgThread::SendRefreshMessage(TRefreshType kind)
         std::lock_guard guard(m_statusLock);
         m_itemCount = count;
     }
-    if (kind == rtAdd && !QFileInfo::exists(GetCurrentFile()))
+    if (kind == rtAdd && !file.isEmpty() && !QFileInfo::exists(file))
         return;
-    if (m_currentItemId != -1 && m_receiver && !Terminated())
-        m_receiver->CatalogRefresh(m_currentItemId, kind);
+    if (itemId != -1 && m_receiver && !Terminated())
+        m_receiver->CatalogRefresh(itemId, kind);
 }
 
 } // namespace korvane

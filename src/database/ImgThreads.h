@@ -2,6 +2,7 @@
 
 #include "database/FileRec.h"
 #include "database/ScanImageSource.h"
+#include "platform/DecodePool.h"
 #include "platform/WorkerThread.h"
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace korvane {
 
@@ -22,6 +24,7 @@ class TDataBaseHelper;
 class TDbConnection;
 class TOpenSafeList;
 struct TScannedItem;
+struct TScanEntry;
 
 // What a catalogue notice tells about a row.
 enum TRefreshType {
@@ -82,7 +85,8 @@ private:
 };
 
 // The main program's scanner: one background thread that keeps the catalogue
-// in step with the disk. It works through a queue of requests:
+// in step with the disk, with a pool of decoding threads beside it. It works
+// through a queue of requests:
 //   "/folder"    that folder's files,
 //   "*/folder"   the folder and (queued behind) each of its subfolders,
 //   "!/path"     one changed file (a path that is a folder is scanned as one;
@@ -94,13 +98,19 @@ private:
 // after each step. An unchanged file costs one fingerprint and one look-up
 // and writes nothing.
 //
+// The scanner's thread alone serves the queue, looks files up and writes the
+// catalogue; it keeps a few files of the folder ahead on the decoding pool
+// (one thread per core less one), writes the rows of the files decoded by
+// then in one transaction, and announces them in the folder's order. A newer
+// request cuts a pass short after the files already decoded.
+//
 // A file still being written (open for writing by some process, or changed
 // while it was read) is not catalogued half-written: it is queued again at
 // the end and taken up once it is left alone.
 //
-// The thread has its own catalogue connection, runs at the lowest priority,
-// and never holds the catalogue lock or a transaction while it reads or
-// decodes a file. The queue survives a restart in "LastScan.tree".
+// The threads run at the lowest priority, have their own catalogue
+// connection, and never hold the catalogue lock or a transaction while a file
+// is read or decoded. The queue survives a restart in "LastScan.tree".
 class TImgThread
 {
 public:
@@ -125,6 +135,9 @@ public:
     void SetOpenSafes(const TOpenSafeList *safes) { m_openSafes = safes; }
     // The pause before the first request is served (1000 ms).
     void SetStartDelay(int ms) { m_startDelayMs = ms; }
+    // The number of decoding threads (one per core less one); set before
+    // the first request is served.
+    void SetDecodeThreads(int threads) { m_pool = std::make_unique<TDecodePool>(threads); }
 
     // Starts the thread (made suspended).
     void Resume();
@@ -165,10 +178,12 @@ public:
     quint64 CommitCount() const;
 
 private:
-    // How a file came out of IndexFile.
-    enum TIndexResult {
-        irDone,  // catalogued, known, or skipped
-        irInUse, // still being written: to be taken up again later
+    using TScanWindow = std::deque<std::shared_ptr<TScanEntry>>;
+    // How a pass over the files of a request ended.
+    enum class TPassEnd {
+        Complete,
+        Cut,       // stopped, or a newer request came: the request stays queued
+        Postponed, // a single changed file still being written went to the end
     };
 
     void Execute();
@@ -191,14 +206,32 @@ private:
     bool GetFileRec(const QString &path, TFileRec &rec) const;
     bool IsExcluded(const QString &path) const;
     quint64 ExcludedVersion() const { return m_excludedVersion.load(); }
-    TIndexResult IndexFile(const TFileRec &listed, int folderId, const QString &folder);
+    TPassEnd IndexFiles(const TFileRecArray &files, int folderId, const QString &folder, const QString &item,
+                        bool single);
+    std::vector<std::shared_ptr<TScanEntry>> TakeReady(TScanWindow &window);
+    void GiveUp(TScanWindow &window);
+    // A newer request came: the files the pool has started on are written,
+    // the rest given up.
+    TPassEnd CutShort(TScanWindow &window, const QString &item, bool single);
+    // Looks the file up and hands what it needs read to the pool.
+    std::shared_ptr<TScanEntry> Prepare(const TFileRec &listed, int folderId, const QString &folder,
+                                        const TScanWindow &window);
+    // Writes the rows of the entries in one transaction and announces them
+    // in order; Postponed when the single changed file went to the end.
+    TPassEnd Finish(const std::vector<std::shared_ptr<TScanEntry>> &batch, const QString &item, bool single);
+    // Takes the files the pool left unwritable, or changed meanwhile, out
+    // of the batch's writes.
+    void Settle(TScanEntry &entry) const;
+    bool WriteEntry(TDataBaseHelper &db, TScanEntry &entry);
+    void Announce(const TScanEntry &entry);
     bool StillBeingWritten(const TFileRec &file) const;
     bool ResolveSafe(const QString &path, const QByteArray &fingerprint, int &safeId, QString &password);
-    bool OpenEncryptedFile(const QString &path, const QString &password, QString &tempFile);
-    // Writes the file's row inside write; false when it is not kept (a
-    // failure, or its folder was excluded while the pass ran).
-    bool StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated);
-    void SendRefreshMessage(TRefreshType kind);
+    // Writes the file's row inside a write; its id, or -1 when it is not
+    // kept (a failure, or its folder was excluded while the pass ran).
+    int StoreItem(TDataBaseHelper &db, const TScannedItem &item, bool &updated);
+    // An added or unchanged row (rtAdd) is announced only while its file is
+    // there.
+    void SendRefreshMessage(int itemId, TRefreshType kind, const QString &file = QString());
 
     const QString m_catalogueFile;
     const QString m_commonFolder;
@@ -227,8 +260,6 @@ private:
     std::unique_ptr<TDbConnection> m_connection;
     quint64 m_closedCommits = 0;
     std::set<QByteArray> m_announcedSafes;
-    int m_currentItemId = -1;
-    int m_currentImageId = -1;
     int m_progressCounter = 0;
     quint64 m_excludedVersionAtPass = 0;
     bool m_itemPostponed = false;
@@ -238,6 +269,9 @@ private:
     // The queue of requests; a request stays in it while it is served, so
     // that a stop saves it with the rest.
     TWorkerThread<QString> m_worker;
+    // Last: its jobs use the source, the counter and the queue's generation,
+    // so its threads end first.
+    std::unique_ptr<TDecodePool> m_pool = std::make_unique<TDecodePool>();
 };
 
 } // namespace korvane

@@ -9,6 +9,12 @@ bool TDecodeJob::Wait()
     return m_state == TState::Ran;
 }
 
+bool TDecodeJob::WaitFor(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_done.wait_for(lock, limit, [this] { return m_state == TState::Ran || m_state == TState::Cancelled; });
+}
+
 bool TDecodeJob::Finished() const
 {
     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -19,6 +20,8 @@ public:
 
     // Waits until the job ran or was given up; true when it ran.
     bool Wait();
+    // Waits at most `limit`; true once it ran or was given up.
+    bool WaitFor(std::chrono::milliseconds limit);
     // True once it ran or was given up.
     bool Finished() const;
     // Gives the job up unless a thread has taken it; true when it will not run.

@@ -1,5 +1,6 @@
 #include "platform/DecodePool.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,10 +27,20 @@ TDecodePool::~TDecodePool()
         thread.join();
 }
 
+int TDecodePool::UsableCores()
+{
+    // The cores this process may run on, which a container or taskset may
+    // have narrowed, not every core of the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 int TDecodePool::DefaultThreadCount()
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::max(1, cores - 1);
+    return std::max(1, UsableCores() - 1);
 }
 
 std::shared_ptr<TDecodeJob> TDecodePool::Submit(std::function<void()> work)

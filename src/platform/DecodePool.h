@@ -31,6 +31,7 @@ public:
     TDecodePool(const TDecodePool &) = delete;
     TDecodePool &operator=(const TDecodePool &) = delete;
 
+    static int UsableCores();
     static int DefaultThreadCount();
     int ThreadCount() const { return m_threadCount; }
 

@@ -9,22 +9,26 @@
 #include "safes/Fingerprint.h"
 #include "safes/OpenSafeList.h"
 #include "support/ChildProcess.h"
+#include "support/ScopedHelperOptions.h"
 #include "support/TestImages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 using namespace korvane;
@@ -75,6 +79,20 @@ public:
         if (m_onSafeFound)
             m_onSafeFound(safeFile);
     }
+    // Waits until `count` notices of the kind came; false after 10 s.
+    bool WaitForNotices(TRefreshType kind, int count)
+    {
+        for (int i = 0; i < 5000; ++i) {
+            {
+                std::lock_guard guard(m_lock);
+                if (std::count_if(m_notices.begin(), m_notices.end(),
+                                  [&](const TNotice &n) { return n.Kind == kind; }) >= count)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
     std::vector<TNotice> Take()
     {
         std::lock_guard guard(m_lock);
@@ -111,9 +129,13 @@ protected:
         m_common = korvane::test::MakeTempFolder(QStringLiteral("common"));
     }
 
-    std::unique_ptr<TImgThread> NewScanner()
+    // One decoding thread serves the files strictly one after another, so
+    // that a test can stop the scanner at a chosen file; the tests of the
+    // pool ask for several.
+    std::unique_ptr<TImgThread> NewScanner(int decodeThreads = 1)
     {
         auto scanner = std::make_unique<TImgThread>(db.Path(), m_common, &m_receiver, &m_source);
+        scanner->SetDecodeThreads(decodeThreads);
         scanner->SetExcludedFolders(m_excluded);
         scanner->SetOpenSafes(&m_safes);
         scanner->SetStartDelay(0);
@@ -720,6 +742,8 @@ TEST_F(ImgThreadPassTest, AFolderExcludedDuringItsPassKeepsNoRowOrThumbnailFromT
     FillBig();
     auto scanner = NewScanner();
     AtDecode(2, [&] {
+        // The first file is written meanwhile; the exclusion comes after it.
+        ASSERT_TRUE(m_receiver.WaitForNotices(rtAdd, 1));
         TFolderListsLocker lock;
         m_excluded.append(P("big/"));
         scanner->SetExcludedFolders(m_excluded);
@@ -741,7 +765,10 @@ TEST_F(ImgThreadPassTest, AFolderSwappedIntoTheListDuringItsPassKeepsNoRowFromTh
     FillBig();
     m_excluded = {P("elsewhere/")};
     auto scanner = NewScanner();
-    AtDecode(2, [&] { scanner->SetExcludedFolders({P("big/")}); });
+    AtDecode(2, [&] {
+        ASSERT_TRUE(m_receiver.WaitForNotices(rtAdd, 1));
+        scanner->SetExcludedFolders({P("big/")});
+    });
     Scan(*scanner, P("big"));
 
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 1);
@@ -996,3 +1023,195 @@ TEST_F(ImgThreadTest, ScannerAndImporterWriteAtTheSameTimeWithoutLosingRows)
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES WHERE HASHCODE LIKE 'IMPORTER%'"), 300);
     EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 360);
 }
+
+namespace {
+
+// The scanner with several decoding threads whose decodes take their own
+// times, so that files finish out of the order they are served in.
+class ImgThreadPoolTest : public ImgThreadTest
+{
+protected:
+    static constexpr int k_Threads = 3;
+
+    void FillFolder(const QString &folder, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            WriteFile(P(QStringLiteral("%1/%2.jpg").arg(folder).arg(i)),
+                      QByteArray("picture ") + folder.toUtf8() + QByteArray::number(i));
+    }
+    // The folder's pictures in the order the directory lists them, which is
+    // the order the scanner takes them in.
+    QStringList ListingOrder(const QString &folder) const
+    {
+        QStringList files;
+        const QString path = P(folder);
+        DIR *dir = opendir(QFile::encodeName(path).constData());
+        if (!dir)
+            return files;
+        while (const dirent *entry = readdir(dir)) {
+            const QString name = QFile::decodeName(entry->d_name);
+            if (name.endsWith(QLatin1String(".jpg")))
+                files.append(path + QLatin1Char('/') + name);
+        }
+        closedir(dir);
+        return files;
+    }
+    // Every decode of a file in the folder takes `ms`.
+    void SlowDecodes(const QString &folder, int ms, std::function<void(int)> atDecode = {})
+    {
+        m_source.m_onDecode = [marker = QLatin1Char('/') + folder + QLatin1Char('/'), ms, atDecode,
+                               seen = std::make_shared<std::atomic<int>>(0)](const QString &file) {
+            if (!file.contains(marker))
+                return;
+            const int n = ++*seen;
+            if (atDecode)
+                atDecode(n);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        };
+    }
+    std::vector<int> RowsOf(const QStringList &files)
+    {
+        std::vector<int> rows;
+        rows.reserve(static_cast<size_t>(files.size()));
+        for (const QString &file : files)
+            rows.push_back(static_cast<int>(RowOf(file)));
+        return rows;
+    }
+    static std::vector<int> Added(const std::vector<TNotice> &notices)
+    {
+        std::vector<int> ids;
+        for (const TNotice &n : notices)
+            if (n.Kind == rtAdd)
+                ids.push_back(n.Id);
+        return ids;
+    }
+};
+
+TEST_F(ImgThreadPoolTest, RowsAreWrittenInBatchesAndAnnouncedInTheListingOrderThoughThreadsFinishOutOfIt)
+{
+    FillFolder(QStringLiteral("many"), 12);
+    const QStringList listing = ListingOrder(QStringLiteral("many"));
+    // The first file in the listing takes longest: the files behind it are
+    // decoded meanwhile and wait for it.
+    m_source.m_onDecode = [first = listing.first()](const QString &file) {
+        if (file == first)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto scanner = NewScanner(k_Threads);
+    Scan(*scanner, P("many"));
+
+    const std::vector<TNotice> notices = m_receiver.Take();
+    EXPECT_EQ(Added(notices), RowsOf(listing));
+    // Each row's thumbnail notice comes right before its own.
+    for (size_t i = 0; i < notices.size(); i += 2) {
+        ASSERT_LT(i + 1, notices.size());
+        EXPECT_EQ(notices[i], (TNotice{notices[i + 1].Id, rtProgress})) << i;
+    }
+    EXPECT_EQ(m_source.Decoded().size(), 12);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM IMAGES"), 12);
+    // The files that waited for the first one went into one transaction.
+    EXPECT_LT(scanner->CommitCount(), 12U);
+}
+
+TEST_F(ImgThreadPoolTest, AFrontRequestIsServedBeforeTheRestOfABusyPassAndEveryFileIsDecodedOnce)
+{
+    FillFolder(QStringLiteral("big"), 24);
+    FillFolder(QStringLiteral("urgent"), 1);
+    auto scanner = NewScanner(k_Threads);
+    SlowDecodes(QStringLiteral("big"), 10, [&](int n) {
+        if (n == 4)
+            scanner->AddFolder(P("urgent"));
+    });
+    scanner->AddFolder(P("big"));
+    scanner->Resume();
+    ASSERT_TRUE(scanner->WaitIdle(30000));
+
+    const std::vector<int> added = Added(m_receiver.Take());
+    const int urgent = static_cast<int>(RowOf(P("urgent/0.jpg")));
+    const auto at = std::find(added.begin(), added.end(), urgent);
+    ASSERT_NE(at, added.end());
+    // Only files the pool had started on went before it.
+    EXPECT_LE(at - added.begin(), 4 + 2 * k_Threads);
+    const QStringList decoded = m_source.Decoded();
+    EXPECT_EQ(decoded.size(), 25);
+    EXPECT_EQ(QSet<QString>(decoded.begin(), decoded.end()).size(), 25);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 25);
+    EXPECT_EQ(std::set<int>(added.begin(), added.end()).size(), 25U);
+}
+
+TEST_F(ImgThreadPoolTest, RescanMidBatchKeepsExactlyTheFilesThePoolHadStartedOn)
+{
+    FillFolder(QStringLiteral("big"), 12);
+    FillFolder(QStringLiteral("later"), 1);
+    auto scanner = NewScanner(k_Threads);
+    SlowDecodes(QStringLiteral("big"), 20, [&](int n) {
+        if (n == 3)
+            scanner->Rescan();
+    });
+    scanner->AddFolder(P("later"));
+    scanner->AddFolder(P("big"));
+    scanner->ProcessQueue();
+
+    const QStringList listing = ListingOrder(QStringLiteral("big"));
+    const QStringList decoded = m_source.Decoded();
+    const qsizetype started = decoded.size();
+    ASSERT_GE(started, 3);
+    EXPECT_LT(started, 12);
+    // The files started on are the first of the listing, and each was kept.
+    EXPECT_EQ(QSet<QString>(decoded.begin(), decoded.end()), QSet<QString>(listing.begin(), listing.begin() + started));
+    EXPECT_EQ(Added(m_receiver.Take()), RowsOf(listing.mid(0, started)));
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), started);
+    EXPECT_EQ(RowOf(P("later/0.jpg")), -1);
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+}
+
+TEST_F(ImgThreadPoolTest, AFileWrittenAgainWhileThePoolDecodesItIsTakenUpAgainWithItsNewContents)
+{
+    FillFolder(QStringLiteral("w"), 6);
+    const QString changed = P("w/2.jpg");
+    m_source.m_onDecode = [&, done = std::make_shared<std::atomic<bool>>(false)](const QString &file) {
+        if (file != changed || done->exchange(true))
+            return;
+        WriteFile(changed, "written again");
+        QFile f(changed);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    };
+    auto scanner = NewScanner(k_Threads);
+    Scan(*scanner, P("w"));
+
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 6);
+    EXPECT_EQ(m_source.Decoded().count(changed), 2);
+    EXPECT_EQ(db.Text("SELECT THUMBNAIL FROM IMAGES WHERE ID = (SELECT IMAGE_ID FROM ARCHIV WHERE "
+                      "FILENAME = '2.jpg')"),
+              QStringLiteral("large:written again"));
+    EXPECT_TRUE(scanner->QueueItems().isEmpty());
+}
+
+TEST_F(ImgThreadPoolTest, ARawHelperKilledByAFileCostsOnlyThatFile)
+{
+    // A helper that dies on every request, as one a crafted raw brings down.
+    const QString script = korvane::test::MakeTempFolder(QStringLiteral("helper")) + QStringLiteral("/crash.sh");
+    WriteFile(script, "#!/bin/sh\nkill -SEGV $$\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TRawHelperOptions options;
+    options.Program = script;
+    korvane::test::ScopedHelperOptions helper(options);
+    for (int i = 0; i < 4; ++i)
+        WriteFile(P(QStringLiteral("card/%1.jpg").arg(i)), korvane::test::MakeJpeg(64 * (i + 1), 48));
+    for (int i = 0; i < 3; ++i)
+        WriteFile(P(QStringLiteral("card/raw%1.nef").arg(i)),
+                  "not a picture the helper lives through " + QByteArray::number(i));
+    TLibraryImageSource library;
+    TImgThread scanner(db.Path(), m_common, &m_receiver, &library);
+    scanner.SetDecodeThreads(k_Threads);
+    scanner.SetStartDelay(0);
+    Scan(scanner, P("card"));
+
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV WHERE FILEEXT = '.JPG'"), 4);
+    EXPECT_EQ(db.Int("SELECT COUNT(*) FROM ARCHIV"), 4);
+    EXPECT_EQ(scanner.DecodeCount(), 7);
+    EXPECT_TRUE(scanner.QueueItems().isEmpty());
+}
+
+} // namespace

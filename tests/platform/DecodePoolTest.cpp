@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -119,7 +120,11 @@ TEST(DecodePool, DestructionGivesUpQueuedJobsAndLetsTheRunningOneEnd)
 
 TEST(DecodePool, DefaultLeavesOneCoreFree)
 {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    const int cores = CPU_COUNT(&set);
+    EXPECT_EQ(TDecodePool::UsableCores(), cores);
     EXPECT_EQ(TDecodePool::DefaultThreadCount(), cores > 1 ? cores - 1 : 1);
     EXPECT_EQ(TDecodePool().ThreadCount(), TDecodePool::DefaultThreadCount());
 }

@@ -4,6 +4,7 @@
 #include "platform/image/ImageSession.h"
 #include "platform/image/RawDecodeChild.h"
 #include "platform/rawdecode/LibRawReader.h"
+#include "support/ScopedHelperOptions.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -27,20 +28,6 @@ namespace {
 const QString k_Corpus = QStringLiteral(KV_RAW_CORPUS);
 const QString k_Crafted = k_Corpus + QStringLiteral("/raw-thumbnail-overflow.bin");
 const QString k_Source = k_Corpus + QStringLiteral("/preview.dng");
-
-// Runs one test with other helper options and puts the previous ones back.
-class ScopedHelperOptions
-{
-public:
-    explicit ScopedHelperOptions(const TRawHelperOptions &options) : m_saved(TRawDecodeChild::Options())
-    {
-        TRawDecodeChild::SetOptions(options);
-    }
-    ~ScopedHelperOptions() { TRawDecodeChild::SetOptions(m_saved); }
-
-private:
-    TRawHelperOptions m_saved;
-};
 
 TRawHelperOptions ScriptHelper(const QString &script, int timeoutMs = 60000)
 {
