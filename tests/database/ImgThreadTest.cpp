@@ -1057,7 +1057,7 @@ protected:
         return files;
     }
     // Every decode of a file in the folder takes `ms`.
-    void SlowDecodes(const QString &folder, int ms, std::function<void(int)> atDecode = {})
+    void SlowDecodes(const QString &folder, int ms, const std::function<void(int)> &atDecode = {})
     {
         m_source.m_onDecode = [marker = QLatin1Char('/') + folder + QLatin1Char('/'), ms, atDecode,
                                seen = std::make_shared<std::atomic<int>>(0)](const QString &file) {

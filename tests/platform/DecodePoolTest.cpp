@@ -1,4 +1,5 @@
 #include "platform/DecodePool.h"
+#include "support/Gate.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <set>
 #include <sched.h>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -16,35 +17,7 @@
 namespace korvane {
 namespace {
 
-// Holds the pool's threads until the test lets them go.
-class TGate
-{
-public:
-    void Pass()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void WaitForWaiting(int count)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_waiting >= count; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_waiting = 0;
-    bool m_open = false;
-};
+using test::TGate;
 
 TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
 {
@@ -62,10 +35,10 @@ TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
                 threads.insert(std::this_thread::get_id());
                 priorities.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
             }
-            gate.Pass();
+            gate.Arrive();
         }));
     // All three wait in the gate together: three threads, not one after another.
-    gate.WaitForWaiting(3);
+    ASSERT_TRUE(gate.WaitArrived(3));
     gate.Open();
     for (const auto &job : jobs)
         EXPECT_TRUE(job->Wait());
@@ -77,8 +50,8 @@ TEST(DecodePool, AJobGivenUpBeforeAThreadTookItNeverRuns)
 {
     TDecodePool pool(1);
     TGate gate;
-    auto busy = pool.Submit([&] { gate.Pass(); });
-    gate.WaitForWaiting(1);
+    auto busy = pool.Submit([&] { gate.Arrive(); });
+    ASSERT_TRUE(gate.WaitArrived(1));
     std::atomic<bool> ran{false};
     auto queued = pool.Submit([&] { ran = true; });
     EXPECT_TRUE(queued->Cancel());
@@ -102,10 +75,10 @@ TEST(DecodePool, DestructionGivesUpQueuedJobsAndLetsTheRunningOneEnd)
     {
         TDecodePool pool(1);
         running = pool.Submit([&] {
-            gate.Pass();
+            gate.Arrive();
             finished = true;
         });
-        gate.WaitForWaiting(1);
+        ASSERT_TRUE(gate.WaitArrived(1));
         queued = pool.Submit([] {});
         opener = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

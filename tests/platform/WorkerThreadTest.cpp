@@ -1,4 +1,5 @@
 #include "platform/WorkerThread.h"
+#include "support/Gate.h"
 
 #include "support/EventPump.h"
 
@@ -15,36 +16,7 @@ using korvane::test::PumpUntil;
 
 namespace {
 
-// A gate the worker waits at until the test opens it, so that a test can
-// act while a task is certainly under way.
-class TGate
-{
-public:
-    void Arrive()
-    {
-        std::unique_lock lock(m_mutex);
-        m_arrived = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    bool WaitArrived()
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_arrived; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_arrived = false;
-    bool m_open = false;
-};
+using korvane::test::TGate;
 
 // A worker that hands back each task doubled; task 0 waits at the gate first.
 struct TDoubler
