@@ -126,14 +126,15 @@ TEST(RawDecoder, CraftedThumbnailIsRefusedBeforeLibRawUnpacksIt)
         TRawResult result;
         EXPECT_FALSE(TLibRawReader::ReadBuffer(data, size_t(crafted.size()), request, 8, 8, result));
     }
-    // The file it was made from keeps its plain thumbnail.
+    // The file it was made from keeps its plain thumbnail, averaged down by
+    // a whole factor to what the box needs.
     const QByteArray source = ReadTestFile(k_Source);
     TRawResult result;
     ASSERT_TRUE(TLibRawReader::ReadBuffer(reinterpret_cast<const uint8_t *>(source.constData()), size_t(source.size()),
                                           TRawRequest::Decode, 8, 8, result));
     EXPECT_EQ(result.Header.Kind, TRawFrameKind::Pixels);
-    EXPECT_EQ(result.Header.PixelWidth, 16);
-    EXPECT_EQ(result.Header.PixelHeight, 21);
+    EXPECT_EQ(result.Header.PixelWidth, 8);
+    EXPECT_EQ(result.Header.PixelHeight, 10);
 }
 
 TEST(RawDecoder, DngDecodesThroughTheHelperWithSizeAndOrientation)
@@ -165,7 +166,8 @@ TEST(RawDecoder, DngDecodesThroughTheHelperWithSizeAndOrientation)
                                     QSize(100, 100), fromBytes));
     EXPECT_EQ(fromBytes.StoredSize, QSize(640, 480));
     EXPECT_EQ(fromBytes.Orientation, 6);
-    EXPECT_EQ(fromBytes.Image.size(), QSize(240, 180)); // the preview covers the box
+    // The 240 x 180 preview is twice what the box needs: half of it travels.
+    EXPECT_EQ(fromBytes.Image.size(), QSize(120, 90));
     EXPECT_EQ(Quadrants(OrientImage(fromBytes.Image, 6)).toStdString(), "RGWB");
 }
 

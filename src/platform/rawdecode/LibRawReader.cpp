@@ -7,6 +7,10 @@
 #include <libraw/libraw.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace korvane {
 
 namespace {
@@ -80,6 +84,52 @@ bool JpegCovers(const uint8_t *data, unsigned long size, ImageFit::TSides needed
     return read && width >= needed.Width && height >= needed.Height;
 }
 
+// Pixels far larger than the box asks for are averaged down by a whole
+// factor, still covering it, before they leave: a thumbnail then carries a
+// tenth of the bytes across the helper's socket and into the program, and
+// the program's own smooth scaling has less to do.
+void SetPixels(const uint8_t *data, int width, int height, int channels, ImageFit::TSides needed,
+               std::shared_ptr<const void> owner, TRawResult &out)
+{
+    const int factor = ImageFit::IsEmpty(needed)
+                           ? 1
+                           : std::min(width / std::max(1, needed.Width), height / std::max(1, needed.Height));
+    TRawFrameHeader &header = out.Header;
+    header.Kind = TRawFrameKind::Pixels;
+    header.Channels = channels;
+    if (factor < 2) {
+        header.PixelWidth = width;
+        header.PixelHeight = height;
+        out.Data = data;
+        out.Owner = std::move(owner);
+    } else {
+        const int w = width / factor, h = height / factor;
+        auto reduced = std::make_shared<std::vector<uint8_t>>(size_t(w) * size_t(h) * size_t(channels));
+        const size_t rowBytes = size_t(width) * size_t(channels);
+        const unsigned cells = unsigned(factor) * unsigned(factor);
+        uint8_t *d = reduced->data();
+        std::vector<unsigned> sums(size_t(w) * size_t(channels));
+        for (int y = 0; y < h; ++y) {
+            std::fill(sums.begin(), sums.end(), 0U);
+            for (int dy = 0; dy < factor; ++dy) {
+                const uint8_t *row = data + rowBytes * size_t(y * factor + dy);
+                for (int x = 0; x < w; ++x)
+                    for (int dx = 0; dx < factor; ++dx)
+                        for (int c = 0; c < channels; ++c)
+                            sums[size_t(x) * size_t(channels) + size_t(c)] +=
+                                row[(size_t(x) * size_t(factor) + size_t(dx)) * size_t(channels) + size_t(c)];
+            }
+            for (const unsigned sum : sums)
+                *d++ = uint8_t((sum + cells / 2) / cells);
+        }
+        header.PixelWidth = w;
+        header.PixelHeight = h;
+        out.Data = reduced->data();
+        out.Owner = reduced;
+    }
+    header.PayloadSize = uint64_t(header.PixelWidth) * uint64_t(header.PixelHeight) * uint64_t(channels);
+}
+
 bool TryPreview(const std::shared_ptr<TGuardedLibRaw> &raw, ImageFit::TSides needed, TRawResult &out)
 {
     if (raw->CheckThumbnail() != TGuardedLibRaw::TThumbnail::Plausible || raw->unpack_thumb() != LIBRAW_SUCCESS)
@@ -88,28 +138,23 @@ bool TryPreview(const std::shared_ptr<TGuardedLibRaw> &raw, ImageFit::TSides nee
     if (!thumb.thumb || thumb.tlength == 0)
         return false;
     const auto *data = reinterpret_cast<const uint8_t *>(thumb.thumb);
-    TRawFrameHeader &header = out.Header;
     if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
         if (!JpegCovers(data, thumb.tlength, needed))
             return false;
-        header.Kind = TRawFrameKind::Jpeg;
-        header.PayloadSize = thumb.tlength;
-    } else if (thumb.tformat == LIBRAW_THUMBNAIL_BITMAP) {
-        const int width = thumb.twidth, height = thumb.theight;
-        const int colors = thumb.tcolors == 1 ? 1 : 3;
-        if (width < needed.Width || height < needed.Height || !IsSaneImageSize(width, height) ||
-            size_t(thumb.tlength) < size_t(width) * size_t(height) * size_t(colors))
-            return false;
-        header.Kind = TRawFrameKind::Pixels;
-        header.PixelWidth = width;
-        header.PixelHeight = height;
-        header.Channels = colors;
-        header.PayloadSize = uint64_t(width) * uint64_t(height) * uint64_t(colors);
-    } else {
-        return false;
+        out.Header.Kind = TRawFrameKind::Jpeg;
+        out.Header.PayloadSize = thumb.tlength;
+        out.Data = data;
+        out.Owner = raw;
+        return true;
     }
-    out.Data = data;
-    out.Owner = raw;
+    if (thumb.tformat != LIBRAW_THUMBNAIL_BITMAP)
+        return false;
+    const int width = thumb.twidth, height = thumb.theight;
+    const int colors = thumb.tcolors == 1 ? 1 : 3;
+    if (width < needed.Width || height < needed.Height || !IsSaneImageSize(width, height) ||
+        size_t(thumb.tlength) < size_t(width) * size_t(height) * size_t(colors))
+        return false;
+    SetPixels(data, width, height, colors, needed, raw, out);
     return true;
 }
 
@@ -129,14 +174,7 @@ bool Develop(TGuardedLibRaw &raw, ImageFit::TSides stored, ImageFit::TSides need
         (image->colors != 3 && image->colors != 1) || !IsSaneImageSize(image->width, image->height) ||
         size_t(image->data_size) < size_t(image->width) * image->height * image->colors)
         return false;
-    TRawFrameHeader &header = out.Header;
-    header.Kind = TRawFrameKind::Pixels;
-    header.PixelWidth = image->width;
-    header.PixelHeight = image->height;
-    header.Channels = image->colors;
-    header.PayloadSize = uint64_t(image->width) * uint64_t(image->height) * uint64_t(image->colors);
-    out.Data = image->data;
-    out.Owner = image;
+    SetPixels(image->data, image->width, image->height, image->colors, needed, image, out);
     return true;
 }
 
