@@ -79,10 +79,14 @@ int main(int argc, char **argv)
     SyncObj = &sync;
 
     QStringList files;
+    QString below; // where the user's photos came from, for the # line
     if (!options.Photos.isEmpty()) {
         files = FindJpegs(options.Photos);
-        if (options.Quick && files.size() > 5)
+        const bool capped = options.Quick && files.size() > 5;
+        if (capped)
             files = files.mid(0, 5);
+        below = QStringLiteral(" below %1%2")
+                    .arg(options.Photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
     } else {
         files = PreparePhotos(options.Cache, options.Quick ? 5 : 20);
     }
@@ -135,9 +139,7 @@ int main(int argc, char **argv)
     const double djpegPerFile = djpegOk ? djpeg / double(djpegFirst.Decoded.size()) : 0;
     std::printf("# %d photos%s: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file; the loader catalogued %d "
                 "of %d files, %s%s\n",
-                int(files.size()),
-                qPrintable(options.Photos.isEmpty() ? QString() : QStringLiteral(" below ") + options.Photos),
-                oursPerFile, djpegPerFile, int(loaded.size()), int(files.size()),
+                int(files.size()), qPrintable(below), oursPerFile, djpegPerFile, int(loaded.size()), int(files.size()),
                 qPrintable(DecodedNote("djpeg", djpegFirst, files.size())),
                 loaded.size() == files.size() && djpegFirst.Decoded.size() == files.size()
                     ? ""
