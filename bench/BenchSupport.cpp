@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -29,6 +32,34 @@ QByteArray NumberedJpeg(const QByteArray &encoded, int index)
     comment += char((text.size() + 2) >> 8);
     comment += char((text.size() + 2) & 0xFF);
     return encoded.left(2) + comment + text + encoded.mid(2);
+}
+
+bool WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path + QStringLiteral(".part"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return QFile::rename(path + QStringLiteral(".part"), path);
+}
+
+// djpeg over every file, `processes` at once, each taking the next file as
+// it finishes one; which files it decoded, in the files' order.
+std::vector<char> DjpegInParallel(const QStringList &files, int processes)
+{
+    std::vector<char> decoded(size_t(files.size()), 0);
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++)
+            decoded[size_t(i)] = RunDjpegScale8(files[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(processes));
+    for (int i = 0; i < processes; ++i)
+        threads.emplace_back(work);
+    for (std::thread &thread : threads)
+        thread.join();
+    return decoded;
 }
 
 } // namespace
@@ -112,6 +143,60 @@ TPeerRun RunDjpegPerFile(const QStringList &files)
         ++run.Processes;
     }
     return run;
+}
+
+int CoreCount()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return std::max(1, CPU_COUNT(&cores));
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+TPeerRun RunDjpegParallel(const QStringList &files, int processes)
+{
+    processes = std::max(1, processes);
+    TPeerRun run;
+    auto start = Clock::now();
+    const std::vector<char> decoded = DjpegInParallel(files, processes);
+    run.Ms = Ms(Clock::now() - start);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (decoded[size_t(i)] != 0)
+            run.Decoded << files[i];
+    if (run.Decoded.size() != files.size()) {
+        // A file it cannot read ends early and frees its slot: the time over
+        // the whole set would not be the time of the files it decoded.
+        run.Ms = 0;
+        if (run.Decoded.isEmpty())
+            return run;
+        start = Clock::now();
+        DjpegInParallel(run.Decoded, processes);
+        run.Ms = Ms(Clock::now() - start);
+    }
+    run.Processes = int(run.Decoded.size());
+    return run;
+}
+
+QStringList PrepareScanFolder(const QString &folder, int count, int width, int height, int perSubfolder)
+{
+    QDir().mkpath(folder);
+    std::vector<QByteArray> bases;
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString sub = perSubfolder > 0 ? QStringLiteral("/part%1").arg(i / perSubfolder) : QString();
+        QDir().mkpath(folder + sub);
+        const QString path = folder + sub + QStringLiteral("/photo%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        if (!QFile::exists(path)) {
+            if (bases.empty())
+                for (unsigned seed = 0; seed < 8; ++seed)
+                    bases.push_back(TJpegCodec::Encode(MakePhoto(width, height, 1000 + seed), 92));
+            if (!WriteWhole(path, NumberedJpeg(bases[size_t(i) % bases.size()], i)))
+                return {};
+        }
+        files << path;
+    }
+    return files;
 }
 
 QStringList PreparePhotos(const QString &cache, int count)

@@ -48,6 +48,14 @@ QImage MakePhoto(int width, int height, unsigned seed);
 // same cache); empty when one cannot be written.
 QStringList PreparePhotos(const QString &cache, int count);
 
+// The generated 12-megapixel photos "photoNNNNN.jpg" the scanner catalogues,
+// kept in folder between runs: a few pictures, each file made different from
+// the others by a comment segment of its own; with perSubfolder > 0 the files
+// go into sub-folders "partN" of that many each. Sizes other than 4000x3000
+// make small pictures (the memory runs). Empty when a file cannot be written.
+QStringList PrepareScanFolder(const QString &folder, int count, int width = 4000, int height = 3000,
+                              int perSubfolder = 0);
+
 // A camera card's files "IMG_NNNN.JPG" in folder: generated 12-megapixel
 // JPEGs, each made different from the others by a comment segment of its
 // own. Files already there are kept (the card is cached between runs);
@@ -80,6 +88,15 @@ struct TPeerRun
 
 // djpeg once per file, each file timed on its own.
 TPeerRun RunDjpegPerFile(const QStringList &files);
+
+// The processors this process may run on, as `nproc` counts them (a
+// `taskset` narrows them).
+int CoreCount();
+
+// djpeg once per file with `processes` of them running at once, as a user
+// runs it over a folder with `xargs -P`; the whole run timed. When it fails
+// on some files, it is timed again over the files it decoded.
+TPeerRun RunDjpegParallel(const QStringList &files, int processes);
 
 // Runs a tool that takes many files in one call over all of them, as a user
 // runs it on a folder: the files follow the fixed arguments. Only a list too

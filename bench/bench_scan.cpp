@@ -2,14 +2,17 @@
 // catalogue by the scanner's core (fingerprint, one reduced decode for both
 // thumbnails and the image information, catalogue rows), beside the peer
 // tools run over the same files as a user runs them on a folder: `djpeg
-// -scale 1/8` once per file (it takes one file) and one `vipsthumbnail -s 300`
-// over all of them; and the scanner's peak memory for a small and a large
+// -scale 1/8` once per file (it takes one file), the same as one process per
+// core at once (as `xargs -P $(nproc)` runs it), and one `vipsthumbnail -s
+// 300` over all of them; and the scanner's peak memory for a small and a large
 // number of files. With --photos the set is every JPEG below the folder (the
 // first 40 with --quick), given to the scanner file by file, so that all three
 // tools do the same files.
 //
 //   BENCH scan_files_per_second <rate> files/s
 //   BENCH scan_vs_djpeg <ratio> x        (our rate over djpeg's; higher is better)
+//   BENCH scan_vs_parallel_djpeg <ratio> x
+//                                        (our rate over djpeg's on every core)
 //   BENCH scan_vs_vips <ratio> x         (our rate over vipsthumbnail's)
 //   BENCH scan_memory_growth <ratio> x   (peak at the large count over the small)
 //
@@ -18,12 +21,11 @@
 #include "BenchSupport.h"
 #include "database/CatalogueSchema.h"
 #include "database/ImgThreads.h"
-#include "platform/image/JpegCodec.h"
+#include "platform/DecodePool.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -49,47 +51,6 @@ class TNullReceiver : public TScanReceiver
 public:
     void CatalogRefresh(int, TRefreshType) override {}
 };
-
-// Each file is one of a few generated pictures with a comment of its own
-// after the start marker: a file of its own contents for the scanner.
-QByteArray WithComment(const QByteArray &jpeg, int index)
-{
-    const QByteArray text = "photo " + QByteArray::number(index);
-    QByteArray segment("\xFF\xFE", 2);
-    const int length = int(text.size()) + 2;
-    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(text);
-    return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path + QStringLiteral(".part"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return QFile::rename(path + QStringLiteral(".part"), path);
-}
-
-QStringList PrepareFolder(const QString &folder, int count, int width, int height, int perSubfolder = 0)
-{
-    QDir().mkpath(folder);
-    std::vector<QByteArray> bases;
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        const QString sub = perSubfolder > 0 ? QStringLiteral("/part%1").arg(i / perSubfolder) : QString();
-        QDir().mkpath(folder + sub);
-        const QString path = folder + sub + QStringLiteral("/photo%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
-        if (!QFile::exists(path)) {
-            if (bases.empty())
-                for (unsigned seed = 0; seed < 8; ++seed)
-                    bases.push_back(TJpegCodec::Encode(MakePhoto(width, height, 1000 + seed), 92));
-            if (!WriteFile(path, WithComment(bases[size_t(i) % bases.size()], i)))
-                return {};
-        }
-        files << path;
-    }
-    return files;
-}
 
 // Scans queue items (a folder tree "*path" or a file "!path") into a new
 // catalogue; answers the files catalogued.
@@ -181,7 +142,7 @@ int main(int argc, char **argv)
         // The quick set is the first part of the full one, so one cache serves both.
         const int count = quick ? 40 : 200;
         const QString folder = cache + QStringLiteral("/photos%1").arg(count);
-        files = PrepareFolder(folder, count, 4000, 3000);
+        files = PrepareScanFolder(folder, count, 4000, 3000);
         items << QStringLiteral("*") + folder; // the folder holds the set and nothing else
         set = QStringLiteral("%1 generated 12-megapixel JPEGs").arg(files.size());
     } else {
@@ -218,6 +179,10 @@ int main(int argc, char **argv)
     const double djpegSeconds = djpeg.Ms / 1000.0;
     const bool djpegOk = !djpeg.Decoded.isEmpty();
 
+    const int cores = CoreCount();
+    const TPeerRun parallel = RunDjpegParallel(files, cores);
+    const bool parallelOk = !parallel.Decoded.isEmpty();
+
     const QString vipsFolder = work.path() + QStringLiteral("/vips");
     QDir().mkpath(vipsFolder);
     const std::string vipsOut = QFile::encodeName(vipsFolder + QStringLiteral("/%s.jpg")).toStdString();
@@ -234,11 +199,21 @@ int main(int argc, char **argv)
     std::printf("scanned %d files in %.2f s; djpeg (%d processes) %.2f s; vipsthumbnail (%d process%s) %.2f s\n",
                 scanned, scanSeconds, djpeg.Processes, djpegSeconds, vips.Processes, vips.Processes == 1 ? "" : "es",
                 vipsSeconds);
+    std::printf("# scan_vs_parallel_djpeg over %s: djpeg -scale 1/8 as %d processes at once (nproc %d), the "
+                "decoding pool's threads %d; %s\n",
+                qPrintable(set), cores, cores, TDecodePool::DefaultThreadCount(),
+                qPrintable(DecodedNote("djpeg", parallel, n)));
+    std::printf("djpeg on %d cores (%d processes) %.2f s\n", cores, parallel.Processes, parallel.Ms / 1000.0);
     std::printf("BENCH scan_files_per_second %.1f files/s\n", ours);
     if (djpegOk)
         std::printf("BENCH scan_vs_djpeg %.2f x\n", ours / (double(djpeg.Decoded.size()) / djpegSeconds));
     else
         std::fprintf(stderr, "djpeg did not run\n");
+    if (parallelOk)
+        std::printf("BENCH scan_vs_parallel_djpeg %.2f x\n",
+                    ours / (double(parallel.Decoded.size()) / (parallel.Ms / 1000.0)));
+    else
+        std::fprintf(stderr, "djpeg on every core did not run\n");
     if (vipsOk)
         std::printf("BENCH scan_vs_vips %.2f x\n", ours / (double(vips.Decoded.size()) / vipsSeconds));
     else
@@ -250,8 +225,8 @@ int main(int argc, char **argv)
     const int large = quick ? 2000 : 10000;
     const QString smallFolder = cache + QStringLiteral("/memory%1").arg(small);
     const QString largeFolder = cache + QStringLiteral("/memory%1").arg(large);
-    if (PrepareFolder(smallFolder, small, 64, 48, 500).isEmpty() ||
-        PrepareFolder(largeFolder, large, 64, 48, 500).isEmpty()) {
+    if (PrepareScanFolder(smallFolder, small, 64, 48, 500).isEmpty() ||
+        PrepareScanFolder(largeFolder, large, 64, 48, 500).isEmpty()) {
         std::fprintf(stderr, "cannot make the pictures for the memory runs\n");
         return 1;
     }
@@ -264,5 +239,5 @@ int main(int argc, char **argv)
     std::printf("peak memory: %ld KiB for %d files, %ld KiB for %d files%s\n", smallPeak, small, largePeak, large,
                 quick ? " (quick: 200 and 2,000 files instead of 1,000 and 10,000)" : "");
     std::printf("BENCH scan_memory_growth %.2f x\n", double(largePeak) / double(smallPeak));
-    return djpegOk && vipsOk ? 0 : 1;
+    return djpegOk && parallelOk && vipsOk ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -31,8 +32,9 @@ using namespace korvane::bench;
 namespace {
 
 // One pass of the loader over every file into a fresh catalogue; its time in
-// milliseconds, or a negative value when a file was not catalogued.
-double LoaderPass(const QStringList &files, const QString &folder, int round)
+// milliseconds, or a negative value when a file was not catalogued (or the
+// pass did not end). The files catalogued go to `catalogued` when given.
+double LoaderPass(const QStringList &files, const QString &folder, int round, QStringList *catalogued = nullptr)
 {
     const QString catalogue = folder + QStringLiteral("/korvane%1.dat").arg(round);
     QString error;
@@ -49,6 +51,8 @@ double LoaderPass(const QStringList &files, const QString &folder, int round)
     QEventLoop wait;
     TStripImageLoad loader(catalogue, [&](const TStripLoadResult &result) {
         allCatalogued = allCatalogued && result.InCatalogue;
+        if (catalogued && result.InCatalogue)
+            *catalogued << result.Path;
         if (++reported == files.size())
             wait.quit();
     });
@@ -75,14 +79,14 @@ int main(int argc, char **argv)
     SyncObj = &sync;
 
     QStringList files;
+    QString below; // where the user's photos came from, for the # line
     if (!options.Photos.isEmpty()) {
-        QDir dir(options.Photos);
-        for (const QString &name : dir.entryList(
-                 {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.JPG"), QStringLiteral("*.JPEG")},
-                 QDir::Files, QDir::Name))
-            files << dir.filePath(name);
-        if (options.Quick && files.size() > 5)
+        files = FindJpegs(options.Photos);
+        const bool capped = options.Quick && files.size() > 5;
+        if (capped)
             files = files.mid(0, 5);
+        below = QStringLiteral(" below %1%2")
+                    .arg(options.Photos, capped ? QStringLiteral(" (quick: the first 5)") : QString());
     } else {
         files = PreparePhotos(options.Cache, options.Quick ? 5 : 20);
     }
@@ -98,9 +102,25 @@ int main(int argc, char **argv)
     QTemporaryDir out;
     const int rounds = options.Quick ? 3 : 5;
 
+    // A first pass finds the files the loader catalogues (a file named .jpg
+    // that is not one, a damaged one), as djpeg's first pass does; the
+    // rounds time it on those.
+    QStringList catalogued;
+    LoaderPass(files, out.path(), rounds, &catalogued);
+    // In the set's order (the loader's results come in its own).
+    const QSet<QString> done(catalogued.begin(), catalogued.end());
+    QStringList loaded;
+    for (const QString &path : files)
+        if (done.contains(path))
+            loaded << path;
+    if (loaded.isEmpty()) {
+        std::fprintf(stderr, "the loader catalogued none of the photos\n");
+        return 1;
+    }
+
     std::vector<double> passes;
     for (int round = 0; round < rounds; ++round) {
-        const double ms = LoaderPass(files, out.path(), round);
+        const double ms = LoaderPass(loaded, out.path(), round);
         if (ms < 0) {
             std::fprintf(stderr, "the loader did not catalogue every photo\n");
             return 1;
@@ -108,7 +128,7 @@ int main(int argc, char **argv)
         passes.push_back(ms);
     }
     std::sort(passes.begin(), passes.end());
-    const double oursPerFile = passes[passes.size() / 2] / double(files.size());
+    const double oursPerFile = passes[passes.size() / 2] / double(loaded.size());
 
     // A first pass finds the files djpeg decodes; each is timed on its own.
     const TPeerRun djpegFirst = RunDjpegPerFile(files);
@@ -117,8 +137,13 @@ int main(int argc, char **argv)
         djpeg += MedianMs(rounds, [&] { RunDjpegScale8(path); });
     const bool djpegOk = !djpegFirst.Decoded.isEmpty();
     const double djpegPerFile = djpegOk ? djpeg / double(djpegFirst.Decoded.size()) : 0;
-    std::printf("# %d photos: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file; %s\n", int(files.size()),
-                oursPerFile, djpegPerFile, qPrintable(DecodedNote("djpeg", djpegFirst, files.size())));
+    std::printf("# %d photos%s: loader %.2f ms per file, djpeg -scale 1/8 %.2f ms per file; the loader catalogued %d "
+                "of %d files, %s%s\n",
+                int(files.size()), qPrintable(below), oursPerFile, djpegPerFile, int(loaded.size()), int(files.size()),
+                qPrintable(DecodedNote("djpeg", djpegFirst, files.size())),
+                loaded.size() == files.size() && djpegFirst.Decoded.size() == files.size()
+                    ? ""
+                    : "; each tool's time per file over the files it did");
     std::printf("BENCH strip_load_files_per_second %.1f files/s\n", 1000.0 / oursPerFile);
     if (!djpegOk) {
         std::fprintf(stderr, "djpeg did not run\n");

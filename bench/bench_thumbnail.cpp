@@ -70,9 +70,19 @@ int main(int argc, char **argv)
         return CreateThumbnailStreams(path, streams) && streams.Small.startsWith("BM") &&
                streams.Large.startsWith("\xFF\xD8");
     };
-    makeStreams(files.front());
+    // A first pass finds the files we make thumbnails of (a file named .jpg
+    // that is not one, a damaged one), as the peers' first passes do; the
+    // rounds time us on those.
+    QStringList ourFiles;
+    for (const QString &path : files)
+        if (makeStreams(path))
+            ourFiles << path;
+    if (ourFiles.isEmpty()) {
+        std::fprintf(stderr, "no thumbnail streams could be made\n");
+        return 1;
+    }
     const double ours = MedianMs(rounds, [&] {
-        for (const QString &path : files)
+        for (const QString &path : ourFiles)
             ok = makeStreams(path) && ok;
     });
     // A first pass finds the files each peer decodes; the rounds time it on those.
@@ -92,16 +102,20 @@ int main(int argc, char **argv)
         return 1;
     }
     const qsizetype n = files.size();
-    const bool sameFiles = djpegFiles.size() == n && vipsFirst.Decoded.size() == n;
-    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, %s; %s, %s\n", qPrintable(set),
-                sameFiles ? "the same files for every tool" : "each peer's time per file over the files it decoded",
+    const bool sameFiles = ourFiles.size() == n && djpegFiles.size() == n && vipsFirst.Decoded.size() == n;
+    std::printf("# thumbnail_vs_djpeg and thumbnail_vs_vips over %s, %s; we made thumbnails of %lld of %lld files, "
+                "%s, %s\n",
+                qPrintable(set),
+                sameFiles ? "the same files for every tool" : "each tool's time per file over the files it decoded",
+                static_cast<long long>(ourFiles.size()), static_cast<long long>(n),
                 qPrintable(DecodedNote("djpeg", djpegFirst, n)),
                 qPrintable(DecodedNote("vipsthumbnail", vipsFirst, n)));
-    std::printf("whole set: ours %.1f ms; djpeg -scale 1/8 (%lld processes) %.1f ms; vipsthumbnail (%d process%s) "
-                "%.1f ms\n",
-                ours, static_cast<long long>(djpegFiles.size()), djpeg, vipsProcesses, vipsProcesses == 1 ? "" : "es",
-                vips);
-    const double oursPerFile = ours / double(n);
+    std::printf(
+        "whole set: ours (%lld files) %.1f ms; djpeg -scale 1/8 (%lld processes) %.1f ms; vipsthumbnail (%d process%s) "
+        "%.1f ms\n",
+        static_cast<long long>(ourFiles.size()), ours, static_cast<long long>(djpegFiles.size()), djpeg, vipsProcesses,
+        vipsProcesses == 1 ? "" : "es", vips);
+    const double oursPerFile = ours / double(ourFiles.size());
     std::printf("BENCH thumbnail_ms_per_file %.2f ms\n", oursPerFile);
     if (djpegOk) {
         const double djpegPerFile = djpeg / double(djpegFiles.size());

@@ -12,17 +12,27 @@
 //   BENCH view_open_vs_bare <ratio> x    (rows read, view filled and first
 //                                         frame painted, over the bare query;
 //                                         the median of three of each)
+//   BENCH view_scroll_while_scanning_frame_ms <ms> ms
+//                                        (the slowest frame of the same scroll
+//                                         in a new view while the scanner
+//                                         catalogues 12-megapixel JPEGs into
+//                                         the same catalogue on every core)
+//
+// Usage: bench_view_scroll [--quick] [--cache DIR]   (DIR keeps the scanner's
+//        photos between runs; KV_BENCH_QUICK=1 is --quick)
 #include "BenchSupport.h"
 #include "browser/widgets/FramePicaView.h"
 #include "database/CatalogueSchema.h"
 #include "database/DataBaseHelper.h"
 #include "database/DbConnection.h"
+#include "database/ImgThreads.h"
 #include "safes/OpenSafeList.h"
 #include "shared/ZQFileUtils.h"
 #include "shared/ZQImgUtils.h"
 #include "shared/zqSync.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
@@ -33,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +57,14 @@ using namespace korvane::bench;
 namespace {
 
 constexpr int k_Pictures = 64; // distinct pictures; the rows share their bytes
+
+// The scanner's notices go nowhere: it works at its full pace, the heaviest
+// load it can put on the machine.
+class TNullReceiver : public TScanReceiver
+{
+public:
+    void CatalogRefresh(int, TRefreshType) override {}
+};
 
 QImage Picture(int seed)
 {
@@ -154,6 +173,7 @@ struct TFrame
     long Waited = 0;
     long Preempted = 0;
     long DiskReads = 0;
+    bool ScannerBusy = false; // the scanner still had work when the frame ended
 };
 
 // Counts the paints of a widget.
@@ -195,6 +215,19 @@ void PrintDistribution(const char *what, const std::vector<double> &values)
                 Percentile(values, 0.9), Percentile(values, 0.99), Percentile(values, 1.0));
 }
 
+// The slowest frames, and whether the view spent their time or waited: wall
+// time well above processor time is time the thread was not running.
+void PrintSlowest(std::vector<TFrame> frames)
+{
+    std::sort(frames.begin(), frames.end(), [](const TFrame &a, const TFrame &b) { return a.Wall > b.Wall; });
+    for (size_t i = 0; i < std::min<size_t>(5, frames.size()); ++i) {
+        const TFrame &f = frames[i];
+        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints; "
+                    "waited %ld times, preempted %ld times, %ld blocks read from disk)\n",
+                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted, f.DiskReads);
+    }
+}
+
 void WaitForLoader(TFrPicaView &view)
 {
     QElapsedTimer clock;
@@ -206,14 +239,147 @@ void WaitForLoader(TFrPicaView &view)
     QApplication::processEvents();
 }
 
+// The view filled with every row and laid out, the scroll bar shown and the
+// first screen's thumbnails loaded, as the program shows it after the fill.
+void ShowAllRows(TFrPicaView &view, TDataBaseHelper &helper)
+{
+    view.resize(1280, 900);
+    view.show();
+    const TItemStructArr items = helper.GetFolderTreeItems(QStringLiteral("/"));
+    view.pvMain->BeginUpdate();
+    for (const TItemStruct &item : items)
+        view.pvMain->AddItem(item);
+    view.pvMain->EndUpdate();
+    view.pvMain->viewport()->repaint();
+    // The scroll bar appears once the list has been laid out, and narrows the
+    // list: the program shows it right after the fill, before anyone scrolls.
+    QApplication::processEvents();
+    view.pvMain->viewport()->repaint();
+    WaitForLoader(view);
+}
+
+// Scrolls the view from top to bottom one screen at a time, each frame timed
+// from the scroll bar's move to the end of the events that followed; with a
+// scanner, each frame notes whether it still had work.
+std::vector<TFrame> ScrollThrough(TFrPicaView &view, const TImgThread *scanner)
+{
+    QScrollBar *bar = view.pvMain->verticalScrollBar();
+    const int step = view.pvMain->viewport()->height();
+    TPaintCounter paints;
+    view.pvMain->viewport()->installEventFilter(&paints);
+    std::vector<TFrame> frames;
+    for (int value = step; value <= bar->maximum() + step - 1; value += step) {
+        TFrame frame;
+        frame.Index = int(frames.size());
+        paints.Count = 0;
+        const double cpuStart = ThreadCpuMs();
+        const TSwitches switchesStart = ThreadSwitches();
+        const auto start = Clock::now();
+        bar->setValue(std::min(value, bar->maximum()));
+        const auto scrolled = Clock::now();
+        view.pvMain->viewport()->repaint();
+        const auto painted = Clock::now();
+        QApplication::processEvents();
+        const auto end = Clock::now();
+        frame.Cpu = ThreadCpuMs() - cpuStart;
+        frame.Wall = Ms(end - start);
+        frame.Scroll = Ms(scrolled - start);
+        frame.Paint = Ms(painted - scrolled);
+        frame.Events = Ms(end - painted);
+        frame.Paints = paints.Count;
+        const TSwitches switches = ThreadSwitches();
+        frame.Waited = switches.Waited - switchesStart.Waited;
+        frame.Preempted = switches.Preempted - switchesStart.Preempted;
+        frame.DiskReads = switches.DiskReads - switchesStart.DiskReads;
+        frame.ScannerBusy = scanner && !scanner->IsIdle();
+        frames.push_back(frame);
+    }
+    view.pvMain->viewport()->removeEventFilter(&paints);
+    return frames;
+}
+
+// Waits until the scanner has catalogued its first file (every decoding
+// thread is busy by then); false when it did not within a minute.
+bool WaitForFirstDecode(const TImgThread &scanner)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (scanner.DecodeCount() == 0 && !scanner.IsIdle() && clock.elapsed() < 60000)
+        QThread::msleep(2);
+    return scanner.DecodeCount() > 0 && !scanner.IsIdle();
+}
+
+// The same scroll through a new view (its thumbnail cache empty, as the
+// first view's was) while the scanner catalogues `photos` into the view's
+// catalogue; prints its figure. False when the scanner could not be started.
+bool ScrollWhileScanning(TDbConnection &connection, TDataBaseHelper &helper, const TOpenSafeList &safes,
+                         const QString &catalogue, const QString &photos, int photoCount)
+{
+    QTemporaryDir common;
+    TNullReceiver receiver;
+    TImgThread scanner(catalogue, common.path(), &receiver);
+    scanner.SetOpenSafes(&safes);
+    scanner.SetStartDelay(0);
+    TFrPicaView view(&connection, &safes);
+    ShowAllRows(view, helper);
+    scanner.AddFolder(QStringLiteral("*") + IncludeTrailingSlash(photos));
+    scanner.Resume();
+    if (!WaitForFirstDecode(scanner)) {
+        std::fprintf(stderr, "the scanner did not start on %s\n", qPrintable(photos));
+        return false;
+    }
+    const int decodedBefore = scanner.DecodeCount();
+    const auto start = Clock::now();
+    const std::vector<TFrame> frames = ScrollThrough(view, &scanner);
+    const double seconds = Seconds(Clock::now() - start);
+    const int decoded = scanner.DecodeCount() - decodedBefore;
+    scanner.Terminate();
+    scanner.WaitFor();
+    // The figure is taken over the frames the scanner was at work for; the
+    // frames after it ran out of files (too few for a slow scroll or a fast
+    // machine) are left out and counted.
+    std::vector<TFrame> busy;
+    std::copy_if(frames.begin(), frames.end(), std::back_inserter(busy), [](const TFrame &f) { return f.ScannerBusy; });
+    QString note = QStringLiteral("it was at work for every frame");
+    if (busy.size() < frames.size())
+        note = QStringLiteral("it ran out of files early: the figure is over the first %1 of the %2 frames")
+                   .arg(busy.size())
+                   .arg(frames.size());
+    if (busy.empty()) {
+        busy = frames;
+        note = QStringLiteral("it ran out of files before the first frame ended: the figure is over every frame");
+    }
+    std::printf("# while scanning: %zu frames in %.1f s, the scanner catalogued %d of %d generated 12-megapixel "
+                "JPEGs meanwhile (%.1f files/s) on %d cores; %s\n",
+                frames.size(), seconds, decoded, photoCount, decoded / std::max(seconds, 0.001), CoreCount(),
+                qPrintable(note));
+    const std::vector<double> wall = Column(busy, [](const TFrame &f) { return f.Wall; });
+    PrintDistribution("frame wall while scanning", wall);
+    PrintDistribution("frame cpu while scanning", Column(busy, [](const TFrame &f) { return f.Cpu; }));
+    const auto over = std::count_if(wall.begin(), wall.end(), [](double ms) { return ms >= 16; });
+    std::printf("# frames of 16 ms or more while scanning: %lld\n", static_cast<long long>(over));
+    PrintSlowest(busy);
+    std::printf("BENCH view_scroll_while_scanning_frame_ms %.2f ms\n", Percentile(wall, 1.0));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const bool quick = qEnvironmentVariableIntValue("KV_BENCH_QUICK") == 1;
+    const TBenchOptions options =
+        ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/scan"));
+    const bool quick = options.Quick || qEnvironmentVariableIntValue("KV_BENCH_QUICK") == 1;
     const int rows = quick ? 10000 : 100000;
+    // Enough photos that the scanner is still at work when the scroll ends.
+    const int photoCount = quick ? 200 : 1000;
+    const QString photos = options.Cache + QStringLiteral("/photos%1").arg(photoCount);
+    if (PrepareScanFolder(photos, photoCount).isEmpty()) {
+        std::fprintf(stderr, "cannot write the photos to scan in %s\n", qPrintable(photos));
+        return 1;
+    }
     TSyncObj sync;
     SyncObj = &sync;
     QTemporaryDir work;
@@ -263,50 +429,9 @@ int main(int argc, char **argv)
 
     // Scrolling through the whole view.
     TFrPicaView view(&connection, &safes);
-    view.resize(1280, 900);
-    view.show();
-    const TItemStructArr items = helper.GetFolderTreeItems(QStringLiteral("/"));
-    view.pvMain->BeginUpdate();
-    for (const TItemStruct &item : items)
-        view.pvMain->AddItem(item);
-    view.pvMain->EndUpdate();
-    view.pvMain->viewport()->repaint();
-    // The scroll bar appears once the list has been laid out, and narrows the
-    // list: the program shows it right after the fill, before anyone scrolls.
-    QApplication::processEvents();
-    view.pvMain->viewport()->repaint();
-    WaitForLoader(view);
-    QScrollBar *bar = view.pvMain->verticalScrollBar();
-    const int step = view.pvMain->viewport()->height();
-    TPaintCounter paints;
-    view.pvMain->viewport()->installEventFilter(&paints);
-    std::vector<TFrame> frames;
+    ShowAllRows(view, helper);
     const auto scrollStart = Clock::now();
-    for (int value = step; value <= bar->maximum() + step - 1; value += step) {
-        TFrame frame;
-        frame.Index = int(frames.size());
-        paints.Count = 0;
-        const double cpuStart = ThreadCpuMs();
-        const TSwitches switchesStart = ThreadSwitches();
-        const auto start = Clock::now();
-        bar->setValue(std::min(value, bar->maximum()));
-        const auto scrolled = Clock::now();
-        view.pvMain->viewport()->repaint();
-        const auto painted = Clock::now();
-        QApplication::processEvents();
-        const auto end = Clock::now();
-        frame.Cpu = ThreadCpuMs() - cpuStart;
-        frame.Wall = Ms(end - start);
-        frame.Scroll = Ms(scrolled - start);
-        frame.Paint = Ms(painted - scrolled);
-        frame.Events = Ms(end - painted);
-        frame.Paints = paints.Count;
-        const TSwitches switches = ThreadSwitches();
-        frame.Waited = switches.Waited - switchesStart.Waited;
-        frame.Preempted = switches.Preempted - switchesStart.Preempted;
-        frame.DiskReads = switches.DiskReads - switchesStart.DiskReads;
-        frames.push_back(frame);
-    }
+    const std::vector<TFrame> frames = ScrollThrough(view, nullptr);
     std::printf("# scrolled through in %.1f s\n", Seconds(Clock::now() - scrollStart));
     // At rest: the final thumbnails of the last screen come from the loader.
     const auto restStart = Clock::now();
@@ -336,20 +461,12 @@ int main(int argc, char **argv)
         overCpu += f.Cpu >= 16 ? 1 : 0;
     }
     std::printf("# frames of 16 ms or more: %d by the clock, %d by the processor time the view spent\n", over, overCpu);
-    // The slowest frames, and whether the view spent their time or waited:
-    // wall time well above processor time is time the thread was not running.
-    std::vector<TFrame> slowest = frames;
-    std::sort(slowest.begin(), slowest.end(), [](const TFrame &a, const TFrame &b) { return a.Wall > b.Wall; });
-    for (size_t i = 0; i < std::min<size_t>(5, slowest.size()); ++i) {
-        const TFrame &f = slowest[i];
-        std::printf("# slow frame %d: wall %.2f ms, cpu %.2f ms (scroll %.2f, paint %.2f, events %.2f; %d paints; "
-                    "waited %ld times, preempted %ld times, %ld blocks read from disk)\n",
-                    f.Index, f.Wall, f.Cpu, f.Scroll, f.Paint, f.Events, f.Paints, f.Waited, f.Preempted, f.DiskReads);
-    }
+    PrintSlowest(frames);
     std::printf("# open: median %.1f ms (the first %.1f ms), bare query %.1f ms\n", openMs, firstOpenMs, bareMs);
     std::printf("BENCH view_scroll_frame_ms %.2f ms\n", worst);
     std::printf("BENCH view_scroll_frame_cpu_ms %.2f ms\n", worstCpu);
     std::printf("BENCH view_open_vs_bare %.2f x\n", openMs / std::max(bareMs, 0.001));
+    const bool scanned = ScrollWhileScanning(connection, helper, safes, path, photos, photoCount);
     SyncObj = nullptr;
-    return 0;
+    return scanned ? 0 : 1;
 }

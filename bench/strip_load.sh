@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The importer's strip loader (fingerprint, both thumbnails, catalogue row) on
 # 12-megapixel JPEGs beside djpeg. Reads BUILD_DIR, KV_BENCH_QUICK (1: five
-# photos) and KV_BENCH_PHOTOS (a folder of the user's own JPEGs instead of the
-# generated ones, which it shares with the thumbnail benchmark).
+# photos) and KV_BENCH_PHOTOS (a folder of the user's own JPEGs, sub-folders
+# included, instead of the generated ones, which it shares with the thumbnail
+# benchmark).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD_DIR:-$here/../build}"
