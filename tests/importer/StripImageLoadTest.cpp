@@ -575,3 +575,35 @@ TEST_F(StripImageLoadTest, DamagedFilesAmongGoodOnesCostOnlyThemselves)
     }
     EXPECT_EQ(Count(), 5);
 }
+
+// Work switched off while one file is decoded and the next waits for the
+// decoding thread: the waiting one is given up rather than loaded while the
+// strip wants nothing, and it is loaded once work is on again.
+TEST_F(StripImageLoadTest, FilesWaitingForADecodingThreadAreGivenUpWhenNoLongerWanted)
+{
+    const QStringList paths = {Jpeg(QStringLiteral("slow.jpg"), 7200, 4800, 1), Jpeg(QStringLiteral("next.jpg"))};
+    TStripDebugLog log(m_folder + QStringLiteral("/Log.ini"));
+    log.SetEnabled(true);
+    TStripImageLoad loader(m_catalogue, Collect(), &log, 1);
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    // The second file is taken (its fingerprint logged) while the only
+    // decoding thread still works on the first.
+    const QByteArray taken = (QStringLiteral("HashCode ") + paths[1]).toUtf8();
+    ASSERT_TRUE(SpinUntil([&] {
+        QFile file(log.FileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(taken);
+    }));
+    loader.SetWorkEnabled(false);
+    ASSERT_TRUE(WaitForResults(1));
+    Pump(300);
+    ASSERT_EQ(Results().size(), 1u);
+    EXPECT_EQ(Results()[0].Path, paths[0]);
+    EXPECT_EQ(Results()[0].Width, 7200);
+
+    loader.SetWorkEnabled(true);
+    ASSERT_TRUE(WaitForResults(2));
+    EXPECT_EQ(Results()[1].Path, paths[1]);
+    EXPECT_TRUE(Results()[1].InCatalogue);
+}
