@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <fcntl.h>
 #include <thread>
@@ -42,7 +43,7 @@ protected:
     }
     QString Garbage(const QString &name)
     {
-        const QString path = m_folder + QLatin1Char('/') + name;
+        QString path = m_folder + QLatin1Char('/') + name;
         WriteTestFile(path, QByteArray("\xFF\xD8\xFF") + " not a picture at all");
         return path;
     }
@@ -72,6 +73,7 @@ protected:
     static std::vector<TStripLoadEntry> Entries(const QStringList &paths, double date = 45000.5)
     {
         std::vector<TStripLoadEntry> entries;
+        entries.reserve(static_cast<size_t>(paths.size()));
         for (int i = 0; i < paths.size(); ++i)
             entries.push_back({i, paths[i], date});
         return entries;
@@ -298,7 +300,9 @@ TEST_F(StripImageLoadTest, StopWhileBusyReturnsAndStartGoesOn)
     QStringList paths;
     for (int i = 0; i < 12; ++i)
         paths << Jpeg(QStringLiteral("big%1.jpg").arg(i), 1600, 1200, i);
-    TStripImageLoad loader(m_catalogue, Collect());
+    // Two decoding threads: fewer files under way than there are, so the
+    // first results cannot bring all of them.
+    TStripImageLoad loader(m_catalogue, Collect(), nullptr, 2);
     loader.SetLoadAllImages(true);
     loader.SetQueue(Entries(paths), 7);
     loader.Start();
@@ -422,4 +426,184 @@ TEST_F(StripImageLoadTest, DebugLogNumbersItsLines)
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("=Обработка файла ") + path));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("000000001 ")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("=Файл в базе найден ") + path + QStringLiteral(" ID:")));
+}
+
+// Several decoding threads at once, and a big picture first that takes far
+// longer than the small ones after it: the strip still gets the results in
+// the order the loader picked the files, each file once.
+TEST_F(StripImageLoadTest, ResultsKeepTheLoadersOrderWhileSeveralThreadsDecode)
+{
+    QStringList paths;
+    for (int i = 0; i < 10; ++i) {
+        const bool big = i % 4 == 3;
+        paths << Jpeg(QStringLiteral("m%1.jpg").arg(i), big ? 3000 : 64, big ? 2000 : 48, i);
+    }
+    TStripImageLoad loader(m_catalogue, Collect(), nullptr, 3);
+    EXPECT_EQ(loader.DecodeThreadCount(), 3);
+    loader.SetVisibleRange(3, 4);
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(10));
+    ASSERT_TRUE(SpinUntil([&] { return loader.Idle(); }));
+    Pump(50);
+    QStringList got;
+    for (const auto &r : Results()) {
+        got << QFileInfo(r.Path).fileName();
+        EXPECT_TRUE(r.InCatalogue) << r.Path.toStdString();
+        EXPECT_EQ(r.Width,
+                  r.Path.endsWith(QStringLiteral("3.jpg")) || r.Path.endsWith(QStringLiteral("7.jpg")) ? 3000 : 64)
+            << r.Path.toStdString();
+    }
+    EXPECT_EQ(got, QStringList({"m3.jpg", "m4.jpg", "m5.jpg", "m6.jpg", "m7.jpg", "m8.jpg", "m9.jpg", "m0.jpg",
+                                "m1.jpg", "m2.jpg"}));
+    EXPECT_EQ(Count(), 10);
+}
+
+// A stop while several files are being decoded returns without waiting for
+// them, nothing of theirs reaches the strip afterwards, and the next start
+// loads every file not handed out yet, each once.
+TEST_F(StripImageLoadTest, StopWhileDecodingDropsWhatIsUnderWayAndStartLoadsItAgain)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        // Sizes of their own: fingerprints sample the file, and these
+        // evenly coloured pictures would otherwise share theirs.
+        paths << Jpeg(QStringLiteral("s%1.jpg").arg(i), 3200 + 16 * i, 2400, i);
+    TStripImageLoad loader(m_catalogue, Collect(), nullptr, 3);
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(1));
+    QElapsedTimer clock;
+    clock.start();
+    loader.Stop();
+    EXPECT_LT(clock.elapsed(), 2000);
+    const size_t stoppedAt = Results().size();
+    Pump(500); // the decoding under way ends meanwhile
+    EXPECT_EQ(Results().size(), stoppedAt);
+    EXPECT_LT(stoppedAt, 12u);
+
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(12));
+    ASSERT_TRUE(SpinUntil([&] { return loader.Idle(); }));
+    Pump(50);
+    const auto results = Results();
+    ASSERT_EQ(results.size(), 12u);
+    QSet<QString> seen;
+    for (const auto &r : results) {
+        seen.insert(r.Path);
+        EXPECT_TRUE(r.InCatalogue);
+    }
+    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(Count(), 12);
+}
+
+// The strip is filled anew while several files of the old filling are being
+// decoded: none of their results reaches it, and the new filling's come in
+// its order.
+TEST_F(StripImageLoadTest, NewGenerationWhileDecodingDropsEveryOldResult)
+{
+    QStringList first, second;
+    for (int i = 0; i < 9; ++i)
+        first << Jpeg(QStringLiteral("old%1.jpg").arg(i), 1600, 1200, i);
+    for (int i = 0; i < 4; ++i)
+        second << Jpeg(QStringLiteral("new%1.jpg").arg(i), 200 + 100 * (3 - i), 150, 20 + i);
+    TStripImageLoad *self = nullptr;
+    TStripImageLoad loader(
+        m_catalogue,
+        [&](TStripLoadResult r) {
+            if (r.Generation == 1)
+                self->SetQueue(Entries(second), 2);
+            std::lock_guard guard(m_resultsLock);
+            m_results.push_back(std::move(r));
+        },
+        nullptr, 3);
+    self = &loader;
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(first), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(5));
+    ASSERT_TRUE(SpinUntil([&] { return loader.Idle(); }));
+    Pump(300);
+    const auto results = Results();
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(results[0].Path, first[0]);
+    for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].Generation, 2u);
+        EXPECT_EQ(results[i].Path, second[int(i) - 1]);
+    }
+}
+
+// Files that cannot be decoded, or are gone, among good ones: each costs only
+// itself, and every result keeps its place.
+TEST_F(StripImageLoadTest, DamagedFilesAmongGoodOnesCostOnlyThemselves)
+{
+    const QByteArray jpeg = MakeJpeg(640, 480);
+    QStringList paths;
+    std::vector<int> kind; // 0 good, 1 undecodable, 2 gone
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("d%1.jpg").arg(i);
+        switch (i % 4) {
+        case 1:
+            paths << Garbage(name);
+            break;
+        case 2: {
+            const QString path = m_folder + QLatin1Char('/') + name;
+            WriteTestFile(path, jpeg.left(40 + i));
+            paths << path;
+            break;
+        }
+        default:
+            paths << (i == 7 ? m_folder + QStringLiteral("/gone.jpg") : Jpeg(name, 800, 600, i));
+        }
+        kind.push_back(i == 7 ? 2 : i % 4 == 1 || i % 4 == 2 ? 1 : 0);
+    }
+    TStripImageLoad loader(m_catalogue, Collect(), nullptr, 3);
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    ASSERT_TRUE(WaitForResults(12));
+    const auto results = Results();
+    ASSERT_EQ(results.size(), 12u);
+    for (size_t i = 0; i < results.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].Path, paths[int(i)]);
+        EXPECT_EQ(results[i].InCatalogue, kind[i] == 0);
+        EXPECT_EQ(results[i].Gone, kind[i] == 2);
+        EXPECT_EQ(results[i].Width, kind[i] == 0 ? 800 : 0);
+    }
+    EXPECT_EQ(Count(), 5);
+}
+
+// Work switched off while one file is decoded and the next waits for the
+// decoding thread: the waiting one is given up rather than loaded while the
+// strip wants nothing, and it is loaded once work is on again.
+TEST_F(StripImageLoadTest, FilesWaitingForADecodingThreadAreGivenUpWhenNoLongerWanted)
+{
+    const QStringList paths = {Jpeg(QStringLiteral("slow.jpg"), 7200, 4800, 1), Jpeg(QStringLiteral("next.jpg"))};
+    TStripDebugLog log(m_folder + QStringLiteral("/Log.ini"));
+    log.SetEnabled(true);
+    TStripImageLoad loader(m_catalogue, Collect(), &log, 1);
+    loader.SetLoadAllImages(true);
+    loader.SetQueue(Entries(paths), 1);
+    loader.Start();
+    // The second file is taken (its fingerprint logged) while the only
+    // decoding thread still works on the first.
+    const QByteArray taken = (QStringLiteral("HashCode ") + paths[1]).toUtf8();
+    ASSERT_TRUE(SpinUntil([&] {
+        QFile file(log.FileName());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(taken);
+    }));
+    loader.SetWorkEnabled(false);
+    ASSERT_TRUE(WaitForResults(1));
+    Pump(300);
+    ASSERT_EQ(Results().size(), 1u);
+    EXPECT_EQ(Results()[0].Path, paths[0]);
+    EXPECT_EQ(Results()[0].Width, 7200);
+
+    loader.SetWorkEnabled(true);
+    ASSERT_TRUE(WaitForResults(2));
+    EXPECT_EQ(Results()[1].Path, paths[1]);
+    EXPECT_TRUE(Results()[1].InCatalogue);
 }
