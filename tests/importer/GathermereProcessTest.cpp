@@ -5,6 +5,7 @@
 #include "database/DbQuery.h"
 #include "importer/ImporterInstance.h"
 
+#include "platform/IniFile.h"
 #include "platform/MessagePort.h"
 #include "platform/SpecialFolders.h"
 #include "support/TestEnvironment.h"
@@ -120,15 +121,6 @@ TEST(GathermereProcess, MissingFolderEndsTheProgram)
 
 namespace {
 
-struct stat StatOf(const QString &path)
-{
-    struct stat st
-    {
-    };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
-
 QStringList ExcludedFolders(const QString &catalogue)
 {
     TDbConnection c;
@@ -158,18 +150,18 @@ TEST(GathermereProcess, EndingSignalsCloseItAsTheUserWould)
         ASSERT_GT(pid, 0);
         QList<TPortInfo> running;
         ASSERT_TRUE(WaitUntil([&] { return !(running = Importers()).isEmpty(); }));
+        // A value the program keeps in memory is spoilt on disk: only the
+        // settings written as the program closes put it right again. (A
+        // file's times say nothing here: unchanged settings are not written.)
         const QString ini = SpecialFolders::CommonFolder() + QStringLiteral("/importer.ini");
-        const struct stat before = StatOf(ini);
-        QThread::msleep(20);
+        ASSERT_TRUE(TIniFile(ini).WriteString(QStringLiteral("MAIN"), QStringLiteral("SORT_UP"), QStringLiteral("x")));
 
         ASSERT_EQ(kill(pid, number), 0);
         EXPECT_EQ(WaitForExit(pid), 0);
 
         EXPECT_FALSE(QFile::exists(running.first().Address));
-        const struct stat after = StatOf(ini);
-        EXPECT_GT(after.st_size, 0);
-        EXPECT_TRUE(after.st_ino != before.st_ino || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
-                    after.st_mtim.tv_sec != before.st_mtim.tv_sec)
+        EXPECT_NE(TIniFile(ini).ReadString(QStringLiteral("MAIN"), QStringLiteral("SORT_UP"), QString()),
+                  QStringLiteral("x"))
             << "the settings were not written";
         QStringList defaults = DefaultExcludedFolders(SpecialFolders::HomeFolder());
         defaults.sort();
