@@ -97,8 +97,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const TBenchOptions options =
         ParseBenchOptions(argc, argv, QDir::currentPath() + QStringLiteral("/bench-cache/raw"));
-    const QStringList files = options.Photos.isEmpty() ? PrepareRaws(options.Cache, options.Quick ? 3 : 10)
-                                                       : UserRaws(options.Photos, options.Quick);
+    QStringList files = options.Photos.isEmpty() ? QStringList() : UserRaws(options.Photos, options.Quick);
+    if (files.isEmpty()) {
+        // A folder of JPEGs alone still gets the figures, from generated raws.
+        if (!options.Photos.isEmpty())
+            std::printf("# no camera raws below %s: the raw figures are over generated DNGs\n",
+                        qPrintable(options.Photos));
+        files = PrepareRaws(options.Cache, options.Quick ? 3 : 10);
+    }
     if (files.isEmpty()) {
         std::fprintf(stderr, "no raws to time\n");
         return 1;

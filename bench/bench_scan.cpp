@@ -53,6 +53,21 @@ public:
 };
 
 // Scans queue items (a folder tree "*path" or a file "!path") into a new
+// Links to each file in one new folder, numbered so that names from
+// different folders never meet.
+bool LinkFiles(const QStringList &files, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString name =
+            QStringLiteral("%1-%2").arg(i, 5, 10, QLatin1Char('0')).arg(QFileInfo(files[i]).fileName());
+        if (!QFile::link(files[i], folder + QLatin1Char('/') + name))
+            return false;
+    }
+    return true;
+}
+
 // catalogue; answers the files catalogued.
 int ScanInto(const QStringList &items, const QString &catalogue)
 {
@@ -150,8 +165,6 @@ int main(int argc, char **argv)
         const bool capped = quick && files.size() > 40;
         if (capped)
             files = files.mid(0, 40);
-        for (const QString &path : files)
-            items << QStringLiteral("!") + path;
         set = QStringLiteral("%1 JPEGs below %2%3")
                   .arg(files.size())
                   .arg(photos, capped ? QStringLiteral(" (quick: the first 40)") : QString());
@@ -162,6 +175,17 @@ int main(int argc, char **argv)
     }
     QTemporaryDir work;
     const QString catalogue = keptCatalogue.isEmpty() ? work.path() + QStringLiteral("/korvane.dat") : keptCatalogue;
+    if (!photos.isEmpty()) {
+        // The user's JPEGs, and nothing else of the folder, as one folder the
+        // scanner walks as it walks a library (its decoding threads busy
+        // side by side), through links that keep the files where they are.
+        const QString links = work.path() + QStringLiteral("/photos");
+        if (!LinkFiles(files, links)) {
+            std::fprintf(stderr, "cannot link the photos into %s\n", qPrintable(links));
+            return 1;
+        }
+        items << QStringLiteral("*") + links;
+    }
     Warm(files);
 
     const auto scanStart = Clock::now();
