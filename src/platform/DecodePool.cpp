@@ -1,16 +1,43 @@
 #include "platform/DecodePool.h"
 
+#include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace korvane {
 
 // --- TDecodePool ------------------------------------------------------------
 
-TDecodePool::TDecodePool(int threads) : m_threadCount(threads > 0 ? threads : DefaultThreadCount()) {}
+namespace {
+
+// The pool's threads take and give back picture-sized buffers (a file's
+// bytes, a reduced decode) many times a second. Left to itself the allocator
+// maps and unmaps such buffers, and grows and trims its per-thread heaps, at
+// that rate; each change to the process's mappings holds up the page faults
+// of every other thread, the window's among them, which then misses frames
+// (a first paint into fresh memory took twice as long). Buffers below 64 MB
+// therefore come from the heaps, which keep the memory they grew to.
+void KeepPictureBuffersMapped()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        mallopt(M_TOP_PAD, 64 << 20);
+    });
+}
+
+} // namespace
+
+TDecodePool::TDecodePool(int threads) : m_threadCount(threads > 0 ? threads : DefaultThreadCount())
+{
+    KeepPictureBuffersMapped();
+}
 
 TDecodePool::~TDecodePool()
 {
@@ -67,8 +94,12 @@ void TDecodePool::StartThreads()
 
 void TDecodePool::Serve()
 {
-    // Decoding must never make the desktop feel slow.
+    // Decoding must never make the desktop feel slow: the idle class gives
+    // the core up at once to any other thread that wakes, the window's first
+    // (the lowest nice value alone still lets it wait out a time slice).
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     for (;;) {
         std::shared_ptr<TDecodeJob> job;
         {

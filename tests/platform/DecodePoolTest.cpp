@@ -19,13 +19,14 @@ namespace {
 
 using test::TGate;
 
-TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
+TEST(DecodePool, JobsRunOnAllThreadsAtOnceInTheIdleClass)
 {
     TDecodePool pool(3);
     TGate gate;
     std::mutex lock;
     std::set<std::thread::id> threads;
     std::vector<int> priorities;
+    std::vector<int> policies;
     std::vector<std::shared_ptr<TDecodeJob>> jobs;
     jobs.reserve(3);
     for (int i = 0; i < 3; ++i)
@@ -34,6 +35,7 @@ TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
                 std::lock_guard guard(lock);
                 threads.insert(std::this_thread::get_id());
                 priorities.push_back(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+                policies.push_back(sched_getscheduler(0));
             }
             gate.Arrive();
         }));
@@ -44,6 +46,7 @@ TEST(DecodePool, JobsRunOnAllThreadsAtOnceAtTheLowestPriority)
         EXPECT_TRUE(job->Wait());
     EXPECT_EQ(threads.size(), 3U);
     EXPECT_EQ(priorities, (std::vector<int>{19, 19, 19}));
+    EXPECT_EQ(policies, (std::vector<int>{SCHED_IDLE, SCHED_IDLE, SCHED_IDLE}));
 }
 
 TEST(DecodePool, AJobGivenUpBeforeAThreadTookItNeverRuns)
