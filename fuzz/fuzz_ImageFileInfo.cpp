@@ -4,8 +4,8 @@
 #include "platform/image/ImageFileInfo.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TImageFileInfo info;
         ProbeImageHeader(buffer, QString::fromLatin1(extension), info);
     }
-    const QString path = QDir::tempPath() + QStringLiteral("/fuzz-image-file-info.jpg");
+    // A folder of this process's own: the file is read through a mapping,
+    // and another run writing the same name would pull it away underneath.
+    static QTemporaryDir folder;
+    if (!folder.isValid())
+        return 0;
+    const QString path = folder.path() + QStringLiteral("/fuzz-image-file-info.jpg");
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()) {
         file.close();

@@ -23,12 +23,20 @@ bool TDecodeJob::Finished() const
 
 bool TDecodeJob::Cancel()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_state == TState::Queued) {
-        m_state = TState::Cancelled;
-        m_done.notify_all();
+    // The work's captures go with it, outside our lock: they may hold the
+    // owner's record of this job, whose last handle may be among them.
+    std::function<void()> dropped;
+    bool cancelled = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state == TState::Queued) {
+            m_state = TState::Cancelled;
+            dropped.swap(m_work);
+            m_done.notify_all();
+        }
+        cancelled = m_state == TState::Cancelled;
     }
-    return m_state == TState::Cancelled;
+    return cancelled;
 }
 
 bool TDecodeJob::Take()

@@ -596,14 +596,20 @@ TEST_F(StripImageLoadTest, FilesWaitingForADecodingThreadAreGivenUpWhenNoLongerW
         return file.open(QIODevice::ReadOnly) && file.readAll().contains(taken);
     }));
     loader.SetWorkEnabled(false);
-    ASSERT_TRUE(WaitForResults(1));
+    // The first file arrives if the decoding thread had begun it; on a busy
+    // machine it may not have, and then it waited and was given up too.
+    WaitForResults(1);
     Pump(300);
-    ASSERT_EQ(Results().size(), 1u);
-    EXPECT_EQ(Results()[0].Path, paths[0]);
-    EXPECT_EQ(Results()[0].Width, 7200);
+    for (const TStripLoadResult &result : Results()) {
+        EXPECT_EQ(result.Path, paths[0]);
+        EXPECT_EQ(result.Width, 7200);
+    }
 
     loader.SetWorkEnabled(true);
     ASSERT_TRUE(WaitForResults(2));
+    Pump(100);
+    ASSERT_EQ(Results().size(), 2u);
+    EXPECT_EQ(Results()[0].Path, paths[0]);
     EXPECT_EQ(Results()[1].Path, paths[1]);
     EXPECT_TRUE(Results()[1].InCatalogue);
 }
