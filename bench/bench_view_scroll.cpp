@@ -239,9 +239,8 @@ void WaitForLoader(TFrPicaView &view)
     QApplication::processEvents();
 }
 
-// The view filled with every row and laid out, the scroll bar shown and the
-// first screen's thumbnails loaded, as the program shows it after the fill.
-void ShowAllRows(TFrPicaView &view, TDataBaseHelper &helper)
+// The view shown and filled with every row of the catalogue.
+void FillView(TFrPicaView &view, TDataBaseHelper &helper)
 {
     view.resize(1280, 900);
     view.show();
@@ -250,6 +249,13 @@ void ShowAllRows(TFrPicaView &view, TDataBaseHelper &helper)
     for (const TItemStruct &item : items)
         view.pvMain->AddItem(item);
     view.pvMain->EndUpdate();
+}
+
+// The view filled with every row and laid out, the scroll bar shown and the
+// first screen's thumbnails loaded, as the program shows it after the fill.
+void ShowAllRows(TFrPicaView &view, TDataBaseHelper &helper)
+{
+    FillView(view, helper);
     view.pvMain->viewport()->repaint();
     // The scroll bar appears once the list has been laid out, and narrows the
     // list: the program shows it right after the fill, before anyone scrolls.
@@ -408,13 +414,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < 3; ++round) {
         const auto start = Clock::now();
         TFrPicaView view(&connection, &safes);
-        view.resize(1280, 900);
-        view.show();
-        const TItemStructArr items = helper.GetFolderTreeItems(QStringLiteral("/"));
-        view.pvMain->BeginUpdate();
-        for (const TItemStruct &item : items)
-            view.pvMain->AddItem(item);
-        view.pvMain->EndUpdate();
+        FillView(view, helper);
         view.UpdateStatusText(-1);
         view.pvMain->viewport()->repaint();
         opens.push_back(Ms(Clock::now() - start));
