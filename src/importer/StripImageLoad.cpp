@@ -40,7 +40,8 @@ void ApplyLoadResult(TStripItemDataObj &item, const TStripLoadResult &result)
 }
 
 TStripImageLoad::TStripImageLoad(const QString &catalogue, TSink sink, TStripDebugLog *log, int decodeThreads)
-    : m_catalogue(catalogue), m_sink(std::move(sink)), m_log(log), m_pool(decodeThreads)
+    : m_catalogue(catalogue), m_sink(std::move(sink)), m_log(log),
+      m_pool(decodeThreads, TDecodePool::TPriority::Interactive)
 {
 }
 

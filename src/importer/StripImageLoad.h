@@ -65,7 +65,8 @@ void ApplyLoadResult(TStripItemDataObj &item, const TStripLoadResult &result);
 // The loader's own thread picks the files in that order and does the cheap
 // steps (is the file there, its fingerprint, the catalogue look-up); the
 // decoding (the thumbnails and the picture's size) runs on the loader's
-// decoding pool, several files at once. The loader's thread then stores the
+// decoding pool, several files at once, at the loader's own priority: the
+// user is looking at these pictures. The loader's thread then stores the
 // new rows and hands the results on in the order it picked the files. At most
 // k_FilesPerDecodeThread files per pool thread are under way, so memory stays
 // bounded however many pictures the strip holds.

@@ -34,7 +34,8 @@ void KeepPictureBuffersMapped()
 
 } // namespace
 
-TDecodePool::TDecodePool(int threads) : m_threadCount(threads > 0 ? threads : DefaultThreadCount())
+TDecodePool::TDecodePool(int threads, TPriority priority)
+    : m_threadCount(threads > 0 ? threads : DefaultThreadCount()), m_priority(priority)
 {
     KeepPictureBuffersMapped();
 }
@@ -94,12 +95,15 @@ void TDecodePool::StartThreads()
 
 void TDecodePool::Serve()
 {
-    // Decoding must never make the desktop feel slow: the idle class gives
-    // the core up at once to any other thread that wakes, the window's first
-    // (the lowest nice value alone still lets it wait out a time slice).
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-    const sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    if (m_priority == TPriority::Background) {
+        // Background decoding must never make the desktop feel slow: the
+        // idle class gives the core up at once to any other thread that
+        // wakes (the lowest nice value alone still lets the window's thread
+        // wait out a time slice).
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        const sched_param idle{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    }
     for (;;) {
         std::shared_ptr<TDecodeJob> job;
         {

@@ -3,6 +3,7 @@
 #include "platform/DecodeJob.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,8 +26,18 @@ namespace korvane {
 class TDecodePool
 {
 public:
+    enum class TPriority : uint8_t {
+        // Work nobody waits for (a catalogue being built): the lowest nice
+        // value in the idle class, so any other thread that wakes, the
+        // window's first, takes the core at once.
+        Background,
+        // Pictures the user is looking at (the importer's strip): the
+        // threads keep the priority of the thread that made the pool.
+        Interactive,
+    };
+
     // threads <= 0: one per core less one, at least one.
-    explicit TDecodePool(int threads = 0);
+    explicit TDecodePool(int threads = 0, TPriority priority = TPriority::Background);
     ~TDecodePool();
     TDecodePool(const TDecodePool &) = delete;
     TDecodePool &operator=(const TDecodePool &) = delete;
@@ -42,6 +53,7 @@ private:
     void Serve();
 
     const int m_threadCount;
+    const TPriority m_priority;
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::deque<std::shared_ptr<TDecodeJob>> m_queue;

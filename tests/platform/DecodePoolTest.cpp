@@ -49,6 +49,20 @@ TEST(DecodePool, JobsRunOnAllThreadsAtOnceInTheIdleClass)
     EXPECT_EQ(policies, (std::vector<int>{SCHED_IDLE, SCHED_IDLE, SCHED_IDLE}));
 }
 
+TEST(DecodePool, AnInteractivePoolKeepsItsMakersPriority)
+{
+    TDecodePool pool(1, TDecodePool::TPriority::Interactive);
+    int priority = -1;
+    int policy = -1;
+    ASSERT_TRUE(pool.Submit([&] {
+                        priority = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+                        policy = sched_getscheduler(0);
+                    })
+                    ->Wait());
+    EXPECT_EQ(priority, getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    EXPECT_EQ(policy, sched_getscheduler(0));
+}
+
 TEST(DecodePool, AJobGivenUpBeforeAThreadTookItNeverRuns)
 {
     TDecodePool pool(1);
